@@ -1,0 +1,36 @@
+# zentory_layer(<target> DIR <dir> [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
+# A layer library made of every .cpp in its folder (not sub-folders). A folder with no
+# sources yet is an interface library, so the layer graph stays whole while it grows.
+function(zentory_layer target)
+  cmake_parse_arguments(L "" "DIR" "DEPS;PACKAGES;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} ${scope} ${L_DEPS} ${L_LIBS})
+  foreach(pkg ${L_PACKAGES})
+    string(MAKE_C_IDENTIFIER ${pkg} id)
+    pkg_check_modules(PKG_${id} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${target} ${scope} PkgConfig::PKG_${id})
+  endforeach()
+endfunction()
+
+# zentory_test(<name> LIBS <targets>... [LABELS <labels>]) with sources <name>*.cpp or
+# every *_test.cpp of the current folder: one GoogleTest binary per folder.
+function(zentory_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,38 @@
+// Day numbers and times of day.
+//
+// A date is a signed 32-bit day number: day 4 is January 1, 1801, each following day
+// adds one; 0 means no date. The valid range is 4 (1801-01-01) to 109211 (2099-12-31);
+// 1900 is not a leap year, 2000 is.
+// A time is hundredths of a second since midnight plus 1 (1 = midnight); 0 = no time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace zentory::data {
+
+inline constexpr std::int32_t kFirstDay = 4;
+inline constexpr std::int32_t kLastDay = 109211;
+
+struct CivilDate {
+  int year;
+  int month;  // 1..12
+  int day;    // 1..31
+  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+// 0 when the date does not exist or lies outside 1801..2099.
+std::int32_t day_number(const CivilDate& date);
+// Empty when the day number is outside the valid range.
+std::optional<CivilDate> civil_date(std::int32_t day_number);
+
+struct ClockTime {
+  int hours, minutes, seconds, hundredths;
+};
+std::int32_t time_value(const ClockTime& t);
+// Empty when the value is outside 1..8640000.
+std::optional<ClockTime> clock_time(std::int32_t value);
+
+}  // namespace zentory::data

@@ -1,0 +1,32 @@
+// What presents the cell screen to a person (or to a test) and where keys and the
+// clock come from. The ncurses backend serves people; the scripted backend serves tests.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal/cell_screen.h"
+
+namespace zentory::terminal {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Shows the screen as it is now; only cells that changed since the last call go out.
+  virtual void present(const CellScreen& screen) = 0;
+
+  // Waits up to `timeout_hundredths` (0: do not wait) for a key and returns its code
+  // without consuming it, or kNoKey when none came in time. Blocks in poll(): an idle
+  // wait uses no CPU.
+  virtual int peek_key(int timeout_hundredths) = 0;
+  // Consumes and returns the waiting key, waiting for one when none is there.
+  virtual int read_key() = 0;
+
+  virtual void beep() = 0;
+
+  // Today as a day number and the time of day in hundredths since midnight plus 1.
+  virtual std::int32_t today() = 0;
+  virtual std::int32_t time_of_day() = 0;
+};
+
+}  // namespace zentory::terminal

@@ -1,0 +1,49 @@
+// The truth of what the display shows: 80 x 25 cells, each a code page 437 byte and a
+// PC colour attribute, plus the cursor. Everything draws here; a backend presents it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zentory::terminal {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Cursor {
+  int row = 1;  // 1-based
+  int col = 1;
+  bool visible = false;
+  friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+
+class CellScreen {
+ public:
+  // Rows and columns are 1-based; positions off the screen are ignored on write and
+  // read as a blank light-grey-on-black cell.
+  Cell at(int row, int col) const;
+  void set(int row, int col, Cell cell);
+  void put_text(int row, int col, std::string_view text, std::uint8_t attr);
+  void fill(int row, int col, int rows, int cols, Cell cell);
+
+  // The characters of a row (or part of it), for tests and diagnostics.
+  std::string text(int row, int col = 1, int width = kCols) const;
+
+  Cursor cursor;
+
+ private:
+  static bool on_screen(int row, int col) {
+    return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
+  }
+  std::array<Cell, kRows * kCols> cells_{};
+};
+
+}  // namespace zentory::terminal
