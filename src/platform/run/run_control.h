@@ -1,0 +1,48 @@
+// Run control: the start procedure, the one-slot end procedure, restart, the stop
+// prompt, the colour override, the clock and the program-wide run state.
+//
+// Procedures are plain functions. Restart and quit unwind the C++ stack with the
+// exceptions below, which only run_program() catches.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/backend.h"
+#include "platform/terminal/cell_screen.h"
+
+namespace zentory::run {
+
+using Procedure = void (*)();
+
+// Runs the program from `start` until it ends; returns the exit code (0 after a normal
+// end or a quit, 255 after a fatal error with no end procedure registered). The
+// backend must outlive the call.
+int run_program(terminal::Backend& backend, Procedure start);
+
+void set_end_procedure(Procedure end);   // registers; runs once when the program is about to end
+[[noreturn]] void restart_at(Procedure start);
+// The stop prompt. Returns when the user continues; quitting ends the program (through
+// the end procedure, when one is registered). An empty message shows "NO REASON GIVEN".
+void STOP(std::string_view message);
+void STOP();
+// The run-time's fatal error report (operation such as "ERROR IN OPEN", code and text),
+// then the end of the program as a fatal error.
+[[noreturn]] void fatal_error(std::string_view operation, int code, std::string_view text);
+
+// The colour override: when set, output and clearing use it instead of the screens' colours.
+void set_colour_override(int foreground, int background);
+void drop_colour_override();
+
+void set_help_file(std::string_view name);
+
+// The clock of the backend: today as a day number, the time of day in hundredths + 1.
+std::int32_t TODAY();
+std::int32_t CLOCK();
+
+// The display and the backend the run-time draws on (for the screen layer).
+terminal::CellScreen& display();
+terminal::Backend& backend();
+
+}  // namespace zentory::run
