@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ void set_end_procedure(Procedure end);   // registers; runs once when the progra
 // the end procedure, when one is registered). An empty message shows "NO REASON GIVEN".
 void STOP(std::string_view message);
 void STOP();
+// The stop prompt for Ctrl-Break: the message is "Ctrl-Break", shown without quotes.
+void STOP_BREAK();
 // The run-time's fatal error report (operation such as "ERROR IN OPEN", code and text),
 // then the end of the program as a fatal error.
 [[noreturn]] void fatal_error(std::string_view operation, int code, std::string_view text);
@@ -34,6 +37,8 @@ void STOP();
 // The colour override: when set, output and clearing use it instead of the screens' colours.
 void set_colour_override(int foreground, int background);
 void drop_colour_override();
+// The override as a PC colour attribute, or nothing while no override is set.
+std::optional<std::uint8_t> colour_override();
 
 void set_help_file(std::string_view name);
 
