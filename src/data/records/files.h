@@ -1,0 +1,85 @@
+// The program's two data files and their record buffers, with every file operation
+// the procedures use. Each operation sets the program's last error (0 = success) and
+// returns normally; the caller tests error_text() and then error_code(). Failures the
+// manager cannot report as a code (a stored declaration that differs from the program's,
+// damaged index pages, I/O failing halfway) end in the run-time's fatal error report.
+//
+// The end-of-file and beginning-of-file tests, pointer() and records() leave the last
+// error alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/error_codes.h"
+#include "data/records/inventory_record.h"
+
+namespace zentory::records {
+
+// The inventory's keys, numbered as their key files .K01 .. .K05.
+enum InventoryKey { BY_ITEM = 1, BY_PUB = 2, BY_PRODUCT = 3, BY_WHEREINS = 4, BY_WHERESTO = 5 };
+
+enum class ClearTo { kBlank, kLowest, kHighest };
+
+// One data file bound to its record buffer.
+template <class Record>
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  virtual std::string name() const = 0;  // the DOS name as declared, e.g. "ZENTORY.DAT"
+
+  virtual void open() = 0;
+  virtual void create() = 0;  // leaves the file open and empty
+  virtual void build() = 0;   // rebuilds the key files from the data file; leaves it open
+  virtual void close() = 0;
+
+  // The record buffer: blanks (text to spaces, numbers to 0), or the lowest / highest
+  // values (text to bytes 00 / FF, numbers to their minimum / maximum).
+  virtual void clear(ClearTo how = ClearTo::kBlank) = 0;
+
+  // Positions key `key` for sequential reading: at its start (next reads the first
+  // record, previous the last) ...
+  virtual void set(int key) = 0;
+  // ... at the value built from the buffer (next reads the first record not less) ...
+  virtual void set_at_value(int key) = 0;
+  // ... or exactly at the entry of record `pointer` among the records of equal value
+  // (the value is built from the buffer).
+  virtual void set_at_pointer(int key, std::int32_t pointer) = 0;
+  virtual void next() = 0;
+  virtual void previous() = 0;
+  virtual void skip(int n) = 0;
+  virtual bool eof() const = 0;
+  virtual bool bof() const = 0;
+  virtual std::int32_t pointer() const = 0;
+  // By record pointer (the record number; 1 = the first record).
+  virtual void get(std::int32_t pointer) = 0;
+  virtual std::int32_t records() const = 0;
+  virtual void add() = 0;
+  virtual void put() = 0;
+  virtual void remove() = 0;  // delete
+  // A read cache for `key` (size as a fraction); speed only.
+  virtual void cache_key(int key, double size) = 0;
+  virtual void release_cache() = 0;
+};
+
+using InventoryFile = RecordFile<InventoryRecord>;
+using SiteFile = RecordFile<SiteRecord>;
+
+// The record buffers, shared by every procedure for the whole run.
+extern InventoryRecord ZEN;
+extern SiteRecord SIT;
+
+// ZENTORY.DAT (working on ZEN) and SITEINFO.DAT (working on SIT), in the current directory.
+InventoryFile& ZENTORY_FILE();
+SiteFile& SITEINFO_FILE();
+
+// The last error of the data-file operations.
+int error_code();
+std::string error_text();
+
+// Fresh, closed file objects, empty buffers and no last error: for tests that run the
+// program more than once in one process.
+void reset_files();
+
+}  // namespace zentory::records
