@@ -3,10 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "platform/terminal/cell_screen.h"
 
 namespace zentory::terminal {
+
+// Thrown by the scripted backend when the program asks for a key after its script has
+// run out, so that the program unwinds to the top-level run loop (or to the test).
+class ScriptEnded : public std::exception {
+ public:
+  const char* what() const noexcept override { return "key script ended"; }
+};
 
 class Backend {
  public:
@@ -21,6 +29,7 @@ class Backend {
   virtual int peek_key(int timeout_hundredths) = 0;
   // Consumes and returns the waiting key, waiting for one when none is there.
   virtual int read_key() = 0;
+  // Either may throw ScriptEnded on the scripted backend; the terminal backend never does.
 
   virtual void beep() = 0;
 

@@ -31,6 +31,7 @@ class CellScreen {
   // read as a blank light-grey-on-black cell.
   Cell at(int row, int col) const;
   void set(int row, int col, Cell cell);
+  // Writes every byte of `text` (0x00 too) from (row, col), cut at the right edge.
   void put_text(int row, int col, std::string_view text, std::uint8_t attr);
   void fill(int row, int col, int rows, int cols, Cell cell);
 
@@ -38,6 +39,8 @@ class CellScreen {
   std::string text(int row, int col = 1, int width = kCols) const;
 
   Cursor cursor;
+
+  friend bool operator==(const CellScreen&, const CellScreen&) = default;
 
  private:
   static bool on_screen(int row, int col) {
