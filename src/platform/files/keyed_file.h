@@ -1,0 +1,146 @@
+// The keyed record-file manager: a data file of fixed records, a memo per record, and up
+// to 99 keys kept as B+trees in companion files, all changed through a redo log so that a
+// change that returned success survives a crash or power cut whole.
+//
+// The manager knows a declaration, not what the records mean. Every operation works on
+// the file's one record buffer (record() and memo()) and returns a Status carrying the
+// code of the error table (0 = success); nothing throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_system.h"
+#include "platform/files/status.h"
+
+namespace zentory::files {
+
+enum class KeyKind : std::uint8_t {
+  kText,      // bytes as stored; letters a-z folded when the key says so
+  kSigned16,  // little-endian in the record
+  kSigned32,  // little-endian in the record
+};
+
+// A key's one component: a whole field of the record.
+struct KeyPart {
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;  // 2 for kSigned16, 4 for kSigned32
+  KeyKind kind = KeyKind::kText;
+};
+
+// Attribute bits of a key declaration.
+inline constexpr std::uint8_t kKeyDuplicates = 0x10;  // several records may share a value
+inline constexpr std::uint8_t kKeyCaseFold = 0x20;    // a-z taken as A-Z
+inline constexpr std::uint8_t kKeyKeepBlank = 0x40;   // blank values are entered too
+
+struct KeyDeclaration {
+  KeyPart part;
+  std::uint8_t attributes = 0;
+};
+
+struct FileDeclaration {
+  std::string name;  // the data file, e.g. "ZENTORY.DAT"; companions are named after it
+  std::uint16_t field_count = 0;
+  std::uint16_t record_length = 0;
+  std::uint16_t memo_length = 0;      // 0 = no memo file
+  std::vector<KeyDeclaration> keys;  // key n (from 0) lives in extension .K(n+1), ".K01"...
+};
+
+struct FileOptions {
+  // Where the files live; nullptr = the operating system's files.
+  FileSystem* file_system = nullptr;
+  // false: changes are logged and applied but never synced (bulk loading). A crash may
+  // then lose changes that returned success; the files still open (after a key rebuild).
+  bool durable = true;
+  // Pages of each key file held in memory (at least 8).
+  std::uint32_t cache_pages = 256;
+  // The log is checkpointed (data and memo synced, log emptied) once it holds this much.
+  std::uint64_t checkpoint_bytes = 4u << 20;
+};
+
+class KeyedFile {
+ public:
+  explicit KeyedFile(FileDeclaration declaration, FileOptions options = {});
+  ~KeyedFile();  // closes the file if it is open
+  KeyedFile(const KeyedFile&) = delete;
+  KeyedFile& operator=(const KeyedFile&) = delete;
+
+  const FileDeclaration& declaration() const;
+  std::string companion_name(std::string_view extension) const;  // ".K01", ".MEM", ...
+
+  // Opens the data, memo and key files and replays what a crash left in the log.
+  // 46 leaves the file open for build() (keys unusable until then); 67 leaves it open
+  // for reading only. Any other failure leaves it closed.
+  Status open();
+  // Makes new, empty data, memo and key files (replacing any) and leaves them open.
+  Status create();
+  // Rebuilds every key file from the data file; opens the file first when it is closed.
+  // 40 when a unique key has repeated values: the build completes all the same and the
+  // record numbers are listed in the .BLD text file.
+  Status build();
+  Status close();  // 37 when not open
+  bool is_open() const;
+
+  // The record buffer: the record's bytes and its memo (empty span when none declared).
+  std::span<std::uint8_t> record();
+  std::span<const std::uint8_t> record() const;
+  std::span<std::uint8_t> memo();
+  std::span<const std::uint8_t> memo() const;
+
+  // Positioning for next()/previous() in key `key` (0-based):
+  //   set: next reads the first record in key order, previous the last;
+  //   set_at_value: at the value built from the buffer: next reads the first entry not
+  //     less than it, previous the last entry not greater;
+  //   set_at_pointer: at exactly the buffer's value and `pointer`: either read returns
+  //     that record (or the neighbours of where it would be).
+  // Each forgets the record last read (put and delete then give 33).
+  Status set(std::size_t key);
+  Status set_at_value(std::size_t key);
+  Status set_at_pointer(std::size_t key, std::int32_t pointer);
+  // Read the following / preceding record of the current key into the buffer. 33 at the
+  // end, buffer and position unchanged.
+  Status next();
+  Status previous();
+  // Moves |n| entries forward (n > 0) or back without reading, as that many next() or
+  // previous() calls would; 33 when it meets the end first (it stops there).
+  Status skip(std::int32_t n);
+  // True when no record follows (precedes) the record last read or the position set, in
+  // the current key's order; always true when the file is empty or not open.
+  bool eof();
+  bool bof();
+
+  // The record number of the record in the buffer (0 when none).
+  std::int32_t pointer() const;
+  // Reads record number `pointer` (from 1); 35 when there is none (0 included).
+  Status get(std::int32_t pointer);
+  // Live records, counted without reading.
+  std::int32_t records() const;
+
+  // Appends the buffer as a new record with its memo and enters it in every key.
+  // 40 (nothing written) when a unique key would repeat a value.
+  Status add();
+  // Rewrites the record last read (memo included) and moves its key entries.
+  // 33 when none was read since the key was last set; 40 as for add.
+  Status put();
+  // Removes the record last read, its memo and its key entries; 33 as for put.
+  Status remove();
+
+  // Holds `fraction` (0..1) of key `key`'s pages in memory while it is browsed (bounded);
+  // 0 returns the key to the ordinary cache. Speed only.
+  Status cache_key(std::size_t key, double fraction);
+
+  // Checks the data, memo and key files against each other (every key holds exactly the
+  // records with a non-blank value, in order; the trees are well formed). Fills
+  // `problems` with one line per fault found; ok when there are none.
+  Status check(std::vector<std::string>* problems);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zentory::files
