@@ -17,10 +17,20 @@ namespace zentory::run {
 
 using Procedure = void (*)();
 
-// Runs the program from `start` until it ends; returns the exit code (0 after a normal
-// end or a quit, 255 after a fatal error with no end procedure registered). The
-// backend must outlive the call.
+// Exit codes of run_program().
+inline constexpr int kExitNormal = 0;    // the start procedure returned, or a quit
+inline constexpr int kExitFatal = 255;   // a fatal error with no end procedure registered
+inline constexpr int kExitSignalBase = 128;  // + the number of SIGHUP or SIGTERM
+// The scripted test backend ran out of keys: the program unwound at once, without its
+// end procedure. Never seen with a real terminal.
+inline constexpr int kExitScriptEnded = -1;
+
+// Runs the program from `start` until it ends and returns its exit code. The run state
+// starts afresh (no end procedure, no colour override, default help file name, a blank
+// display). The backend must outlive the call; calls do not nest.
 int run_program(terminal::Backend& backend, Procedure start);
+// True while run_program() runs.
+bool program_running();
 
 void set_end_procedure(Procedure end);   // registers; runs once when the program is about to end
 [[noreturn]] void restart_at(Procedure start);
@@ -35,18 +45,27 @@ void STOP_BREAK();
 [[noreturn]] void fatal_error(std::string_view operation, int code, std::string_view text);
 
 // The colour override: when set, output and clearing use it instead of the screens' colours.
+// Foreground 0..15, or 16..31 for the same colours blinking; background 0..7.
 void set_colour_override(int foreground, int background);
 void drop_colour_override();
 // The override as a PC colour attribute, or nothing while no override is set.
 std::optional<std::uint8_t> colour_override();
 
+// The help file name (up to 78 characters, longer names are cut); without an extension
+// ".HLP" is understood. The file is looked for only when help is asked for.
 void set_help_file(std::string_view name);
+std::string help_file();
+
+// The run-time's version label, shown in the stop prompt's title.
+std::string_view version_label();
 
 // The clock of the backend: today as a day number, the time of day in hundredths + 1.
 std::int32_t TODAY();
 std::int32_t CLOCK();
 
-// The display and the backend the run-time draws on (for the screen layer).
+// The display and the backend the run-time draws on (for the screen layer). Key reads
+// and waits through backend() end the program when SIGHUP or SIGTERM asked for it.
+// backend() aborts the process when no program is running.
 terminal::CellScreen& display();
 terminal::Backend& backend();
 

@@ -1,0 +1,164 @@
+// The run loop.
+//
+//  1. run_program() resets the run state (no end procedure, no colour override, the
+//     default help file name, a blank display) and takes `start` as the start procedure.
+//  2. It calls the start procedure. A restart (restart_at) abandons every active
+//     procedure by unwinding the stack; the loop then calls the new start procedure.
+//     Files, records, the help file name and the colour override are untouched.
+//  3. The program is about to end when the start procedure returns, when the user quits
+//     in the stop prompt, or after a fatal error. If an end procedure is registered it
+//     is cleared and becomes the start procedure (step 2 again), so it runs once per
+//     registration; otherwise the loop ends with the exit code of that last ending.
+//  4. SIGHUP/SIGTERM and the end of a test script end the loop at once, without the end
+//     procedure. Before run_program() returns, the termination handlers run (closing
+//     the data files).
+#include "platform/run/run_control.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "platform/run/run_state.h"
+#include "platform/run/termination.h"
+
+namespace zentory::run {
+
+namespace detail {
+
+RunState& state() {
+  static RunState run_state;
+  return run_state;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Ending;
+using detail::state;
+
+constexpr std::string_view kVersionLabel = "ZenTory 1.0";
+constexpr std::string_view kDefaultHelpFile = "ZENTORY.HLP";
+constexpr std::size_t kMaxHelpFileName = 78;
+
+// How one call of a start procedure finished.
+struct Outcome {
+  enum Kind { kEnded, kRestart, kStopNow } kind;
+  Ending ending = Ending::kReturned;  // kEnded
+  Procedure next = nullptr;           // kRestart
+  int exit_code = 0;                  // kStopNow
+};
+
+Outcome call_start_procedure(Procedure procedure) {
+  try {
+    procedure();
+    return {Outcome::kEnded, Ending::kReturned};
+  } catch (const detail::RestartRequest& restart) {
+    return {Outcome::kRestart, Ending::kReturned, restart.start};
+  } catch (const detail::EndRequest& end) {
+    return {Outcome::kEnded, end.why};
+  } catch (const detail::TerminationRequest& termination) {
+    return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitSignalBase + termination.signal};
+  } catch (const terminal::ScriptEnded&) {
+    return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
+  } catch (const std::exception& error) {
+    // A failure nothing else caught (out of memory, a broken invariant): report it as the
+    // run-time's fatal error so that the terminal and the data files are still put right.
+    try {
+      detail::show_fatal_report("INTERNAL ERROR", 0, error.what());
+    } catch (const terminal::ScriptEnded&) {
+      return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
+    } catch (const detail::TerminationRequest& termination) {
+      return {Outcome::kStopNow, Ending::kReturned, nullptr,
+              kExitSignalBase + termination.signal};
+    }
+    return {Outcome::kEnded, Ending::kFatal};
+  }
+}
+
+int exit_code_for(Ending ending) { return ending == Ending::kFatal ? kExitFatal : kExitNormal; }
+
+// Puts the run state back to its initial values and forgets the backend when the run
+// ends, however it ends.
+class RunScope {
+ public:
+  RunScope(terminal::Backend& backend, Procedure start) {
+    auto& s = state();
+    s = detail::RunState{};
+    s.backend = &backend;
+    s.start = start;
+    s.help_file = kDefaultHelpFile;
+    detail::clear_termination_request();
+  }
+  ~RunScope() { state().backend = nullptr; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
+
+[[noreturn]] void no_program_running(const char* what) {
+  std::fprintf(stderr, "zentory: %s used while no program is running\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+int run_program(terminal::Backend& backend, Procedure start) {
+  if (state().backend != nullptr) no_program_running("run_program (nested)");
+  RunScope scope(backend, start);
+  int exit_code = kExitNormal;
+  for (Procedure current = start; current != nullptr;) {
+    state().start = current;
+    const Outcome outcome = call_start_procedure(current);
+    if (outcome.kind == Outcome::kRestart) {
+      current = outcome.next;
+      continue;
+    }
+    if (outcome.kind == Outcome::kStopNow) {
+      exit_code = outcome.exit_code;
+      break;
+    }
+    // The program is about to end: the end procedure, when registered, runs once.
+    current = std::exchange(state().end, nullptr);
+    exit_code = exit_code_for(outcome.ending);
+  }
+  detail::run_termination_handlers();
+  return exit_code;
+}
+
+void set_end_procedure(Procedure end) { state().end = end; }
+
+void restart_at(Procedure start) { throw detail::RestartRequest{start}; }
+
+void set_colour_override(int foreground, int background) {
+  // Foregrounds 16..31 are the blinking forms of 0..15.
+  const int blink = (foreground & 0x10) != 0 ? 0x80 : 0;
+  state().colour_override =
+      static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | blink);
+}
+
+void drop_colour_override() { state().colour_override.reset(); }
+
+std::optional<std::uint8_t> colour_override() { return state().colour_override; }
+
+void set_help_file(std::string_view name) {
+  state().help_file = std::string(name.substr(0, kMaxHelpFileName));
+}
+
+std::string help_file() { return state().help_file; }
+
+std::string_view version_label() { return kVersionLabel; }
+
+std::int32_t TODAY() { return backend().today(); }
+std::int32_t CLOCK() { return backend().time_of_day(); }
+
+terminal::CellScreen& display() { return state().display; }
+
+terminal::Backend& backend() {
+  if (state().backend == nullptr) no_program_running("the backend");
+  return detail::guarded_backend(*state().backend);
+}
+
+bool program_running() { return state().backend != nullptr; }
+
+}  // namespace zentory::run

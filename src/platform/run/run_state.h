@@ -1,0 +1,54 @@
+// The program-wide run state shared by the run control's own files, and the
+// exceptions that carry restart and the end of the program up to run_program().
+// Not for use outside src/platform/run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/run/run_control.h"
+#include "platform/terminal/backend.h"
+#include "platform/terminal/cell_screen.h"
+
+namespace zentory::run::detail {
+
+// Why the program is about to end.
+enum class Ending { kReturned, kQuit, kFatal };
+
+// Thrown by restart_at(); deliberately not a std::exception, so that no handler written
+// for ordinary errors can swallow it on its way to run_program().
+struct RestartRequest {
+  Procedure start;
+};
+// Thrown by the stop prompt's quit key and by fatal_error().
+struct EndRequest {
+  Ending why;
+};
+// Thrown when SIGHUP or SIGTERM asked the program to end.
+struct TerminationRequest {
+  int signal;
+};
+
+struct RunState {
+  terminal::Backend* backend = nullptr;
+  terminal::CellScreen display;
+  Procedure start = nullptr;
+  Procedure end = nullptr;
+  std::optional<std::uint8_t> colour_override;
+  std::string help_file;
+};
+
+RunState& state();
+
+// The run-time's fatal error report: a box, then a key. Returns when a key was read.
+void show_fatal_report(std::string_view operation, int code, std::string_view text);
+
+// The backend as the program sees it: `inner`, with a termination request turned into
+// TerminationRequest at every key read or wait.
+terminal::Backend& guarded_backend(terminal::Backend& inner);
+void clear_termination_request();
+void run_termination_handlers();
+
+}  // namespace zentory::run::detail
