@@ -1,0 +1,103 @@
+// NOFILE_TXT: the notice window shown when the site file is missing.
+#include <vector>
+
+#include "data/records/globals.h"
+#include "platform/terminal/keys.h"
+#include "run/site_check.h"
+#include "screens/colours.h"
+#include "screens/screen.h"
+#include "screens/screen_definition.h"
+
+namespace zentory::run {
+
+namespace {
+
+using namespace screens;
+namespace g = screens::glyphs;
+
+constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
+constexpr int kRight = kLeft + kFrameCols - 1;   // 64
+constexpr int kBottom = kTop + kFrameRows - 1;   // 19
+
+// Fields in order.
+constexpr int kBackOutMarker = 1, kPressAKey = 2, kDoneMarker = 3;
+
+ScreenDefinition notice_window() {
+  ScreenDefinition s;
+  // The frame and its one-cell shadow; placed where the centring rule puts a window of
+  // this size when no other screen is open.
+  s.rows = kFrameRows + 1;
+  s.cols = kFrameCols + 1;
+  s.top = kTop;
+  s.left = kLeft;
+  s.base = kLightGreyOnRed;
+  s.popup = true;
+
+  auto& e = s.elements;
+  e.push_back(transparent_area(kTop, kRight + 1, 1, 1));
+  e.push_back(area(kTop + 1, kRight + 1, kFrameRows - 1, 1, kBlackOnBlack));
+  e.push_back(transparent_area(kBottom + 1, kLeft, 1, 1));
+  e.push_back(area(kBottom + 1, kLeft + 1, 1, kFrameCols, kBlackOnBlack));
+  append(e, box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kLightGreyOnRed));
+  const auto double_divider = [&](int row) {
+    return hline(row, kLeft, kFrameCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
+                 g::kDoubleTeeLeft, kLightGreyOnRed);
+  };
+  e.push_back(text(7, 21, "* * * NO SETUP INFORMATION FOUND * * *", kYellowOnRed));
+  e.push_back(double_divider(8));
+  e.push_back(text(9, 17, "THIS IS NORMAL WHEN ZENTORY IS FIRST INSTALLED", kWhiteOnRed));
+  e.push_back(hline(10, kLeft, kFrameCols, g::kDoubleSingleTeeRight, g::kSingleHorizontal,
+                    g::kDoubleVertical, kLightGreyOnRed));
+  e.push_back(text(11, 17, "ZenTory Stores Some Information About Your", kLightGreyOnRed));
+  e.push_back(text(12, 17, "Site and System in a File Named SITEINFO.DAT", kLightGreyOnRed));
+  e.push_back(text(14, 17, "This file was not found, so a default file", kLightGreyOnRed));
+  e.push_back(text(15, 17, "is being created.  Run the SETUP procedure", kLightGreyOnRed));
+  e.push_back(text(16, 17, "from the MAIN MENU to customize for your site.", kLightGreyOnRed));
+  e.push_back(double_divider(17));
+
+  e.push_back(marker(16, 63));
+  e.push_back(pause(18, 28, " Press a Key to Continue ", kRedOnLightGrey));
+  e.push_back(marker(18, 53));
+  return s;
+}
+
+}  // namespace
+
+void NOFILE_TXT() {
+  static const ScreenDefinition kNoticeWindow = notice_window();
+  Screen window = OPEN_SCREEN(kNoticeWindow);
+  HIDE_CURSOR();
+  SHOW_VALUES();
+  TERMINATOR_KEYS();
+  TERMINATOR_KEYS(terminal::kCtrlEnter);
+  TERMINATOR_KEYS(terminal::kCtrlEsc);
+  for (;;) {
+    ACCEPT();
+    if (LAST_KEY() == terminal::kCtrlEsc) return;
+    if (LAST_KEY() == terminal::kCtrlEnter) {
+      TAKE_VALUES();
+      GO_TO_FIELD(kThisField);
+      FINISH_FIELDS();
+      continue;
+    }
+    switch (COMPLETED_FIELD()) {
+      case kBackOutMarker:
+        if (LAST_KEY() == terminal::kEsc) return;
+        break;
+      case kPressAKey:
+        if (LAST_KEY() != terminal::kEnter && LAST_KEY() != terminal::kCtrlEnter &&
+            LAST_KEY() != terminal::kNoKey) {
+          BEEP();
+          GO_TO_FIELD(kPressAKey);
+        }
+        break;
+      case kDoneMarker:
+        records::ACTION = 0;
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace zentory::run

@@ -1,0 +1,22 @@
+// Opening the two data files for a working cycle, creating a missing file and
+// rebuilding damaged key files on the way; what cannot be repaired ends in the stop
+// prompt, which then keeps coming back until the user quits.
+#pragma once
+
+#include "data/records/files.h"
+
+namespace zentory::run {
+
+// Opens the inventory file, then the site file, then clears the whole screen. Both are
+// open when it returns.
+void G_OPENFILES();
+
+// Opens TARGET_FILE, reporting on row 25 which file it is opening; a missing file is
+// created, missing or stale key files are rebuilt. On return the file is open.
+template <class Record>
+void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE);
+
+extern template void G_OPENFILES2(records::InventoryFile&);
+extern template void G_OPENFILES2(records::SiteFile&);
+
+}  // namespace zentory::run

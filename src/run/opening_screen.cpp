@@ -1,0 +1,102 @@
+#include "run/opening_screen.h"
+
+#include <string>
+#include <vector>
+
+#include "data/picture.h"
+#include "screens/colours.h"
+
+namespace zentory::run {
+
+namespace {
+
+using namespace screens;
+namespace g = screens::glyphs;
+
+constexpr Attr kBlackOnRed = colour(kBlack, kRed);
+constexpr Attr kBlackOnBlue = colour(kBlack, kBlue);
+constexpr Attr kFrame = kLightGreyOnBlack;
+
+// The header's left cell: one word of the maker's name per row, behind a black block.
+void add_maker_block(std::vector<Element>& e) {
+  e.push_back(area(2, 2, 1, 9, kYellowOnRed));
+  e.push_back(area(2, 11, 1, 9, kLightGreyOnRed));
+  e.push_back(area(3, 2, 1, 18, kBlueOnLightGrey));
+  e.push_back(area(4, 2, 1, 18, kLightGreyOnBlue));
+  e.push_back(text(2, 2, std::string(1, g::kFullBlock), kBlackOnRed));
+  e.push_back(text(3, 2, std::string(1, g::kFullBlock), kBlackOnLightGrey));
+  e.push_back(text(4, 2, std::string(1, g::kFullBlock), kBlackOnBlue));
+  e.push_back(text(2, 5, "Orivel"));
+  e.push_back(text(3, 5, "Data"));
+  e.push_back(text(4, 5, "Systems"));
+}
+
+// The header's right cell: the slogan, two lines joined by a centred word (22-78).
+void add_slogan(std::vector<Element>& e) {
+  e.push_back(area(2, 22, 3, 57, kLightCyanOnBlue));
+  e.push_back(text(2, 31, "Careful Software for Careful Businesses"));
+  e.push_back(text(3, 49, "and"));
+  e.push_back(text(4, 34, "Straight Answers When You Call Us"));
+}
+
+// The maker's card at the foot of the panel (29-77), the initials in yellow.
+void add_maker_card(std::vector<Element>& e) {
+  e.push_back(text(19, 29, "Orivel Data Systems"));
+  e.push_back(text(19, 29, "O", kYellowOnBlue));
+  e.push_back(text(19, 36, "D", kYellowOnBlue));
+  e.push_back(text(19, 41, "S", kYellowOnBlue));
+  e.push_back(text(20, 29, "2718 Juniper Hollow Road"));
+  e.push_back(text(21, 29, "Cedar Bluff, OR 97000"));
+  e.push_back(text(21, 61, "Shareware Release", kLightBlueOnBlue));
+  e.push_back(text(22, 29, "(503) 555-0147"));
+  e.push_back(text(22, 71, "(C)1993", kLightBlueOnBlue));
+}
+
+ScreenDefinition build() {
+  ScreenDefinition s;
+  s.rows = 0;  // the whole display
+  s.base = kLightGreyOnBlack;
+  s.border = kBlackOnBlack;
+  auto& e = s.elements;
+
+  // Colour areas first: the panel, the clock's red box with its shadow, row 24.
+  e.push_back(area(6, 3, 17, 76, kLightGreyOnBlue));
+  e.push_back(area(11, 26, 5, 30, kWhiteOnRed));
+  e.push_back(area(12, 56, 4, 1, kBlackOnBlack));
+  e.push_back(area(16, 27, 1, 30, kBlackOnBlack));
+  e.push_back(area(24, 3, 1, 15, kLightCyanOnBlue));
+  e.push_back(area(24, 18, 1, 47, kYellowOnRed));
+  e.push_back(area(24, 65, 1, 14, kLightCyanOnBlue));
+  add_maker_block(e);
+  add_slogan(e);
+
+  // The frame: the header cell divided at column 20, separators on rows 5 and 23.
+  append(e, box(1, 1, 25, 80, Line::kDouble, kFrame));
+  e.push_back(text(1, 20, std::string(1, g::kDoubleTeeDown), kFrame));
+  for (int row = 2; row <= 4; ++row) {
+    e.push_back(text(row, 20, std::string(1, g::kDoubleVertical), kFrame));
+  }
+  e.push_back(hline(5, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(text(5, 20, std::string(1, g::kDoubleTeeUp), kFrame));
+  e.push_back(hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+
+  e.push_back(text(7, 12, "ZenTory", kYellowOnBlue));
+  e.push_back(text(7, 20, "Software Inventory Management System Version 1.00"));
+  e.push_back(text(9, 22, "Inventory Tracking and Location Module", kYellowOnBlue));
+  append(e, box(11, 27, 5, 28, Line::kDouble, kWhiteOnRed));
+  add_maker_card(e);
+
+  e.push_back(display(OPEN_TIME, 24, 7, data::pictures::clock(), kWhiteOnBlue));
+  e.push_back(text(24, 19, "PRESS ANY KEY TO CONTINUE      ESCAPE for DOS"));
+  e.push_back(display(OPEN_DATE, 24, 68, data::pictures::short_date(), kWhiteOnBlue));
+  return s;
+}
+
+}  // namespace
+
+const ScreenDefinition& opening_screen() {
+  static const ScreenDefinition kOpeningScreen = build();
+  return kOpeningScreen;
+}
+
+}  // namespace zentory::run

@@ -1,0 +1,58 @@
+#include <optional>
+
+#include "info/closing.h"
+#include "platform/run/run_control.h"
+#include "platform/terminal/keys.h"
+#include "reports/main_menu.h"
+#include "run/big_clock.h"
+#include "run/opening.h"
+#include "run/opening_screen.h"
+#include "run/site_check.h"
+#include "screens/colours.h"
+#include "screens/screen.h"
+
+namespace zentory::run {
+
+namespace {
+
+// How long one pass of the clock loop waits for a key: short enough that the clock
+// looks live (twenty passes a second), long enough that an idle screen sleeps.
+constexpr int kClockPassHundredths = 5;
+
+}  // namespace
+
+void ORIVEL() {
+  using namespace screens;
+  using terminal::kEsc;
+  using terminal::kNoKey;
+
+  set_end_procedure(info::CLOSING);
+  // The closing pages deliver Esc as Enter; a new working cycle needs Esc again.
+  MAP_KEY(kEsc, kEsc);
+  CHECK_FILE();
+
+  // Whatever the start-up left on the display or in the override goes.
+  set_colour_override(kLightGrey, kBlack);
+  BLANK_AREA();
+  drop_colour_override();
+
+  std::optional<Screen> opening;
+  opening.emplace(OPEN_SCREEN(opening_screen()));
+  for (;;) {
+    SHOWBIGCLOCK(kBigClockRow, kBigClockCol, kYellow, kRed);
+    SET_DISPLAY(OPEN_DATE, TODAY());
+    SET_DISPLAY(OPEN_TIME, CLOCK());
+    if (LAST_KEY() == kEsc) {
+      opening.reset();
+      STOP("Normal Termination By User");
+    }
+    // Continuing from the stop prompt leaves the last key at Esc: on to the menu.
+    if (LAST_KEY() != kNoKey) break;
+    // Only the last key typed before this pass decides.
+    WAIT_KEY(kClockPassHundredths);
+    while (KEY_WAITING() != kNoKey) READ_KEY();
+  }
+  reports::MAIN();
+}
+
+}  // namespace zentory::run

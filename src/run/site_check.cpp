@@ -1,0 +1,89 @@
+#include "run/site_check.h"
+
+#include <cstdint>
+#include <string>
+
+#include "data/error_codes.h"
+#include "data/records/files.h"
+#include "platform/run/run_control.h"
+#include "run/open_files.h"
+#include "run/progress_line.h"
+#include "screens/colours.h"
+
+namespace zentory::run {
+
+namespace {
+
+using records::error_code;
+using records::error_text;
+using screens::kBlack;
+using screens::kLightGrey;
+
+const std::string kProblemWithSiteFile = "Problem With SITEINFO.DAT - Error: ";
+
+void stop_if_failed(const std::string& prefix) {
+  if (!error_text().empty()) STOP(prefix + error_text());
+}
+
+}  // namespace
+
+void CHECK_FILE() {
+  records::SiteFile& site_file = records::SITEINFO_FILE();
+
+  site_file.open();
+  if (!error_text().empty()) {
+    switch (error_code()) {
+      case data::kFileNotFound:
+        NOFILE_TXT();
+        set_colour_override(kBlack, kLightGrey);
+        show_progress("Creating Default Setup File");
+        site_file.create();
+        stop_if_failed("Cannot Create SITEINFO.DAT - Error: ");
+        ADD_INFO();
+        // A default record that did not reach the file must not pass for written.
+        stop_if_failed(kProblemWithSiteFile);
+        set_colour_override(kLightGrey, kBlack);
+        clear_progress();
+        break;
+      case data::kKeyFileMustBeRebuilt:
+        set_colour_override(kBlack, kLightGrey);
+        show_progress("Rebuilding Key File");
+        site_file.build();
+        stop_if_failed("Cannot Build Key File - Error: ");
+        set_colour_override(kLightGrey, kBlack);
+        clear_progress();
+        break;
+      default:
+        set_colour_override(kLightGrey, kBlack);
+        STOP(kProblemWithSiteFile + error_text());
+        break;
+    }
+  }
+
+  // The full count: a narrow counter would wrap at 256 records and add yet another one.
+  const std::int32_t SITE_COUNT = site_file.records();
+  if (SITE_COUNT == 0) {
+    ADD_INFO();
+    stop_if_failed(kProblemWithSiteFile);
+  } else if (SITE_COUNT == 1) {
+    site_file.get(1);
+  }
+  site_file.close();
+
+  G_OPENFILES();
+  site_file.get(1);
+}
+
+void ADD_INFO() {
+  records::SiteFile& site_file = records::SITEINFO_FILE();
+  site_file.add();
+  records::SIT.COMPANY = "PLEASE RUN SETUP PROGRAM FROM";
+  records::SIT.ADDRESS_1 = "THE MAIN MENU to Add Your Name";
+  records::SIT.ADDRESS_2 = "and Address Here.";
+  records::SIT.CITY = "";
+  records::SIT.STATE = "";
+  records::SIT.ZIP = "";
+  site_file.put();
+}
+
+}  // namespace zentory::run
