@@ -1,0 +1,186 @@
+// The printer on a path: files appended to, devices written, and the failures a path
+// can give, each with its system error number.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/printer/printer.h"
+#include "printer_test_support.h"
+
+namespace zentory::printer {
+namespace {
+
+using testing::file_bytes;
+
+class PrinterFileTest : public ::testing::Test {
+ protected:
+  // One connection: open, every piece written, close; true when all went well.
+  bool print(std::initializer_list<std::string> pieces, Limits limits = {}) {
+    Printer printer(limits);
+    bool ok = printer.open();
+    for (const std::string& piece : pieces) ok = printer.write(piece) && ok;
+    ok = printer.close() && ok;
+    last_failure_ = printer.failure();
+    return ok;
+  }
+
+  testing::ScratchDirectory scratch_;
+  testing::PrinterVariable variable_;
+  Failure last_failure_;
+};
+
+TEST_F(PrinterFileTest, FileIsAppendedToAndEveryByteGoesOutUnchanged) {
+  const std::string path = scratch_.file("list.prn");
+  testing::write_file(path, "earlier\r\n");
+  variable_.set(path);
+  const std::string all_bytes = testing::every_byte_value();
+
+  ASSERT_TRUE(print({all_bytes, "\r\n\r"}));
+  ASSERT_TRUE(print({"second report\r"}));
+
+  EXPECT_EQ(file_bytes(path), "earlier\r\n" + all_bytes + "\r\n\r" + "second report\r");
+  EXPECT_EQ(last_failure_.code, 0);
+  EXPECT_EQ(last_failure_.text, "");
+}
+
+TEST_F(PrinterFileTest, MissingFileIsCreated) {
+  const std::string path = scratch_.file("new.prn");
+  variable_.set(path);
+  ASSERT_TRUE(print({"x"}));
+  EXPECT_EQ(file_bytes(path), "x");
+}
+
+TEST_F(PrinterFileTest, WithoutVariableZentoryPrnInCurrentDirectoryIsAppendedTo) {
+  testing::WorkingDirectory here(scratch_.path());
+  testing::write_file("ZENTORY.PRN", "A");
+  for (const bool empty_value : {false, true}) {
+    if (empty_value) {
+      variable_.set("");
+    } else {
+      variable_.unset();
+    }
+    ASSERT_TRUE(print({empty_value ? "C" : "B"}));
+  }
+  EXPECT_EQ(file_bytes("ZENTORY.PRN"), "ABC");
+}
+
+TEST_F(PrinterFileTest, VariableIsReadWhenThePrinterOpens) {
+  Printer printer;
+  variable_.set(scratch_.file("first.prn"));
+  ASSERT_TRUE(printer.open());
+  variable_.set(scratch_.file("second.prn"));  // too late for this connection
+  ASSERT_TRUE(printer.write("1"));
+  ASSERT_TRUE(printer.close());
+  ASSERT_TRUE(printer.open());
+  ASSERT_TRUE(printer.write("2"));
+  ASSERT_TRUE(printer.close());
+
+  EXPECT_EQ(file_bytes(scratch_.file("first.prn")), "1");
+  EXPECT_EQ(file_bytes(scratch_.file("second.prn")), "2");
+}
+
+TEST_F(PrinterFileTest, DeviceIsWritten) {
+  variable_.set("/dev/null");
+  EXPECT_TRUE(print({testing::every_byte_value(1 << 20)}));
+}
+
+TEST_F(PrinterFileTest, DeviceThatRefusesBytesGivesItsErrorOnce) {
+  variable_.set("/dev/full");
+  Printer printer;
+  ASSERT_TRUE(printer.open());
+  EXPECT_FALSE(printer.write("x"));
+  EXPECT_FALSE(printer.write("y"));  // no second attempt, the first failure stays
+  EXPECT_FALSE(printer.close());
+  EXPECT_EQ(printer.failure().code, ENOSPC);
+  EXPECT_EQ(printer.failure().text, "/dev/full: No space left on device");
+}
+
+struct OpenFailureCase {
+  const char* name;
+  // Makes the destination inside the scratch directory and returns its path.
+  std::string (*make)(const testing::ScratchDirectory&);
+  int expected_code;
+  const char* expected_reason;
+};
+
+class PrinterOpenFailureTest : public PrinterFileTest,
+                               public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(PrinterOpenFailureTest, OpenFailsWithSystemErrorNumber) {
+  const std::string path = GetParam().make(scratch_);
+  variable_.set(path);
+  Printer printer;
+  EXPECT_FALSE(printer.open());
+  EXPECT_FALSE(printer.is_open());
+  EXPECT_FALSE(printer.write("lost"));
+  EXPECT_FALSE(printer.close());
+  EXPECT_EQ(printer.failure().code, GetParam().expected_code);
+  EXPECT_NE(printer.failure().text.find(GetParam().expected_reason), std::string::npos)
+      << printer.failure().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PrinterOpenFailureTest,
+    ::testing::Values(
+        OpenFailureCase{"MissingDirectory",
+                        [](const testing::ScratchDirectory& s) { return s.file("no/such.prn"); },
+                        ENOENT, "No such file or directory"},
+        OpenFailureCase{"Directory",
+                        [](const testing::ScratchDirectory& s) { return s.path().string(); },
+                        EISDIR, "Is a directory"},
+        // A FIFO nobody reads must fail at once rather than hold the open forever.
+        OpenFailureCase{"FifoWithoutReader",
+                        [](const testing::ScratchDirectory& s) {
+                          const std::string path = s.file("fifo");
+                          mkfifo(path.c_str(), 0600);
+                          return path;
+                        },
+                        ENXIO, "No such device or address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterFileTest, UnwritableFileGivesAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string path = scratch_.file("locked.prn");
+  testing::write_file(path, "");
+  chmod(path.c_str(), 0400);
+  variable_.set(path);
+  EXPECT_FALSE(print({"x"}));
+  EXPECT_EQ(last_failure_.code, EACCES);
+}
+
+TEST_F(PrinterFileTest, DeviceThatTakesNothingFailsAfterTheStallLimit) {
+  const std::string path = scratch_.file("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // A reader that never reads: the pipe fills and then takes nothing more.
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  variable_.set(path);
+
+  EXPECT_FALSE(print({testing::every_byte_value(4 << 20)}, Limits{std::chrono::milliseconds(200),
+                                                                    std::chrono::milliseconds(200)}));
+  EXPECT_EQ(last_failure_.code, ETIMEDOUT);
+  EXPECT_EQ(last_failure_.text, "printer took no data for 200 ms");
+  ::close(reader);
+}
+
+TEST_F(PrinterFileTest, ClosingTwiceAndWritingWhenClosedDoNothing) {
+  const std::string path = scratch_.file("list.prn");
+  variable_.set(path);
+  Printer printer;
+  EXPECT_FALSE(printer.write("before open"));
+  ASSERT_TRUE(printer.open());
+  ASSERT_TRUE(printer.write("in"));
+  EXPECT_TRUE(printer.close());
+  EXPECT_TRUE(printer.close());
+  EXPECT_FALSE(printer.write("after close"));
+  EXPECT_EQ(printer.failure().code, 0);
+  EXPECT_EQ(file_bytes(path), "in");
+}
+
+}  // namespace
+}  // namespace zentory::printer
