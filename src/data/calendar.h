@@ -13,6 +13,7 @@ namespace zentory::data {
 
 inline constexpr std::int32_t kFirstDay = 4;
 inline constexpr std::int32_t kLastDay = 109211;
+inline constexpr std::int32_t kLastTime = 8640000;  // 23:59:59.99
 
 struct CivilDate {
   int year;
@@ -30,9 +31,12 @@ std::optional<CivilDate> civil_date(std::int32_t day_number);
 
 struct ClockTime {
   int hours, minutes, seconds, hundredths;
+  friend bool operator==(const ClockTime&, const ClockTime&) = default;
 };
+// 0 when a component is out of range (hours 0..23, minutes and seconds 0..59,
+// hundredths 0..99).
 std::int32_t time_value(const ClockTime& t);
-// Empty when the value is outside 1..8640000.
+// Empty when the value is outside 1..kLastTime.
 std::optional<ClockTime> clock_time(std::int32_t value);
 
 }  // namespace zentory::data

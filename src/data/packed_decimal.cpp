@@ -1,0 +1,76 @@
+#include "data/packed_decimal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/decimal_form.h"
+
+namespace zentory::data {
+namespace {
+
+constexpr std::uint8_t kNegative = 0x8;
+
+// Half-byte `index` of the field: even indexes are high halves.
+void put_nibble(std::span<std::uint8_t> out, int index, std::uint8_t nibble) {
+  const auto byte = static_cast<std::size_t>(index / 2);
+  if (byte >= out.size()) return;
+  if (index % 2 == 0) {
+    out[byte] = static_cast<std::uint8_t>((out[byte] & 0x0F) | (nibble << 4));
+  } else {
+    out[byte] = static_cast<std::uint8_t>((out[byte] & 0xF0) | nibble);
+  }
+}
+
+std::uint8_t get_nibble(std::span<const std::uint8_t> in, int index) {
+  const auto byte = static_cast<std::size_t>(index / 2);
+  if (byte >= in.size()) return 0;
+  return index % 2 == 0 ? in[byte] >> 4 : in[byte] & 0x0F;
+}
+
+}  // namespace
+
+void encode_packed(double value, int digits, int decimals, std::span<std::uint8_t> out) {
+  digits = std::max(digits, 0);
+  decimals = std::max(decimals, 0);
+  const auto size = std::min(out.size(), static_cast<std::size_t>(packed_size(digits, decimals)));
+  std::fill_n(out.begin(), size, std::uint8_t{0});
+  if (std::isnan(value)) return;
+
+  bool negative = std::signbit(value);
+  std::string all;  // integer digits padded to `digits`, then the decimals
+  if (std::isinf(value)) {
+    all.assign(static_cast<std::size_t>(digits + decimals), '9');
+  } else {
+    const DecimalForm form = decimal_form(value, decimals, Rounding::kHalfAwayFromZero);
+    negative = form.negative;
+    if (form.integer.size() > static_cast<std::size_t>(digits)) {
+      all.assign(static_cast<std::size_t>(digits + decimals), '9');
+    } else {
+      all.assign(static_cast<std::size_t>(digits) - form.integer.size(), '0');
+      all += form.integer;
+      all += form.fraction;
+    }
+  }
+  put_nibble(out, 0, negative ? kNegative : 0);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    put_nibble(out, static_cast<int>(i) + 1, static_cast<std::uint8_t>(all[i] - '0'));
+  }
+}
+
+double decode_packed(std::span<const std::uint8_t> in, int digits, int decimals) {
+  digits = std::max(digits, 0);
+  decimals = std::max(decimals, 0);
+  const bool negative = (get_nibble(in, 0) & kNegative) != 0;
+  std::string all;
+  for (int i = 0; i < digits + decimals; ++i) {
+    all += static_cast<char>('0' + std::min<int>(get_nibble(in, i + 1), 9));
+  }
+  const auto split = static_cast<std::size_t>(digits);
+  const double magnitude = parse_decimal(false, std::string_view(all).substr(0, split),
+                                         std::string_view(all).substr(split));
+  // A stored "-0" is simply zero.
+  return negative && magnitude != 0 ? -magnitude : magnitude;
+}
+
+}  // namespace zentory::data
