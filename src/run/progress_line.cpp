@@ -1,25 +1,15 @@
 #include "run/progress_line.h"
 
+#include "data/conversions.h"
+#include "platform/run/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "screens/screen.h"
 
 namespace zentory::run {
 
-std::string centred_in_row(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  const std::string_view trimmed =
-      first == std::string_view::npos ? std::string_view{}
-                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
-  const auto length = static_cast<int>(trimmed.size());
-  const int lead = length >= terminal::kCols ? 0 : (terminal::kCols - length + 1) / 2;
-  std::string row(static_cast<std::size_t>(lead), ' ');
-  row.append(trimmed);
-  row.resize(terminal::kCols, ' ');
-  return row;
-}
-
 void show_progress(std::string_view text) {
-  screens::SHOW(kProgressRow, 1, centred_in_row(text));
+  screens::SHOW(kProgressRow, 1, data::centre(text, terminal::kCols));
+  backend().present(display());
 }
 
 void clear_progress() { screens::BLANK_AREA(kProgressRow, 1, 1, terminal::kCols); }
