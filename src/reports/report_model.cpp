@@ -1,0 +1,192 @@
+#include "reports/report_model.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+namespace zentory::reports {
+
+std::int16_t RPT_PAGE = 0;
+std::int16_t RPT_LINE = 0;
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\n\r";
+constexpr std::string_view kBlockEnd = "\r\n\r";
+constexpr char kCarriageReturn = '\r';
+constexpr std::string_view kNoticePrefix = "the report had an error: ";
+
+// The width an item takes: its own, or for 0 that of its literal or picture.
+int natural_width(const Item& item) {
+  if (item.width > 0) return item.width;
+  if (const auto* text = std::get_if<Literal>(&item.content)) return static_cast<int>(text->text.size());
+  if (const auto* value = std::get_if<Assigned>(&item.content))
+    return value->picture ? value->picture->length() : 0;
+  if (const auto* value = std::get_if<BoundPicture>(&item.content)) return value->picture.length();
+  return 0;
+}
+
+// Bytes that would move the paper by themselves would break the count of lines a block
+// takes (and a form feed must never reach the printer): they print as blanks.
+char printed(char c) {
+  return c == '\n' || c == '\r' || c == '\f' || c == '\v' ? ' ' : c;
+}
+
+std::string plain_digits(double value) {
+  char digits[64];
+  if (value == std::trunc(value) && std::fabs(value) < 1e18) {
+    std::snprintf(digits, sizeof digits, "%.0f", value);
+  } else {
+    std::snprintf(digits, sizeof digits, "%g", value);
+  }
+  return digits;
+}
+
+}  // namespace
+
+Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
+  if (lines_ == 0) {
+    assert(items.empty() && "a block without lines holds no items");
+    image_.push_back(kCarriageReturn);
+    return;
+  }
+  std::vector<int> line_length(static_cast<std::size_t>(lines_), 0);
+  std::erase_if(items, [this](const Item& item) {
+    const bool outside = item.line < 1 || item.line > lines_ || item.column < 1;
+    assert(!outside && "item outside its block");
+    return outside;
+  });
+  for (const Item& item : items) {
+    int& length = line_length[static_cast<std::size_t>(item.line - 1)];
+    length = std::max(length, item.column - 1 + natural_width(item));
+  }
+  std::vector<std::size_t> line_start;
+  for (int line = 0; line < lines_; ++line) {
+    if (line > 0) image_ += kLineBreak;
+    line_start.push_back(image_.size());
+    image_.append(static_cast<std::size_t>(line_length[static_cast<std::size_t>(line)]), ' ');
+  }
+  image_ += kBlockEnd;
+
+  for (Item& item : items) {
+    const std::size_t offset =
+        line_start[static_cast<std::size_t>(item.line - 1)] + static_cast<std::size_t>(item.column - 1);
+    items_.push_back({offset, natural_width(item), std::move(item.content)});
+    if (const auto* text = std::get_if<Literal>(&items_.back().content)) put(items_.back(), text->text);
+  }
+}
+
+void Block::put(const Placed& item, std::string_view value) {
+  const std::size_t width = static_cast<std::size_t>(item.width);
+  for (std::size_t i = 0; i < width; ++i) {
+    image_[item.offset + i] = i < value.size() ? printed(value[i]) : ' ';
+  }
+}
+
+void Block::assign(int slot, std::string_view text) {
+  for (const Placed& item : items_) {
+    const auto* target = std::get_if<Assigned>(&item.content);
+    if (target == nullptr || target->slot != slot) continue;
+    put(item, target->picture ? target->picture->format_text(text) : std::string(text));
+  }
+}
+
+void Block::assign(int slot, double value) {
+  for (const Placed& item : items_) {
+    const auto* target = std::get_if<Assigned>(&item.content);
+    if (target == nullptr || target->slot != slot) continue;
+    put(item, target->picture ? target->picture->format(value) : plain_digits(value));
+  }
+}
+
+void Block::refresh() {
+  for (const Placed& item : items_) {
+    if (const auto* text = std::get_if<BoundText>(&item.content)) {
+      put(item, text->source());
+    } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
+      put(item, number->picture.format(number->source()));
+    }
+  }
+}
+
+Report::Report(ReportLayout layout, printer::Limits limits)
+    : layout_(std::move(layout)),
+      printer_(limits),
+      lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
+
+void Report::open() {
+  if (!open_) {
+    printer_.open();  // a failure is kept for the notice; the report runs on without output
+    open_ = true;
+  }
+  if (layout_.page_number != nullptr) *layout_.page_number = 0;
+  new_page();
+}
+
+void Report::print(Block& block) {
+  if (!open_) open();
+  const int page_length = layout_.page_length;
+  if (page_length > 0 && body_lines_used() + block.lines() > page_length) {
+    if (body_lines_used() <= page_length) page_footer();
+    new_page();
+  }
+  block.refresh();
+  printer_.write(block.text());
+  add_lines(block.lines());
+}
+
+void Report::close() {
+  if (!open_) return;
+  page_footer();
+  printer_.close();
+  open_ = false;
+}
+
+std::string Report::error_notice() const {
+  const printer::Failure& failure = printer_.failure();
+  if (!failure.failed()) return {};
+  return std::string(kNoticePrefix) + failure.text;
+}
+
+void Report::new_page() {
+  if (layout_.page_number != nullptr) {
+    *layout_.page_number = static_cast<std::int16_t>(*layout_.page_number + 1);
+  }
+  if (layout_.header) {
+    layout_.header->refresh();
+    printer_.write(layout_.header->text());
+  }
+  *lines_ = 0;
+}
+
+void Report::page_footer() {
+  if (!layout_.footer) return;
+  const int page_length = layout_.page_length;
+  const int used = body_lines_used();
+  const int filler = page_length > 0 && used <= page_length ? page_length - used : 0;
+  Block& footer = *layout_.footer;
+  footer.refresh();
+  std::string bytes(1, kCarriageReturn);
+  bytes.append(static_cast<std::size_t>(filler), '\n');
+  bytes += footer.text();
+  printer_.write(bytes);
+  add_lines(filler + footer.lines());
+}
+
+void Report::add_lines(int count) { *lines_ = static_cast<std::int16_t>(*lines_ + count); }
+
+std::string print_warm_up_report(printer::Limits limits) {
+  Report warm_up({.page_length = 0,
+                  .header = std::nullopt,
+                  .footer = std::nullopt,
+                  .page_number = nullptr,
+                  .line_counter = nullptr},
+                 limits);
+  Block carriage_return = Block::carriage_return();
+  warm_up.print(carriage_return);
+  warm_up.close();
+  return warm_up.error_notice();
+}
+
+}  // namespace zentory::reports
