@@ -1,0 +1,174 @@
+#include "platform/terminal/signal_relay.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace zentory::terminal::signals {
+
+namespace {
+
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 6> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGHUP, SIGTERM,
+                                              SIGTSTP};
+constexpr std::size_t kHandled = kCrashSignals.size() + kNotedSignals.size();
+
+// Handlers can reach nothing but globals; this is all they share with the backend.
+struct State {
+  bool installed = false;
+  int pipe_read = -1;
+  int pipe_write = -1;
+  int tty_fd = -1;
+  int out_fd = -1;
+  termios shell_modes{};
+  std::array<char, 256> leave{};
+  std::size_t leave_len = 0;
+  // Lock-free atomics, so that handlers may set them and take() may swap them out.
+  std::atomic<int> interrupt{0};
+  std::atomic<int> resize{0};
+  std::atomic<int> resumed{0};
+  std::atomic<int> terminate{0};
+  std::array<struct sigaction, kHandled> previous{};  // put back by uninstall()
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+State g_state;
+
+void wake() {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_state.pipe_write, &byte, 1);
+}
+
+void give_terminal_back() {
+  std::size_t done = 0;
+  while (done < g_state.leave_len) {
+    const ssize_t n = write(g_state.out_fd, g_state.leave.data() + done, g_state.leave_len - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.shell_modes);
+}
+
+void die_by(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void on_crash(int sig) {
+  give_terminal_back();
+  die_by(sig);
+}
+
+void on_stop(int);
+
+void set_handler(int sig, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, previous);
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  give_terminal_back();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  set_handler(SIGTSTP, on_stop, SA_RESTART);
+  g_state.resumed = 1;
+  wake();
+  errno = saved_errno;
+}
+
+void on_noted(int sig) {
+  const int saved_errno = errno;
+  switch (sig) {
+    case SIGINT: g_state.interrupt = 1; break;
+    case SIGWINCH: g_state.resize = 1; break;
+    case SIGCONT: g_state.resumed = 1; break;
+    default:
+      if (g_state.terminate != 0) {
+        give_terminal_back();
+        die_by(sig);
+      }
+      g_state.terminate = sig;
+      break;
+  }
+  wake();
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void install(int tty_fd, int out_fd, const termios& shell_modes, std::string_view leave_bytes) {
+  if (g_state.installed) return;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  g_state.pipe_read = fds[0];
+  g_state.pipe_write = fds[1];
+  g_state.tty_fd = tty_fd;
+  g_state.out_fd = out_fd;
+  g_state.shell_modes = shell_modes;
+  g_state.leave_len = std::min(leave_bytes.size(), g_state.leave.size());
+  std::memcpy(g_state.leave.data(), leave_bytes.data(), g_state.leave_len);
+  g_state.interrupt = 0;
+  g_state.resize = 0;
+  g_state.resumed = 0;
+  g_state.terminate = 0;
+  std::size_t slot = 0;
+  for (int sig : kCrashSignals) {
+    set_handler(sig, on_crash, SA_RESETHAND | SA_NODEFER, &g_state.previous[slot++]);
+  }
+  for (int sig : kNotedSignals) {
+    set_handler(sig, sig == SIGTSTP ? on_stop : on_noted, SA_RESTART, &g_state.previous[slot++]);
+  }
+  g_state.installed = true;
+}
+
+void uninstall() {
+  if (!g_state.installed) return;
+  std::size_t slot = 0;
+  for (int sig : kCrashSignals) sigaction(sig, &g_state.previous[slot++], nullptr);
+  for (int sig : kNotedSignals) sigaction(sig, &g_state.previous[slot++], nullptr);
+  close(g_state.pipe_read);
+  close(g_state.pipe_write);
+  g_state.pipe_read = g_state.pipe_write = -1;
+  g_state.installed = false;
+}
+
+bool installed() { return g_state.installed; }
+
+int wake_fd() { return g_state.pipe_read; }
+
+Pending take() {
+  char buf[64];
+  while (g_state.pipe_read >= 0 && read(g_state.pipe_read, buf, sizeof buf) > 0) {
+  }
+  Pending p;
+  p.interrupt = g_state.interrupt.exchange(0) != 0;
+  p.resize = g_state.resize.exchange(0) != 0;
+  p.resumed = g_state.resumed.exchange(0) != 0;
+  p.terminate = g_state.terminate;  // stays set: a second one ends the process at once
+  return p;
+}
+
+}  // namespace zentory::terminal::signals

@@ -1,0 +1,41 @@
+// Signals of the terminal backend. Handlers only note what came and wake the key wait
+// through a pipe; the backend acts on them in the normal flow, except where the
+// process is about to stop or die:
+//  - SIGINT: a Ctrl-Break for the key queue.
+//  - SIGWINCH: repaint at the new size.
+//  - SIGTSTP: put the terminal back as the shell had it, stop; on SIGCONT the backend
+//    takes the terminal again and repaints. A plain SIGCONT does the same.
+//  - SIGHUP, SIGTERM: noted for the backend's next key wait or present, where the
+//    termination hook runs (closing the data files between operations, never in the
+//    middle of one), the terminal is restored and the process ends by the signal. A
+//    second one before that ends the process at once, terminal restored.
+//  - SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: restore the terminal, then die by the
+//    signal as before.
+// "Restore" in a handler means writing bytes prepared beforehand and resetting the
+// saved terminal settings, both safe to do there.
+#pragma once
+
+#include <string_view>
+
+#include <termios.h>
+
+namespace zentory::terminal::signals {
+
+struct Pending {
+  bool interrupt = false;
+  bool resize = false;
+  bool resumed = false;
+  int terminate = 0;  // the signal number, 0 for none
+};
+
+// One set of handlers for the process. `leave_bytes` go to `out_fd` and `shell_modes`
+// to `tty_fd` whenever a handler gives the terminal back.
+void install(int tty_fd, int out_fd, const termios& shell_modes, std::string_view leave_bytes);
+void uninstall();
+bool installed();
+
+// Readable whenever a signal has been noted; take() empties it.
+int wake_fd();
+Pending take();
+
+}  // namespace zentory::terminal::signals

@@ -1,0 +1,242 @@
+// The terminal backend: a Renderer for output, a KeyDecoder fed from the input file
+// descriptor, the signal relay, and the system clock.
+//
+// A key wait:
+//  1. acts on noted signals (Ctrl-Break from SIGINT, resize, resume, termination);
+//  2. returns the first decoded key if one is queued;
+//  3. blocks in poll() on the input and the signal pipe until the timeout, or the end
+//     of the Esc delay while a lone Esc may still begin a sequence;
+//  4. decodes what came: a refused character beeps, Ctrl-Z suspends, keys are queued;
+//  5. back to 1 until a key is queued or the time is up.
+#include "platform/terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string_view>
+
+#include "data/calendar.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard_modes.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/signal_relay.h"
+
+namespace zentory::terminal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TerminalBackend;
+// The backend that owns the process's terminal, for the exit-time restore.
+TerminalBackend* g_active = nullptr;
+
+void restore_at_exit();
+
+class TerminalBackend final : public Backend {
+ public:
+  TerminalBackend(const TerminalOptions& options, const char* term, bool extended_keys,
+                  const termios& shell_modes)
+      : input_fd_(options.input_fd),
+        renderer_(options.output_fd, term, extended_keys),
+        decoder_(term) {
+    if (!renderer_.ok() || !options.handle_signals) return;
+    signals::install(options.output_fd, options.output_fd, shell_modes, renderer_.leave_bytes());
+    g_active = this;
+    static const bool registered = std::atexit(restore_at_exit) == 0;
+    (void)registered;
+  }
+
+  ~TerminalBackend() override { leave(); }
+
+  bool ok() const { return renderer_.ok(); }
+
+  void leave() {
+    renderer_.leave();
+    if (g_active == this) {
+      signals::uninstall();
+      g_active = nullptr;
+    }
+  }
+
+  void present(const CellScreen& screen) override {
+    act_on_signals();
+    renderer_.present(screen);
+  }
+
+  int peek_key(int timeout_hundredths) override {
+    return wait_for_key(std::max(timeout_hundredths, 0) * 10);
+  }
+
+  int read_key() override {
+    for (;;) {
+      const int code = wait_for_key(-1);
+      if (code != kNoKey) {
+        keys_.pop_front();
+        return code;
+      }
+    }
+  }
+
+  void beep() override { renderer_.beep(); }
+
+  std::int32_t today() override {
+    const std::tm t = local_now(nullptr);
+    return data::day_number(data::CivilDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});
+  }
+
+  std::int32_t time_of_day() override {
+    long hundredths = 0;
+    const std::tm t = local_now(&hundredths);
+    return data::time_value(data::ClockTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59),
+                                            static_cast<int>(hundredths)});
+  }
+
+ private:
+  static std::tm local_now(long* hundredths) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm t{};
+    localtime_r(&ts.tv_sec, &t);
+    if (hundredths) *hundredths = ts.tv_nsec / 10'000'000;
+    return t;
+  }
+
+  // timeout_ms < 0: wait for as long as it takes.
+  int wait_for_key(int timeout_ms) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    bool polled = false;
+    for (;;) {
+      act_on_signals();
+      if (decoder_.waiting() && Clock::now() >= esc_deadline_) {
+        accept(decoder_.flush());
+        take_decoded();
+      }
+      if (!keys_.empty()) return keys_.front();
+      const Clock::time_point now = Clock::now();
+      // Even a zero wait looks once at what the terminal has sent.
+      if (timeout_ms >= 0 && polled && now >= deadline) return kNoKey;
+      int wait_ms = timeout_ms < 0 ? -1 : remaining_ms(now, deadline);
+      if (decoder_.waiting()) {
+        const int esc_ms = remaining_ms(now, esc_deadline_);
+        wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
+      }
+      pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+      const nfds_t count = signals::installed() ? 2 : 1;
+      const int ready = poll(fds, count, wait_ms);
+      polled = true;
+      if (ready < 0 && errno != EINTR) input_lost();
+      if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
+    }
+  }
+
+  static int remaining_ms(Clock::time_point now, Clock::time_point until) {
+    if (until <= now) return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    return static_cast<int>(std::min<long long>(ms, 1'000'000'000));
+  }
+
+  void read_input() {
+    char buf[512];
+    const ssize_t n = read(input_fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
+      take_decoded();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      input_lost();
+    }
+  }
+
+  void take_decoded() {
+    const bool was_waiting = decoder_.waiting();
+    for (int code = decoder_.next(); code != kNoKey; code = decoder_.next()) accept(code);
+    if (decoder_.waiting() && !was_waiting) {
+      esc_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeDelayMs);
+    }
+  }
+
+  void accept(int code) {
+    if (code == kNoKey) return;
+    if (code == kRefusedCharacter) {
+      renderer_.beep();
+    } else if (code == kSuspendRequest) {
+      suspend();
+    } else {
+      keys_.push_back(code);
+    }
+  }
+
+  void suspend() {
+    if (!signals::installed()) return;
+    raise(SIGTSTP);  // the handler gives the terminal back and stops the process
+    act_on_signals();
+  }
+
+  void act_on_signals() {
+    if (!signals::installed()) return;
+    const signals::Pending p = signals::take();
+    if (p.terminate != 0) terminate(p.terminate);
+    if (p.interrupt) keys_.push_back(kCtrlBreak);
+    if (p.resumed) {
+      renderer_.resumed();
+    } else if (p.resize) {
+      renderer_.resized();
+    }
+  }
+
+  // The terminal is gone (hang-up, end of input): end as on SIGHUP rather than wait
+  // for keys that cannot come.
+  [[noreturn]] void input_lost() { terminate(SIGHUP); }
+
+  [[noreturn]] void terminate(int sig) {
+    if (TerminationHook hook = termination_hook()) hook();
+    leave();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+  }
+
+  int input_fd_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<int> keys_;
+  Clock::time_point esc_deadline_{};
+};
+
+void restore_at_exit() {
+  if (g_active != nullptr) g_active->leave();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend(const TerminalOptions& options) {
+  const char* term = options.term ? options.term : std::getenv("TERM");
+  if (term == nullptr || *term == '\0') term = "xterm";
+  termios shell_modes{};
+  if (tcgetattr(options.output_fd, &shell_modes) != 0) {
+    std::fprintf(stderr, "zentory: the output is not a terminal\n");
+    return nullptr;
+  }
+  auto backend = std::make_unique<TerminalBackend>(options, term, wants_extended_keys(term),
+                                                   shell_modes);
+  if (!backend->ok()) {
+    std::fprintf(stderr, "zentory: cannot use the terminal type '%s'\n", term);
+    return nullptr;
+  }
+  return backend;
+}
+
+}  // namespace zentory::terminal
