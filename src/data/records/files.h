@@ -13,16 +13,21 @@
 #include <string>
 
 #include "data/error_codes.h"
+#include "data/records/clear_to.h"
 #include "data/records/inventory_record.h"
+
+namespace zentory::files {
+struct FileOptions;
+}
 
 namespace zentory::records {
 
 // The inventory's keys, numbered as their key files .K01 .. .K05.
 enum InventoryKey { BY_ITEM = 1, BY_PUB = 2, BY_PRODUCT = 3, BY_WHEREINS = 4, BY_WHERESTO = 5 };
 
-enum class ClearTo { kBlank, kLowest, kHighest };
-
-// One data file bound to its record buffer.
+// One data file bound to its record buffer. An operation other than open, create, build
+// and close on a file that is not open first tries to open it; a failure of that open
+// is a fatal error of the run-time.
 template <class Record>
 class RecordFile {
  public:
@@ -33,6 +38,7 @@ class RecordFile {
   virtual void create() = 0;  // leaves the file open and empty
   virtual void build() = 0;   // rebuilds the key files from the data file; leaves it open
   virtual void close() = 0;
+  virtual bool is_open() const = 0;
 
   // The record buffer: blanks (text to spaces, numbers to 0), or the lowest / highest
   // values (text to bytes 00 / FF, numbers to their minimum / maximum).
@@ -77,9 +83,15 @@ SiteFile& SITEINFO_FILE();
 // The last error of the data-file operations.
 int error_code();
 std::string error_text();
+const data::LastError& last_error();
+
+// Closes whichever of the two files is open (also run whenever the program ends).
+void close_files();
 
 // Fresh, closed file objects, empty buffers and no last error: for tests that run the
-// program more than once in one process.
+// program more than once in one process. `options` reach the file manager (a
+// simulated file system, durability off for speed).
 void reset_files();
+void reset_files(const files::FileOptions& options);
 
 }  // namespace zentory::records

@@ -1,0 +1,43 @@
+// The records' bytes as the file manager stores them: every field at its offset,
+// numbers little-endian, texts as their bytes, the cost as packed decimal 7.2, the
+// telephone number as an IEEE double. Encoded field by field, never copied as a struct.
+// Also the three ways of clearing a record buffer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "data/records/clear_to.h"
+#include "data/records/inventory_record.h"
+
+namespace zentory::records {
+
+// Offsets of the inventory fields the keys are built from.
+namespace inventory_offsets {
+inline constexpr std::uint16_t kItem = 0;
+inline constexpr std::uint16_t kPub = 3;
+inline constexpr std::uint16_t kProduct = 44;
+inline constexpr std::uint16_t kWhereIns = 218;
+inline constexpr std::uint16_t kWhereSto = 248;
+}  // namespace inventory_offsets
+
+inline constexpr int kCostDigits = 7;
+inline constexpr int kCostDecimals = 2;
+
+// REQUIRES: record holds kInventoryRecordLength bytes, memo kMemoLength.
+void encode(const InventoryRecord& in, std::span<std::uint8_t> record,
+            std::span<std::uint8_t> memo);
+void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> memo,
+            InventoryRecord& out);
+
+// REQUIRES: record holds kSiteRecordLength bytes.
+void encode(const SiteRecord& in, std::span<std::uint8_t> record);
+void decode(std::span<const std::uint8_t> record, SiteRecord& out);
+
+// Blank: texts to spaces, numbers to 0. Lowest: texts to bytes 00, numbers to their
+// minimum. Highest: texts to bytes FF, numbers to their maximum. The memo goes with
+// the record.
+void clear_record(InventoryRecord& record, ClearTo how);
+void clear_record(SiteRecord& record, ClearTo how);
+
+}  // namespace zentory::records
