@@ -60,12 +60,24 @@ std::string to_cp437(std::string_view utf8) {
   return out;
 }
 
+// Tabs have no code page 437 form of their own: kept apart so they can be expanded
+// by the columns of the converted text.
+std::string to_cp437_keeping_tabs(std::string_view utf8) {
+  std::string out;
+  for (;;) {
+    const auto tab = utf8.find('\t');
+    out += to_cp437(utf8.substr(0, tab));
+    if (tab == std::string_view::npos) return out;
+    out.push_back('\t');
+    utf8.remove_prefix(tab + 1);
+  }
+}
+
 std::string expand_tabs(std::string_view line) {
   std::string out;
   for (char c : line) {
     if (c == '\t') {
-      out.append(static_cast<std::size_t>(kTabStop - static_cast<int>(out.size()) % kTabStop),
-                 ' ');
+      out.append(static_cast<std::size_t>(kTabStop - static_cast<int>(out.size()) % kTabStop), ' ');
     } else {
       out.push_back(c);
     }
@@ -120,7 +132,7 @@ std::optional<fs::path> find_help_file(std::string_view name, const SearchPlaces
   }
   if (!places.executable_dir.empty()) {
     directories.push_back(places.executable_dir);
-    directories.push_back(places.executable_dir / ".." / "share" / "zentory");
+    directories.push_back(places.executable_dir.parent_path() / "share" / "zentory");
   }
   for (const auto& directory : directories) {
     if (exists_as_file(directory / file)) return directory / file;
@@ -153,7 +165,7 @@ std::optional<Topic> find_topic(std::string_view file_text, std::string_view nam
       if (*topic == wanted) found = Topic{to_cp437(title), {}};
       continue;
     }
-    if (found) found->lines.push_back(expand_tabs(to_cp437(line)));
+    if (found) found->lines.push_back(expand_tabs(to_cp437_keeping_tabs(line)));
   }
   if (found) {
     auto& lines = found->lines;

@@ -96,13 +96,27 @@ void browse(Page topic, std::optional<Page> keys) {
     const int key = backend().read_key();
     if (key == terminal::kEsc || key == terminal::kEnter) break;
     switch (key) {
-      case terminal::kUp: page.scroll_to(page.first - 1); break;
-      case terminal::kDown: page.scroll_to(page.first + 1); break;
-      case terminal::kPgUp: page.scroll_to(page.first - kTextRows); break;
-      case terminal::kPgDn: page.scroll_to(page.first + kTextRows); break;
-      case terminal::kHome: page.scroll_to(0); break;
-      case terminal::kEnd: page.scroll_to(page.last_first()); break;
-      case terminal::kCtrlBreak: STOP_BREAK(); break;
+      case terminal::kUp:
+        page.scroll_to(page.first - 1);
+        break;
+      case terminal::kDown:
+        page.scroll_to(page.first + 1);
+        break;
+      case terminal::kPgUp:
+        page.scroll_to(page.first - kTextRows);
+        break;
+      case terminal::kPgDn:
+        page.scroll_to(page.first + kTextRows);
+        break;
+      case terminal::kHome:
+        page.scroll_to(0);
+        break;
+      case terminal::kEnd:
+        page.scroll_to(page.last_first());
+        break;
+      case terminal::kCtrlBreak:
+        STOP_BREAK();
+        break;
       case terminal::kF1:
         if (keys) {
           on_keys = !on_keys;
@@ -110,7 +124,9 @@ void browse(Page topic, std::optional<Page> keys) {
           backend().beep();
         }
         break;
-      default: backend().beep(); break;
+      default:
+        backend().beep();
+        break;
     }
   }
   display() = beneath;
@@ -140,8 +156,9 @@ void show_help(std::string_view topic) {
   }
   const auto wanted = help::find_topic(*text, topic);
   if (!wanted) {
-    show_notice("There is no help for this screen",
-                topic.empty() ? std::string() : "(" + std::string(topic) + " is not in " + name + ")");
+    show_notice(
+        "There is no help for this screen",
+        topic.empty() ? std::string() : "(" + std::string(topic) + " is not in " + name + ")");
     return;
   }
   std::optional<Page> keys;

@@ -35,8 +35,8 @@ std::string cut_and_trim(std::string_view text, int width) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-void put_centred(terminal::CellScreen& screen, int row, int col, int width,
-                 std::string_view text, std::uint8_t colour) {
+void put_centred(terminal::CellScreen& screen, int row, int col, int width, std::string_view text,
+                 std::uint8_t colour) {
   const std::string shown = cut_and_trim(text, width);
   const int lead = (width - static_cast<int>(shown.size()) + 1) / 2;
   screen.put_text(row, col + lead, shown, colour);

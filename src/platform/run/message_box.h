@@ -34,7 +34,7 @@ std::string cut_and_trim(std::string_view text, int width);
 
 // Writes `text` (cut and trimmed to `width`) centred in the `width` columns from `col`:
 // (width - L + 1) div 2 blanks before a text of length L.
-void put_centred(terminal::CellScreen& screen, int row, int col, int width,
-                 std::string_view text, std::uint8_t colour);
+void put_centred(terminal::CellScreen& screen, int row, int col, int width, std::string_view text,
+                 std::uint8_t colour);
 
 }  // namespace zentory::run

@@ -9,9 +9,9 @@
 //     in the stop prompt, or after a fatal error. If an end procedure is registered it
 //     is cleared and becomes the start procedure (step 2 again), so it runs once per
 //     registration; otherwise the loop ends with the exit code of that last ending.
-//  4. SIGHUP/SIGTERM and the end of a test script end the loop at once, without the end
-//     procedure. Before run_program() returns, the termination handlers run (closing
-//     the data files).
+//  4. The end of a test script ends the loop at once, without the end procedure.
+//     Before run_program() returns, the termination handlers run (closing the data
+//     files).
 #include "platform/run/run_control.h"
 
 #include <cstdio>
@@ -58,8 +58,6 @@ Outcome call_start_procedure(Procedure procedure) {
     return {Outcome::kRestart, Ending::kReturned, restart.start};
   } catch (const detail::EndRequest& end) {
     return {Outcome::kEnded, end.why};
-  } catch (const detail::TerminationRequest& termination) {
-    return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitSignalBase + termination.signal};
   } catch (const terminal::ScriptEnded&) {
     return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
   } catch (const std::exception& error) {
@@ -69,15 +67,14 @@ Outcome call_start_procedure(Procedure procedure) {
       detail::show_fatal_report("INTERNAL ERROR", 0, error.what());
     } catch (const terminal::ScriptEnded&) {
       return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
-    } catch (const detail::TerminationRequest& termination) {
-      return {Outcome::kStopNow, Ending::kReturned, nullptr,
-              kExitSignalBase + termination.signal};
     }
     return {Outcome::kEnded, Ending::kFatal};
   }
 }
 
-int exit_code_for(Ending ending) { return ending == Ending::kFatal ? kExitFatal : kExitNormal; }
+int exit_code_for(Ending ending) {
+  return ending == Ending::kFatal ? kExitFatal : kExitNormal;
+}
 
 // Puts the run state back to its initial values and forgets the backend when the run
 // ends, however it ends.
@@ -89,7 +86,6 @@ class RunScope {
     s.backend = &backend;
     s.start = start;
     s.help_file = kDefaultHelpFile;
-    detail::clear_termination_request();
   }
   ~RunScope() { state().backend = nullptr; }
   RunScope(const RunScope&) = delete;
@@ -122,13 +118,17 @@ int run_program(terminal::Backend& backend, Procedure start) {
     current = std::exchange(state().end, nullptr);
     exit_code = exit_code_for(outcome.ending);
   }
-  detail::run_termination_handlers();
+  run_termination_handlers();
   return exit_code;
 }
 
-void set_end_procedure(Procedure end) { state().end = end; }
+void set_end_procedure(Procedure end) {
+  state().end = end;
+}
 
-void restart_at(Procedure start) { throw detail::RestartRequest{start}; }
+void restart_at(Procedure start) {
+  throw detail::RestartRequest{start};
+}
 
 void set_colour_override(int foreground, int background) {
   // Foregrounds 16..31 are the blinking forms of 0..15.
@@ -137,28 +137,44 @@ void set_colour_override(int foreground, int background) {
       static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | blink);
 }
 
-void drop_colour_override() { state().colour_override.reset(); }
+void drop_colour_override() {
+  state().colour_override.reset();
+}
 
-std::optional<std::uint8_t> colour_override() { return state().colour_override; }
+std::optional<std::uint8_t> colour_override() {
+  return state().colour_override;
+}
 
 void set_help_file(std::string_view name) {
   state().help_file = std::string(name.substr(0, kMaxHelpFileName));
 }
 
-std::string help_file() { return state().help_file; }
+std::string help_file() {
+  return state().help_file;
+}
 
-std::string_view version_label() { return kVersionLabel; }
+std::string_view version_label() {
+  return kVersionLabel;
+}
 
-std::int32_t TODAY() { return backend().today(); }
-std::int32_t CLOCK() { return backend().time_of_day(); }
+std::int32_t TODAY() {
+  return backend().today();
+}
+std::int32_t CLOCK() {
+  return backend().time_of_day();
+}
 
-terminal::CellScreen& display() { return state().display; }
+terminal::CellScreen& display() {
+  return state().display;
+}
 
 terminal::Backend& backend() {
   if (state().backend == nullptr) no_program_running("the backend");
-  return detail::guarded_backend(*state().backend);
+  return *state().backend;
 }
 
-bool program_running() { return state().backend != nullptr; }
+bool program_running() {
+  return state().backend != nullptr;
+}
 
 }  // namespace zentory::run

@@ -18,9 +18,8 @@ namespace zentory::run {
 using Procedure = void (*)();
 
 // Exit codes of run_program().
-inline constexpr int kExitNormal = 0;    // the start procedure returned, or a quit
-inline constexpr int kExitFatal = 255;   // a fatal error with no end procedure registered
-inline constexpr int kExitSignalBase = 128;  // + the number of SIGHUP or SIGTERM
+inline constexpr int kExitNormal = 0;   // the start procedure returned, or a quit
+inline constexpr int kExitFatal = 255;  // a fatal error with no end procedure registered
 // The scripted test backend ran out of keys: the program unwound at once, without its
 // end procedure. Never seen with a real terminal.
 inline constexpr int kExitScriptEnded = -1;
@@ -32,7 +31,7 @@ int run_program(terminal::Backend& backend, Procedure start);
 // True while run_program() runs.
 bool program_running();
 
-void set_end_procedure(Procedure end);   // registers; runs once when the program is about to end
+void set_end_procedure(Procedure end);  // registers; runs once when the program is about to end
 [[noreturn]] void restart_at(Procedure start);
 // The stop prompt. Returns when the user continues; quitting ends the program (through
 // the end procedure, when one is registered). An empty message shows "NO REASON GIVEN".
@@ -63,9 +62,8 @@ std::string_view version_label();
 std::int32_t TODAY();
 std::int32_t CLOCK();
 
-// The display and the backend the run-time draws on (for the screen layer). Key reads
-// and waits through backend() end the program when SIGHUP or SIGTERM asked for it.
-// backend() aborts the process when no program is running.
+// The display and the backend the run-time draws on (for the screen layer). backend()
+// aborts the process when no program is running.
 terminal::CellScreen& display();
 terminal::Backend& backend();
 

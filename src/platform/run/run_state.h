@@ -26,10 +26,6 @@ struct RestartRequest {
 struct EndRequest {
   Ending why;
 };
-// Thrown when SIGHUP or SIGTERM asked the program to end.
-struct TerminationRequest {
-  int signal;
-};
 
 struct RunState {
   terminal::Backend* backend = nullptr;
@@ -44,11 +40,5 @@ RunState& state();
 
 // The run-time's fatal error report: a box, then a key. Returns when a key was read.
 void show_fatal_report(std::string_view operation, int code, std::string_view text);
-
-// The backend as the program sees it: `inner`, with a termination request turned into
-// TerminationRequest at every key read or wait.
-terminal::Backend& guarded_backend(terminal::Backend& inner);
-void clear_termination_request();
-void run_termination_handlers();
 
 }  // namespace zentory::run::detail

@@ -24,10 +24,11 @@ constexpr std::string_view kCtrlBreakMessage = "Ctrl-Break";
 constexpr std::string_view kReportKeys = "Press any key to end the program";
 
 bool is_quit_key(int key) {
-  return key == terminal::kEsc || key == terminal::kCtrlEsc ||
-         key == terminal::ctrl_letter('Q');
+  return key == terminal::kEsc || key == terminal::kCtrlEsc || key == terminal::ctrl_letter('Q');
 }
-bool is_continue_key(int key) { return key == terminal::kEnter || key == terminal::kCtrlEnter; }
+bool is_continue_key(int key) {
+  return key == terminal::kEnter || key == terminal::kCtrlEnter;
+}
 
 void draw_run_time_box(std::string_view title) {
   const std::string full_title = std::string(title) + "  " + std::string(version_label());
@@ -63,9 +64,13 @@ void STOP(std::string_view message) {
   stop_prompt("'" + std::string(message) + "'");
 }
 
-void STOP() { stop_prompt(kNoReason); }
+void STOP() {
+  stop_prompt(kNoReason);
+}
 
-void STOP_BREAK() { stop_prompt(kCtrlBreakMessage); }
+void STOP_BREAK() {
+  stop_prompt(kCtrlBreakMessage);
+}
 
 void fatal_error(std::string_view operation, int code, std::string_view text) {
   detail::show_fatal_report(operation, code, text);

@@ -1,25 +1,22 @@
-// Ending the program on SIGHUP or SIGTERM: the request is noted in the signal handler
-// and acted on at the program's next key read or wait, where the stack unwinds to
-// run_program(); the registered handlers then close the data files, run_program()
-// returns 128 + the signal number and main restores the terminal on its way out.
-// A second signal while the first is still pending ends the process at once.
+// Work that must be done however the program ends: closing the data files, so that
+// they are left clean (key files not marked dirty, logs checkpointed).
+//
+// run_program() runs the handlers before it returns. On SIGHUP or SIGTERM the process
+// does not return through run_program(): the terminal backend runs its termination
+// hook at its next key wait or present and then ends the process by the signal, so
+// main installs run_termination_handlers() as that hook.
 #pragma once
 
 namespace zentory::run {
 
 using TerminationHandler = void (*)();
 
-// Registers work that must be done whenever run_program() returns, however the program
-// ended (normally, by a quit, a fatal error, a signal or the end of a test script):
-// closing the data files. Handlers run once per run in the order registered; a handler
-// registered again is kept once. Registrations last across runs.
+// Registers `handler`; registering one again keeps it once. Registrations last for the
+// whole process. A handler must not wait for keys.
 void on_termination(TerminationHandler handler);
 
-// Installs the SIGHUP and SIGTERM handlers. From then on long key waits wake often
-// enough to notice a request.
-void install_termination_signals();
-
-// Notes a request to end the program because of `signal`. Async-signal-safe.
-void request_termination(int signal) noexcept;
+// Runs every registered handler in the order registered; one that fails does not stop
+// the others.
+void run_termination_handlers() noexcept;
 
 }  // namespace zentory::run

@@ -1,6 +1,5 @@
 #include "platform/run/run_control.h"
 
-#include <csignal>
 #include <exception>
 #include <stdexcept>
 
@@ -20,7 +19,9 @@ constexpr int kWhite = 15, kBlue = 1;
 
 class EndOfProgramTest : public RunTest {};
 
-void end_procedure() { step("end"); }
+void end_procedure() {
+  step("end");
+}
 
 TEST_F(EndOfProgramTest, StartProcedureReturningEndsWithCodeZero) {
   EXPECT_EQ(run([] { step("start"); }), kExitNormal);
@@ -83,10 +84,7 @@ TEST_F(EndOfProgramTest, EndProcedureRegisteredAgainRunsAgain) {
 
 TEST_F(EndOfProgramTest, FatalErrorWithoutEndProcedureEndsWith255) {
   keys_.key('x');  // the report's key
-  EXPECT_EQ(run([] {
-              fatal_error("ERROR IN OPEN", 2, "FILE NOT FOUND");
-            }),
-            kExitFatal);
+  EXPECT_EQ(run([] { fatal_error("ERROR IN OPEN", 2, "FILE NOT FOUND"); }), kExitFatal);
 }
 
 TEST_F(EndOfProgramTest, FatalErrorWithEndProcedureRunsItAndEndsWithZero) {
@@ -101,9 +99,7 @@ TEST_F(EndOfProgramTest, FatalErrorWithEndProcedureRunsItAndEndsWithZero) {
 
 TEST_F(EndOfProgramTest, FatalErrorInsideTheEndProcedureEndsWith255) {
   keys_.key('x');
-  EXPECT_EQ(run([] {
-              set_end_procedure([] { fatal_error("ERROR IN PUT", 5, "ACCESS DENIED"); });
-            }),
+  EXPECT_EQ(run([] { set_end_procedure([] { fatal_error("ERROR IN PUT", 5, "ACCESS DENIED"); }); }),
             kExitFatal);
 }
 
@@ -211,11 +207,11 @@ TEST_F(RunStateTest, ColourOverrideIsAPcAttribute) {
     std::uint8_t attribute;
   };
   static constexpr Case kCases[] = {
-      {7, 0, 0x07},          // light grey on black
-      {15, 1, 0x1F},         // white on blue
-      {0, 7, 0x70},          // black on light grey
-      {16 + 14, 4, 0xCE},    // blinking yellow on red
-      {12, 8 + 2, 0x2C},     // a background of 8..15 loses its intensity bit
+      {7, 0, 0x07},        // light grey on black
+      {15, 1, 0x1F},       // white on blue
+      {0, 7, 0x70},        // black on light grey
+      {16 + 14, 4, 0xCE},  // blinking yellow on red
+      {12, 8 + 2, 0x2C},   // a background of 8..15 loses its intensity bit
   };
   static std::vector<std::optional<std::uint8_t>> seen;
   seen.clear();
@@ -242,10 +238,11 @@ TEST_F(RunStateTest, EachRunStartsAfresh) {
   });
   steps().clear();
   terminal::ScriptedBackend second;
-  EXPECT_EQ(run_program(second, [] {
-              step(colour_override() ? "override" : "no override");
-              step(help_file());
-            }),
+  EXPECT_EQ(run_program(second,
+                        [] {
+                          step(colour_override() ? "override" : "no override");
+                          step(help_file());
+                        }),
             kExitNormal);
   EXPECT_THAT(steps(), ElementsAre("no override", "ZENTORY.HLP"));
   EXPECT_FALSE(program_running());
@@ -260,62 +257,52 @@ TEST_F(RunStateTest, HelpFileNameIsCutTo78Characters) {
   EXPECT_EQ(kept, std::string(78, 'H'));
 }
 
-// ---- SIGHUP and SIGTERM. ----
+// ---- Termination handlers (closing the data files). ----
 
 class TerminationTest : public RunTest {};
 
-// Handlers stay registered for the rest of the process, so this one counts instead of
+// Handlers stay registered for the rest of the process, so these count instead of
 // writing to the step log that other tests read.
-int files_closed = 0;
-void closing_files() { ++files_closed; }
+int files_closed = 0, second_closed = 0;
+void closing_files() {
+  ++files_closed;
+}
+void failing_close() {
+  throw std::runtime_error("close failed");
+}
+void second_file() {
+  ++second_closed;
+}
 
-TEST_F(TerminationTest, RequestEndsAtTheNextKeyWaitWithoutTheEndProcedure) {
+TEST_F(TerminationTest, HandlersRunOnceAtEveryEndOfTheProgram) {
   on_termination(closing_files);
   on_termination(closing_files);  // kept once
-  files_closed = 0;
-  keys_.key(kEnter);
-  EXPECT_EQ(run([] {
-              set_end_procedure(end_procedure);
-              request_termination(SIGTERM);
-              step("before the wait");
-              backend().read_key();
-              step("after the wait");
-            }),
-            kExitSignalBase + SIGTERM);
-  EXPECT_THAT(steps(), ElementsAre("before the wait"));
-  EXPECT_EQ(files_closed, 1);
-  EXPECT_EQ(keys_.keys_left(), 1U);
+  struct Case {
+    Procedure start;
+    int script_keys;
+  };
+  const Case cases[] = {
+      {[] {}, 0},                                               // the start procedure returns
+      {[] { STOP(); }, 1},                                      // quit (Esc below)
+      {[] { fatal_error("ERROR IN CLOSE", 5, "DENIED"); }, 1},  // fatal error
+      {[] { backend().read_key(); }, 0},                        // the script runs out
+      {[] { set_end_procedure([] {}); }, 0},                    // after the end procedure
+  };
+  for (const auto& c : cases) {
+    files_closed = 0;
+    terminal::ScriptedBackend keys;
+    for (int i = 0; i < c.script_keys; ++i) keys.key(kEsc);
+    run_program(keys, c.start);
+    EXPECT_EQ(files_closed, 1) << "case " << (&c - cases);
+  }
 }
 
-TEST_F(TerminationTest, RequestEndsAStopPrompt) {
-  keys_.key(kEnter);
-  EXPECT_EQ(run([] {
-              request_termination(SIGHUP);
-              STOP("waiting");
-              step("continued");
-            }),
-            kExitSignalBase + SIGHUP);
-  EXPECT_THAT(steps(), ::testing::Not(::testing::Contains("continued")));
-}
-
-TEST_F(TerminationTest, HandlersRunAtEveryEndOfTheProgram) {
-  on_termination(closing_files);
-  files_closed = 0;
-  keys_.key(kEsc);
-  EXPECT_EQ(run([] { STOP(); }), kExitNormal);
-  EXPECT_EQ(files_closed, 1);
-}
-
-TEST_F(TerminationTest, NextRunIsNotEndedByAnOldRequest) {
-  run([] { request_termination(SIGTERM); });
-  steps().clear();
-  keys_.key(kEnter);
-  EXPECT_EQ(run([] {
-              backend().read_key();
-              step("read");
-            }),
-            kExitNormal);
-  EXPECT_THAT(steps(), ::testing::Contains("read"));
+TEST_F(TerminationTest, AFailingHandlerDoesNotStopTheOthers) {
+  on_termination(failing_close);
+  on_termination(second_file);
+  second_closed = 0;
+  EXPECT_EQ(run([] {}), kExitNormal);
+  EXPECT_EQ(second_closed, 1);
 }
 
 }  // namespace

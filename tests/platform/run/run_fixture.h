@@ -21,7 +21,9 @@ inline std::vector<std::string>& steps() {
   static std::vector<std::string> log;
   return log;
 }
-inline void step(std::string what) { steps().push_back(std::move(what)); }
+inline void step(std::string what) {
+  steps().push_back(std::move(what));
+}
 
 class RunTest : public ::testing::Test {
  protected:

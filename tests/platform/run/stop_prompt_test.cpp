@@ -36,7 +36,9 @@ std::string centred(int lead, std::string_view shown) {
 }
 
 std::string stop_message;
-void stop_with_message() { STOP(stop_message); }
+void stop_with_message() {
+  STOP(stop_message);
+}
 
 TEST_F(StopPromptTest, BoxTitleAndKeyLine) {
   keys_.key(kEnter);
@@ -73,14 +75,14 @@ TEST_F(StopPromptTest, MessageQuotingCutAndCentring) {
   };
   const std::string forty_four(44, 'M');
   const Case cases[] = {
-      {"FILE NOT FOUND", 15, "'FILE NOT FOUND'"},           // L = 16: 31 div 2
-      {"A", 22, "'A'"},                                     // L = 3: 44 div 2
-      {"AB", 21, "'AB'"},                                   // L = 4: 43 div 2
-      {"  padded  ", 17, "'  padded  '"},  // L = 12: blanks inside the quotes stay
-      {forty_four, 0, "'" + forty_four + "'"},              // exactly 46
-      {forty_four + "Z", 0, "'" + forty_four + "Z"},        // 47: the closing quote is lost
+      {"FILE NOT FOUND", 15, "'FILE NOT FOUND'"},     // L = 16: 31 div 2
+      {"A", 22, "'A'"},                               // L = 3: 44 div 2
+      {"AB", 21, "'AB'"},                             // L = 4: 43 div 2
+      {"  padded  ", 17, "'  padded  '"},             // L = 12: blanks inside the quotes stay
+      {forty_four, 0, "'" + forty_four + "'"},        // exactly 46
+      {forty_four + "Z", 0, "'" + forty_four + "Z"},  // 47: the closing quote is lost
       {std::string(80, 'L'), 0, "'" + std::string(45, 'L')},  // a long message loses its end
-      {"ABC" + std::string(50, ' ') + "tail", 21, "'ABC"},  // blanks left by the cut dropped
+      {"ABC" + std::string(50, ' ') + "tail", 21, "'ABC"},    // blanks left by the cut dropped
   };
   for (const auto& c : cases) {
     stop_message = c.message;
@@ -101,7 +103,7 @@ TEST_F(StopPromptTest, MessagesOfTheRunTimeAreNotQuoted) {
     std::string shown;
   };
   const Case cases[] = {
-      {[] { STOP(); }, 16, "NO REASON GIVEN"},   // L = 15: 32 div 2
+      {[] { STOP(); }, 16, "NO REASON GIVEN"},  // L = 15: 32 div 2
       {[] { STOP(""); }, 16, "NO REASON GIVEN"},
       {[] { STOP_BREAK(); }, 18, "Ctrl-Break"},  // L = 10: 37 div 2
   };
@@ -121,8 +123,8 @@ TEST_F(StopPromptTest, QuitAndContinueKeys) {
     bool continues;
   };
   const Case cases[] = {
-      {kEsc, false},   {kCtrlEsc, false}, {terminal::ctrl_letter('Q'), false},
-      {kEnter, true},  {kCtrlEnter, true},
+      {kEsc, false},  {kCtrlEsc, false},  {terminal::ctrl_letter('Q'), false},
+      {kEnter, true}, {kCtrlEnter, true},
   };
   for (const auto& c : cases) {
     steps().clear();
@@ -140,8 +142,8 @@ TEST_F(StopPromptTest, QuitAndContinueKeys) {
 }
 
 TEST_F(StopPromptTest, OtherKeysBeepAndAreIgnored) {
-  keys_.keys({'x', terminal::kF1, terminal::kUp, terminal::ctrl_letter('V'),
-              terminal::kCtrlBreak, kEnter});
+  keys_.keys({'x', terminal::kF1, terminal::kUp, terminal::ctrl_letter('V'), terminal::kCtrlBreak,
+              kEnter});
   run([] {
     STOP("question");
     step("continued");
