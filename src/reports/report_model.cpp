@@ -20,7 +20,8 @@ constexpr std::string_view kNoticePrefix = "the report had an error: ";
 // The width an item takes: its own, or for 0 that of its literal or picture.
 int natural_width(const Item& item) {
   if (item.width > 0) return item.width;
-  if (const auto* text = std::get_if<Literal>(&item.content)) return static_cast<int>(text->text.size());
+  if (const auto* text = std::get_if<Literal>(&item.content))
+    return static_cast<int>(text->text.size());
   if (const auto* value = std::get_if<Assigned>(&item.content))
     return value->picture ? value->picture->length() : 0;
   if (const auto* value = std::get_if<BoundPicture>(&item.content)) return value->picture.length();
@@ -70,10 +71,11 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
   image_ += kBlockEnd;
 
   for (Item& item : items) {
-    const std::size_t offset =
-        line_start[static_cast<std::size_t>(item.line - 1)] + static_cast<std::size_t>(item.column - 1);
+    const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
+                               static_cast<std::size_t>(item.column - 1);
     items_.push_back({offset, natural_width(item), std::move(item.content)});
-    if (const auto* text = std::get_if<Literal>(&items_.back().content)) put(items_.back(), text->text);
+    if (const auto* text = std::get_if<Literal>(&items_.back().content))
+      put(items_.back(), text->text);
   }
 }
 
@@ -174,7 +176,9 @@ void Report::page_footer() {
   add_lines(filler + footer.lines());
 }
 
-void Report::add_lines(int count) { *lines_ = static_cast<std::int16_t>(*lines_ + count); }
+void Report::add_lines(int count) {
+  *lines_ = static_cast<std::int16_t>(*lines_ + count);
+}
 
 std::string print_warm_up_report(printer::Limits limits) {
   Report warm_up({.page_length = 0,

@@ -67,12 +67,18 @@ struct BoundPicture {
 };
 using ItemContent = std::variant<Literal, Assigned, BoundText, BoundPicture>;
 
-inline ItemContent literal(std::string_view text) { return Literal{std::string(text)}; }
-inline ItemContent assigned(int slot) { return Assigned{slot, std::nullopt}; }
+inline ItemContent literal(std::string_view text) {
+  return Literal{std::string(text)};
+}
+inline ItemContent assigned(int slot) {
+  return Assigned{slot, std::nullopt};
+}
 inline ItemContent assigned(int slot, const data::Picture& picture) {
   return Assigned{slot, picture};
 }
-inline ItemContent bound(TextSource source) { return BoundText{std::move(source)}; }
+inline ItemContent bound(TextSource source) {
+  return BoundText{std::move(source)};
+}
 inline ItemContent bound(NumberSource source, const data::Picture& picture) {
   return BoundPicture{std::move(source), picture};
 }
@@ -83,8 +89,8 @@ ItemContent bound(const data::FixedText<N>& field) {
 }
 // A record field or global number shown through a picture; it must outlive the block.
 template <class Number>
-  requires std::is_arithmetic_v<Number>
-ItemContent bound(const Number& value, const data::Picture& picture) {
+requires std::is_arithmetic_v<Number> ItemContent bound(const Number& value,
+                                                        const data::Picture& picture) {
   return BoundPicture{[&value] { return static_cast<double>(value); }, picture};
 }
 
@@ -134,10 +140,10 @@ class Block {
 };
 
 struct ReportLayout {
-  int page_length = 0;          // body lines per page; 0: no paging
-  std::optional<Block> header;  // printed at the top of every page
-  std::optional<Block> footer;  // printed at the end of every page, after the filler
-  std::int16_t* page_number = &RPT_PAGE;  // nullptr: the report numbers no pages
+  int page_length = 0;                     // body lines per page; 0: no paging
+  std::optional<Block> header;             // printed at the top of every page
+  std::optional<Block> footer;             // printed at the end of every page, after the filler
+  std::int16_t* page_number = &RPT_PAGE;   // nullptr: the report numbers no pages
   std::int16_t* line_counter = &RPT_LINE;  // nullptr: the report counts for itself
 };
 

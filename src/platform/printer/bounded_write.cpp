@@ -46,8 +46,8 @@ class SigpipeHold {
 // ETIMEDOUT when the time ran out, or the error of poll().
 int wait_writable(int fd, std::chrono::steady_clock::time_point limit) {
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        limit - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
     if (left.count() <= 0) return ETIMEDOUT;
     pollfd target{fd, POLLOUT, 0};
     const int ready = poll(&target, 1, static_cast<int>(left.count()));

@@ -12,6 +12,8 @@ Destination destination_from(const char* value) {
   return {Destination::Kind::kPath, std::string(text)};
 }
 
-Destination current_destination() { return destination_from(std::getenv(kPrinterVariable)); }
+Destination current_destination() {
+  return destination_from(std::getenv(kPrinterVariable));
+}
 
 }  // namespace zentory::printer

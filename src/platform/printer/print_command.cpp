@@ -54,7 +54,11 @@ class SpawnSettings {
     if (const int rc = posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO)) return rc;
     if (const int rc = posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO))
       return rc;
-    return posix_spawn_file_actions_adddup2(&actions_, errors, STDERR_FILENO);
+    if (const int rc = posix_spawn_file_actions_adddup2(&actions_, errors, STDERR_FILENO))
+      return rc;
+    // Nothing else of ours reaches the command: a descriptor of a data file left open by
+    // a lingering command would keep its lock past the program's end.
+    return posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
   }
   int set_clean_signals_and_own_group() {
     sigset_t none;
@@ -66,9 +70,8 @@ class SpawnSettings {
     if (const int rc = posix_spawnattr_setsigmask(&attributes_, &none)) return rc;
     if (const int rc = posix_spawnattr_setsigdefault(&attributes_, &every)) return rc;
     if (const int rc = posix_spawnattr_setpgroup(&attributes_, 0)) return rc;
-    return posix_spawnattr_setflags(&attributes_,
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETPGROUP);
+    return posix_spawnattr_setflags(
+        &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   }
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
   const posix_spawnattr_t* attributes() const { return &attributes_; }
@@ -80,7 +83,9 @@ class SpawnSettings {
 
 // A descriptor that becomes readable when `pid` ends, or -1 where the kernel has none.
 // Called directly: the C library's header for it is not usable from C++ here.
-int pidfd_for(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int pidfd_for(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
 
 bool reap_now(pid_t pid, int& status) {
   for (;;) {
@@ -154,8 +159,8 @@ bool PrintCommand::wait_for_end(std::chrono::milliseconds limit, int& status) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (reap_now(pid_, status)) return true;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     if (end_signal_.valid()) {
       pollfd ended{end_signal_.get(), POLLIN, 0};
@@ -206,9 +211,9 @@ Failure PrintCommand::finish() {
     failure = {EIO, "print command exit status " + std::to_string(WEXITSTATUS(status))};
   } else if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));
-    failure = {EIO, std::string("print command ended by signal ") +
-                        (name != nullptr ? std::string("SIG") + name
-                                         : std::to_string(WTERMSIG(status)))};
+    failure = {
+        EIO, std::string("print command ended by signal ") +
+                 (name != nullptr ? std::string("SIG") + name : std::to_string(WTERMSIG(status)))};
   }
   if (failure.failed() && !message.empty()) failure.text += ": " + message;
   return failure;

@@ -12,12 +12,23 @@ namespace zentory::printer {
 namespace {
 
 constexpr std::size_t kTargetLimit = 40;
+constexpr std::string_view kCutMark = "...";
+
+// A path or command line short enough for the notice; a long path keeps its end, where
+// the file's own name is.
+std::string shown_target(const std::string& target) {
+  const std::string shown = printable(target, target.size());
+  if (shown.size() <= kTargetLimit) return shown;
+  return std::string(kCutMark) + shown.substr(shown.size() - (kTargetLimit - kCutMark.size()));
+}
 
 }  // namespace
 
 Printer::Printer(Limits limits) : limits_(limits) {}
 
-Printer::~Printer() { close(); }
+Printer::~Printer() {
+  close();
+}
 
 void Printer::record(Failure failure) {
   // A command that stopped reading usually did so because it failed; its own account
@@ -31,7 +42,7 @@ bool Printer::open() {
   close();
   failure_ = {};
   const Destination destination = current_destination();
-  target_ = printable(destination.target, kTargetLimit);
+  target_ = shown_target(destination.target);
   const bool opened = destination.kind == Destination::Kind::kCommand
                           ? open_command(destination.target)
                           : open_path(destination.target);
@@ -42,8 +53,8 @@ bool Printer::open() {
 bool Printer::open_path(const std::string& path) {
   // O_NONBLOCK: neither a FIFO without a reader nor a device waiting for its line may
   // hold the open; writes then wait in poll() under the stall limit.
-  file_ = UniqueFd(
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
+  file_ = UniqueFd(::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file_.valid()) {
     const int err = errno;
     record({err, target_ + ": " + system_error_text(err)});
@@ -66,7 +77,9 @@ bool Printer::open_command(const std::string& command_line) {
   return true;
 }
 
-int Printer::output() const { return command_ != nullptr ? command_->input() : file_.get(); }
+int Printer::output() const {
+  return command_ != nullptr ? command_->input() : file_.get();
+}
 
 bool Printer::write(std::string_view bytes) {
   if (!open_ || failure_.failed()) return false;

@@ -1,12 +1,12 @@
 // The printer on a command: bytes on the command's standard input, never through the
 // shell; a command that fails, stops reading or hangs neither ends nor holds the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/printer/printer.h"
 #include "printer_test_support.h"
@@ -50,7 +50,8 @@ TEST_F(PrinterCommandTest, CommandReceivesEveryByteUnchanged) {
 
 TEST_F(PrinterCommandTest, BytesNeverPassThroughTheShell) {
   const std::string marker = scratch_.file("marker");
-  const std::string bytes = "$(touch " + marker + ")\n`touch " + marker + "`; touch " + marker + "\n";
+  const std::string bytes =
+      "$(touch " + marker + ")\n`touch " + marker + "`; touch " + marker + "\n";
   ASSERT_TRUE(print(into_out("cat"), bytes));
   EXPECT_EQ(file_bytes(out()), bytes);
   EXPECT_FALSE(std::filesystem::exists(marker));
@@ -85,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandFailureCase{"FalseSmall", "false", 10, EIO, "print command exit status 1"},
         CommandFailureCase{"FalseLarge", "false", 4 << 20, EIO, "print command exit status 1"},
-        CommandFailureCase{"ExitWithMessage", "echo '  printer\ton fire ' >&2; exit 3", 4 << 20, EIO,
-                           "print command exit status 3: printer on fire"},
+        CommandFailureCase{"ExitWithMessage", "echo '  printer\ton fire ' >&2; exit 3", 4 << 20,
+                           EIO, "print command exit status 3: printer on fire"},
         CommandFailureCase{"ReadsPartThenSucceeds", "head -c 10 > /dev/null", 4 << 20, EPIPE,
                            "print command stopped reading"},
         CommandFailureCase{"KilledBySignal", "kill -SEGV $$", 10, EIO,
@@ -154,6 +155,18 @@ TEST_F(PrinterCommandTest, CommandStartsWithDefaultSignalsInItsOwnProcessGroup) 
   EXPECT_EQ(classic_signals("SigIgn"), 0UL) << report;
   const std::string group = report.substr(report.rfind('\n', report.size() - 2) + 1);
   EXPECT_NE(std::stol(group), static_cast<long>(getpgrp())) << report;
+}
+
+TEST_F(PrinterCommandTest, CommandInheritsNoDescriptorOfTheProgram) {
+  const int inheritable = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(inheritable, 0);
+  const std::string probe = "/proc/self/fd/" + std::to_string(inheritable);
+  const bool ok = print(
+      "if test -e " + probe + "; then echo open; else echo closed; fi > " + shell_quoted(out()),
+      "");
+  ::close(inheritable);
+  ASSERT_TRUE(ok) << failure_.text;
+  EXPECT_EQ(file_bytes(out()), "closed\n");
 }
 
 TEST_F(PrinterCommandTest, PrinterGoingAwayFinishesTheCommand) {

@@ -1,13 +1,12 @@
 // The printer on a path: files appended to, devices written, and the failures a path
 // can give, each with its system error number.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/printer/printer.h"
 #include "printer_test_support.h"
@@ -143,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                         ENXIO, "No such device or address"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrinterFileTest, LongPathIsShownByItsEnd) {
+  variable_.set(scratch_.file(std::string(60, 'd') + "/x.prn"));
+  EXPECT_FALSE(print({"x"}));
+  EXPECT_EQ(last_failure_.text, "..." + std::string(31, 'd') + "/x.prn: No such file or directory");
+}
+
 TEST_F(PrinterFileTest, UnwritableFileGivesAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = scratch_.file("locked.prn");
@@ -161,8 +166,8 @@ TEST_F(PrinterFileTest, DeviceThatTakesNothingFailsAfterTheStallLimit) {
   ASSERT_GE(reader, 0);
   variable_.set(path);
 
-  EXPECT_FALSE(print({testing::every_byte_value(4 << 20)}, Limits{std::chrono::milliseconds(200),
-                                                                    std::chrono::milliseconds(200)}));
+  EXPECT_FALSE(print({testing::every_byte_value(4 << 20)},
+                     Limits{std::chrono::milliseconds(200), std::chrono::milliseconds(200)}));
   EXPECT_EQ(last_failure_.code, ETIMEDOUT);
   EXPECT_EQ(last_failure_.text, "printer took no data for 200 ms");
   ::close(reader);

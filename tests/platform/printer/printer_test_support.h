@@ -16,7 +16,8 @@ namespace zentory::printer::testing {
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentory-print-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zentory-print-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~ScratchDirectory() {
