@@ -38,6 +38,24 @@ TEST(NumberToText, CutOrPaddedToTheLength) {
   EXPECT_EQ(text_to_number(number_to_text(1234.5, 20)), 1234.5);
 }
 
+TEST(ToInteger, RoundsAndHoldsToTheRange) {
+  EXPECT_EQ(to_integer<std::int16_t>(42), 42);
+  EXPECT_EQ(to_integer<std::int16_t>(2.5), 3);
+  EXPECT_EQ(to_integer<std::int16_t>(-2.5), -3);
+  EXPECT_EQ(to_integer<std::int16_t>(2.49), 2);
+  EXPECT_EQ(to_integer<std::int16_t>(32767.4), 32767);
+  EXPECT_EQ(to_integer<std::int16_t>(99999), 32767);
+  EXPECT_EQ(to_integer<std::int16_t>(-99999), -32768);
+  EXPECT_EQ(to_integer<std::uint8_t>(256), 255);
+  EXPECT_EQ(to_integer<std::uint8_t>(-1), 0);
+  EXPECT_EQ(to_integer<std::int32_t>(1e300), 2147483647);
+  EXPECT_EQ(to_integer<std::int32_t>(-std::numeric_limits<double>::infinity()), -2147483647 - 1);
+  EXPECT_EQ(to_integer<std::int32_t>(std::nan("")), 0);
+  EXPECT_EQ(to_integer<std::int64_t>(1e19), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(to_integer<std::int64_t>(-1e19), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(to_integer<std::int64_t>(9007199254740992.0), 9007199254740992);
+}
+
 TEST(TextToText, CutOrPadded) {
   EXPECT_EQ(text_to_text("abc", 5), "abc  ");
   EXPECT_EQ(text_to_text("abcdef", 3), "abc");
