@@ -9,6 +9,7 @@
 // Every other operation works on the current (innermost open) screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,14 +24,22 @@ class Screen {
   Screen(const Screen&) = delete;
   ~Screen();
 
+  // Closes the screen now (and any opened after it), restoring what it covered; the
+  // caller's screen is current again. Later calls and the destructor do nothing.
+  void close();
+
  private:
   friend Screen OPEN_SCREEN(const ScreenDefinition&);
-  explicit Screen(int depth) : depth_(depth) {}
-  int depth_;
+  Screen(std::uint64_t serial, int exceptions) : serial_(serial), exceptions_(exceptions) {}
+  std::uint64_t serial_;  // 0: moved from or closed
+  int exceptions_;        // std::uncaught_exceptions() when opened
 };
 
 // Draws the screen (placement, the three drawing passes); current field = 1; LAST_KEY = 0;
-// the screen's help topic becomes current. `definition` must outlive the Screen.
+// the screen's help topic becomes current (a screen without one keeps the topic of the
+// screen it opens over). `definition` must outlive the Screen. Opening a definition
+// that is already open closes that screen first; opening a full screen (rows 0) drops
+// every open window without restoring what they covered.
 [[nodiscard]] Screen OPEN_SCREEN(const ScreenDefinition& definition);
 
 void HIDE_CURSOR();
@@ -42,10 +51,20 @@ int FIELD_ROW(int field);
 int FIELD_COL(int field);
 int FIELD_HEIGHT(int field);
 int FIELD_WIDTH(int field);
+// The same for a display field or screen string, named by its element id.
+struct ElementId {
+  int id;
+};
+int FIELD_ROW(ElementId element);
+int FIELD_COL(ElementId element);
+int FIELD_HEIGHT(ElementId element);
+int FIELD_WIDTH(ElementId element);
 
 // Clears a rectangle (absolute rows/columns) with the current colours: the colour
-// override when set, otherwise the current screen's base colour (light grey on black
-// when no screen is open). Without arguments: the whole display.
+// override when set, otherwise the current screen's colours as its colour areas left
+// them (its base colour where it has none; light grey on black when no screen is
+// open), so a cleared list slot keeps its panel's colour. Without arguments: the
+// whole display.
 void BLANK_AREA(int row, int col, int rows, int cols);
 void BLANK_AREA();
 // Moves the rectangle's contents up n lines (n < 0: down), blanking freed lines.
@@ -65,7 +84,8 @@ void ACCEPT();
 int COMPLETED_FIELD();
 int LAST_KEY();
 int CHOSEN_ENTRY();
-// Absolute: the next ACCEPT starts at field n.
+// Absolute: the next ACCEPT starts at field n (0 and below are taken as the relative
+// steps below, since no field has such a number).
 void GO_TO_FIELD(int field);
 // Relative to the field that just completed: 0 re-selects it (ending finishing mode),
 // -1 the one before, +1 the one after.
@@ -94,5 +114,10 @@ int KEY_WAITING();
 int WAIT_KEY(int hundredths);
 // Reads one key (translated); it becomes LAST_KEY.
 int READ_KEY();
+
+// Puts the screen layer's program-wide state back to the start of a run: no open
+// screens (dropped without restoring), empty key translation table and terminator
+// set, LAST_KEY and CHOSEN_ENTRY 0, overwrite typing. For tests.
+void reset_screen_layer();
 
 }  // namespace zentory::screens

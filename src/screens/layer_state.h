@@ -1,0 +1,33 @@
+// The screen layer's program-wide run state: the open screens (innermost last), and the
+// input state that outlives screens (key translation table, terminator keys, last key,
+// chosen entry, typing mode). One instance for the program. Internal to the layer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "screens/open_screen.h"
+
+namespace zentory::screens::detail {
+
+inline constexpr int kMaxTerminatorRanges = 16;
+
+struct LayerState {
+  std::vector<std::unique_ptr<OpenScreen>> screens;
+  std::uint64_t next_serial = 1;
+
+  std::vector<std::pair<int, int>> key_map;      // sorted by the key read
+  std::vector<std::pair<int, int>> terminators;  // inclusive ranges
+  int last_key = 0;
+  int chosen_entry = 0;
+  bool insert_mode = false;  // the typing mode entry fields inherit
+};
+
+LayerState& layer();
+
+// The innermost open screen, or null.
+OpenScreen* current_screen();
+
+}  // namespace zentory::screens::detail
