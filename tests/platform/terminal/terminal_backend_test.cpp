@@ -1,0 +1,306 @@
+// The real terminal backend on a pseudo-terminal: what it sends is run through a small
+// terminal emulator and compared with the cells presented.
+#include "platform/terminal/terminal_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/keys.h"
+#include "pty_terminal.h"
+#include "vt_screen.h"
+
+namespace zentory::terminal {
+namespace {
+
+using testing_vt::PtyTerminal;
+using testing_vt::VtScreen;
+
+constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+constexpr std::uint8_t kBlackOnBlack = 0x00;
+constexpr std::uint8_t kLightGreyOnBlue = 0x17;
+constexpr std::uint8_t kYellowOnBlue = 0x1E;
+constexpr std::uint8_t kBlackOnLightGrey = 0x70;
+
+class BackendOnPty {
+ public:
+  explicit BackendOnPty(const char* term, bool signals = false) {
+    TerminalOptions options;
+    options.input_fd = pty.slave();
+    options.output_fd = pty.slave();
+    options.term = term;
+    options.handle_signals = signals;
+    backend = make_terminal_backend(options);
+    vt.feed(pty.take_output());
+  }
+  // Presents `s` and returns the bytes it took.
+  std::size_t present(const CellScreen& s) {
+    backend->present(s);
+    const std::string out = pty.take_output();
+    vt.feed(out);
+    return out.size();
+  }
+  // Where the emulated terminal differs from `s` (glyphs only), as "row,col" items.
+  std::string glyph_differences(const CellScreen& s) const {
+    std::string diff;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kCols; ++c) {
+        const Cell cell = s.at(r, c);
+        // Black on black (blinking or not) cannot be seen, so it is sent as blanks.
+        const bool hidden = (cell.attr & 0x7F) == kBlackOnBlack;
+        const char32_t want = hidden ? U' ' : cp437_to_unicode(cell.ch);
+        if (vt.at(r, c).ch != want) diff += std::to_string(r) + "," + std::to_string(c) + " ";
+      }
+    }
+    return diff;
+  }
+
+  PtyTerminal pty;
+  std::unique_ptr<Backend> backend;
+  VtScreen vt{kRows, kCols};
+};
+
+// Every byte in every position class, over a spread of attributes.
+CellScreen all_bytes_screen(int shift) {
+  CellScreen s;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const int i = (r - 1) * kCols + (c - 1) + shift;
+      s.set(r, c, Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i / 7) % 256)});
+    }
+  }
+  return s;
+}
+
+class RenderOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(RenderOn, EveryByteShowsItsGlyphAndNoRawControlReachesTheTerminal) {
+  BackendOnPty t(GetParam());
+  ASSERT_TRUE(t.backend);
+  for (int shift : {0, 37, 200}) {
+    const CellScreen s = all_bytes_screen(shift);
+    t.present(s);
+    EXPECT_EQ(t.glyph_differences(s), "") << "shift " << shift;
+  }
+  EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+}
+
+TEST_P(RenderOn, ChangedCellsAloneGoOutAndTheScreenStaysRight) {
+  BackendOnPty t(GetParam());
+  ASSERT_TRUE(t.backend);
+  CellScreen s = all_bytes_screen(0);
+  const std::size_t full = t.present(s);
+  s.put_text(12, 30, "1234", kYellowOnBlue);
+  const std::size_t field = t.present(s);
+  EXPECT_LT(field, 64u);
+  EXPECT_LT(field * 20, full);
+  EXPECT_EQ(t.present(s), 0u);  // nothing changed, nothing sent
+  EXPECT_EQ(t.glyph_differences(s), "");
+  EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+}
+
+TEST_P(RenderOn, AScrolledListAreaEndsUpRight) {
+  BackendOnPty t(GetParam());
+  ASSERT_TRUE(t.backend);
+  CellScreen s;
+  s.fill(1, 1, kRows, kCols, Cell{' ', kLightGreyOnBlue});
+  for (int r = 5; r <= 19; ++r) {
+    s.set(r, 2, Cell{0xBA, kLightGreyOnBlue});
+    s.put_text(r, 3, "Entry " + std::to_string(r) + std::string(60, static_cast<char>('A' + r)),
+               kBlackOnLightGrey);
+    s.set(r, 79, Cell{0xBA, kLightGreyOnBlue});
+  }
+  t.present(s);
+  for (int r = 5; r <= 16; ++r) {
+    for (int c = 3; c <= 78; ++c) s.set(r, c, s.at(r + 3, c));
+  }
+  s.fill(17, 3, 3, 76, Cell{' ', kBlackOnLightGrey});
+  t.present(s);
+  EXPECT_EQ(t.glyph_differences(s), "");
+  EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+}
+
+std::string term_test_name(const testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, RenderOn,
+                         testing::Values("xterm-256color", "xterm", "screen-256color",
+                                         "tmux-256color", "linux", "vt100"),
+                         term_test_name);
+
+// Terminal types that can hide the cursor (a vt100 cannot).
+class CursorOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(CursorOn, TheCursorIsShownWhereAskedAndHidden) {
+  BackendOnPty t(GetParam());
+  ASSERT_TRUE(t.backend);
+  CellScreen s;
+  s.cursor = Cursor{7, 33, true};
+  t.present(s);
+  EXPECT_TRUE(t.vt.cursor_visible());
+  EXPECT_EQ(t.vt.cursor_row(), 7);
+  EXPECT_EQ(t.vt.cursor_col(), 33);
+  s.cursor.visible = false;
+  t.present(s);
+  EXPECT_FALSE(t.vt.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, CursorOn,
+                         testing::Values("xterm-256color", "xterm", "screen-256color", "linux"),
+                         term_test_name);
+
+// Attribute -> what the terminal shows, with 16 colours and with 8.
+struct ColourCase {
+  std::uint8_t attr;
+  int fg16, fg8;
+  bool bold8;
+  int bg;
+  bool blink;
+};
+
+TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
+  const ColourCase cases[] = {
+      {0x07, 7, 7, false, 0, false},   // light grey on black
+      {0x17, 7, 7, false, 4, false},   // light grey on blue
+      {0x1E, 11, 3, true, 4, false},   // yellow (bright brown) on blue
+      {0x1F, 15, 7, true, 4, false},   // white on blue
+      {0x1B, 14, 6, true, 4, false},   // light cyan on blue
+      {0x13, 6, 6, false, 4, false},   // cyan on blue
+      {0x70, 0, 0, false, 7, false},   // black on light grey
+      {0x60, 0, 0, false, 3, false},   // black on brown
+      {0x4E, 11, 3, true, 1, false},   // yellow on red
+      {0x74, 1, 1, false, 7, false},   // red on light grey
+      {0x71, 4, 4, false, 7, false},   // blue on light grey
+      {0x3E, 11, 3, true, 6, false},   // yellow on cyan
+      {0x9E, 11, 3, true, 4, true},    // blinking yellow on blue
+      {0x08, 8, 7, false, 0, false},   // dark grey on black (8 colours: light grey)
+  };
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    const bool sixteen = std::string(term) == "xterm-256color";
+    BackendOnPty t(term);
+    ASSERT_TRUE(t.backend);
+    CellScreen s;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      s.set(1, static_cast<int>(i) + 1, Cell{'W', cases[i].attr});
+    }
+    t.present(s);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const ColourCase& c = cases[i];
+      const auto& cell = t.vt.at(1, static_cast<int>(i) + 1);
+      SCOPED_TRACE(std::string(term) + " attr " + std::to_string(c.attr));
+      EXPECT_EQ(cell.fg, sixteen ? c.fg16 : c.fg8);
+      EXPECT_EQ(cell.bold, sixteen ? false : c.bold8);
+      EXPECT_EQ(cell.bg, c.bg);
+      EXPECT_EQ(cell.blink, c.blink);
+    }
+  }
+}
+
+TEST(TerminalColours, BlackOnBlackShowsNothingOnEitherTerminal) {
+  for (const char* term : {"xterm-256color", "xterm", "vt100"}) {
+    BackendOnPty t(term);
+    CellScreen s;
+    s.put_text(3, 3, "HIDDEN", kBlackOnBlack);
+    t.present(s);
+    for (int c = 3; c < 9; ++c) EXPECT_EQ(t.vt.at(3, c).ch, U' ') << term;
+  }
+}
+
+class KeysOnPty : public testing::Test {
+ protected:
+  BackendOnPty t{"xterm-256color"};
+};
+
+TEST_F(KeysOnPty, AnIdleWaitTimesOutWithNoKey) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.backend->peek_key(5), kNoKey);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST_F(KeysOnPty, PeekLeavesTheKeyForRead) {
+  t.pty.type("\x1b[13;5u");
+  EXPECT_EQ(t.backend->peek_key(100), kCtrlEnter);
+  EXPECT_EQ(t.backend->peek_key(0), kCtrlEnter);
+  EXPECT_EQ(t.backend->read_key(), kCtrlEnter);
+  EXPECT_EQ(t.backend->peek_key(0), kNoKey);
+}
+
+TEST_F(KeysOnPty, ALoneEscIsEscAfterTheDelay) {
+  t.pty.type("\x1b");
+  EXPECT_EQ(t.backend->peek_key(100), kEsc);
+  EXPECT_EQ(t.backend->read_key(), kEsc);
+}
+
+TEST_F(KeysOnPty, EscFollowedQuicklyByASequenceIsThatSequence) {
+  t.pty.type("\x1b");
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    t.pty.type("[27;5u");
+  });
+  EXPECT_EQ(t.backend->read_key(), kCtrlEsc);
+  late.join();
+}
+
+TEST_F(KeysOnPty, ARefusedCharacterBeepsAndGivesNoKey) {
+  t.pty.take_output();
+  t.pty.type("\xe2\x82\xac" "a");
+  EXPECT_EQ(t.backend->read_key(), 'a');
+  EXPECT_NE(t.pty.take_output().find('\a'), std::string::npos);
+}
+
+TEST_F(KeysOnPty, TypedUtf8ArrivesAsCodePage437) {
+  t.pty.type("\xc3\xa9\xe2\x95\x90");
+  EXPECT_EQ(t.backend->read_key(), 0x82);
+  EXPECT_EQ(t.backend->read_key(), 0xCD);
+}
+
+TEST_F(KeysOnPty, CtrlCIsCtrlBreak) {
+  t.pty.type("\x03");
+  EXPECT_EQ(t.backend->read_key(), kCtrlBreak);
+}
+
+TEST(KeysWithSignals, SigintIsCtrlBreak) {
+  BackendOnPty t("xterm-256color", true);
+  ASSERT_TRUE(t.backend);
+  std::raise(SIGINT);
+  EXPECT_EQ(t.backend->peek_key(0), kCtrlBreak);
+  EXPECT_EQ(t.backend->read_key(), kCtrlBreak);
+}
+
+TEST(KeysWithSignals, ATooSmallTerminalShowsANoticeUntilItGrowsAgain) {
+  BackendOnPty t("xterm-256color", true);
+  ASSERT_TRUE(t.backend);
+  CellScreen s;
+  s.put_text(1, 1, "MAIN MENU", kLightGreyOnBlack);
+  t.present(s);
+  t.pty.resize(20, 70);
+  std::raise(SIGWINCH);
+  t.backend->peek_key(0);
+  VtScreen small(20, 70);
+  small.feed(t.pty.take_output());
+  std::string shown;
+  for (int r = 1; r <= 20; ++r) {
+    for (int c = 1; c <= 70; ++c) shown += static_cast<char>(small.at(r, c).ch);
+  }
+  EXPECT_NE(shown.find("smaller than 80 x 25"), std::string::npos);
+  EXPECT_EQ(shown.find("MAIN MENU"), std::string::npos);
+
+  t.pty.resize(30, 100);
+  std::raise(SIGWINCH);
+  t.backend->peek_key(0);
+  VtScreen large(30, 100);
+  large.feed(t.pty.take_output());
+  std::string top;
+  for (int c = 1; c <= 9; ++c) top += static_cast<char>(large.at(1, c).ch);
+  EXPECT_EQ(top, "MAIN MENU");
+}
+
+}  // namespace
+}  // namespace zentory::terminal
