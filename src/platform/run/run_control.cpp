@@ -45,7 +45,7 @@ constexpr std::size_t kMaxHelpFileName = 78;
 // How one call of a start procedure finished.
 struct Outcome {
   enum Kind { kEnded, kRestart, kStopNow } kind;
-  Ending ending = Ending::kReturned;  // kEnded
+  Ending ending = Ending::kReturned;  // kEnded, and kRestart with no procedure
   Procedure next = nullptr;           // kRestart
   int exit_code = 0;                  // kStopNow
 };
@@ -92,21 +92,21 @@ class RunScope {
   RunScope& operator=(const RunScope&) = delete;
 };
 
-[[noreturn]] void no_program_running(const char* what) {
-  std::fprintf(stderr, "zentory: %s used while no program is running\n", what);
+[[noreturn]] void misuse(const char* what) {
+  std::fprintf(stderr, "zentory: %s\n", what);
   std::abort();
 }
 
 }  // namespace
 
 int run_program(terminal::Backend& backend, Procedure start) {
-  if (state().backend != nullptr) no_program_running("run_program (nested)");
+  if (state().backend != nullptr) misuse("run_program called while a program runs");
   RunScope scope(backend, start);
   int exit_code = kExitNormal;
   for (Procedure current = start; current != nullptr;) {
     state().start = current;
     const Outcome outcome = call_start_procedure(current);
-    if (outcome.kind == Outcome::kRestart) {
+    if (outcome.kind == Outcome::kRestart && outcome.next != nullptr) {
       current = outcome.next;
       continue;
     }
@@ -169,7 +169,7 @@ terminal::CellScreen& display() {
 }
 
 terminal::Backend& backend() {
-  if (state().backend == nullptr) no_program_running("the backend");
+  if (state().backend == nullptr) misuse("the backend used while no program runs");
   return *state().backend;
 }
 
