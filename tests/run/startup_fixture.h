@@ -1,0 +1,79 @@
+// The start-up procedures run on the scripted backend in a fresh temporary directory
+// that holds only what a test puts there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records/files.h"
+#include "platform/files/file_system.h"
+#include "platform/run/run_control.h"
+#include "platform/terminal/cell_screen.h"
+#include "platform/terminal/scripted_backend.h"
+
+namespace zentory::startup_test {
+
+// The operating system's files, except that opening one of the named files fails with
+// the given errno (for the errors a privileged test run cannot provoke for real).
+class RefusingFileSystem final : public files::FileSystem {
+ public:
+  // Opens of `path` in any of `modes` fail with `err`.
+  void refuse(std::string path, std::vector<files::OpenMode> modes, int err);
+
+  int open(const std::string& path, files::OpenMode mode,
+           std::unique_ptr<files::FileHandle>* out) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int exists(const std::string& path) override;
+  int sync_directory(const std::string& path) override;
+
+ private:
+  struct Refusal {
+    std::string path;
+    std::vector<files::OpenMode> modes;
+    int err;
+  };
+  std::vector<Refusal> refusals_;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the program from `start` on the scripted backend; its exit code.
+  int run(run::Procedure start);
+
+  // Files made before the run, through the same manager the program uses.
+  void make_inventory(int records);  // items 1..n, every key field filled in
+  void make_site_file(const std::vector<std::string>& companies);  // one record each
+  void remove_file(std::string_view name);
+  bool file_exists(std::string_view name) const;
+  std::string file_bytes(std::string_view name) const;
+  // From now on the files go through `fs` (reset_files with it).
+  void use_file_system(files::FileSystem& fs);
+
+  // Captured frames.
+  const std::vector<terminal::CellScreen>& frames() const { return keys.frames(); }
+  // The first frame (from `from` on) whose row `row` holds `text` at `col`, or -1.
+  int frame_with(int row, int col, std::string_view text, int from = 0) const;
+  // How many separate times the stop prompt showed `message` (in quotes, cut to 46),
+  // and the first frame that shows it (-1: none).
+  int prompts_showing(std::string_view message) const;
+  int prompt_frame(std::string_view message) const;
+
+  terminal::ScriptedBackend keys;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_dir_;
+};
+
+// The stop prompt's message line as the user sees it: quoted, cut to 46, trimmed.
+std::string stop_message(std::string_view message);
+
+}  // namespace zentory::startup_test
