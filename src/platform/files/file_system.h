@@ -14,7 +14,7 @@ namespace zentory::files {
 enum class OpenMode : std::uint8_t {
   kReadOnly,   // the file must exist
   kReadWrite,  // the file must exist
-  kCreate,     // read-write; an existing file is emptied, a missing one made
+  kCreate,     // read-write; made when missing, an existing file is left as it is
 };
 
 class FileHandle {

@@ -1,0 +1,153 @@
+// Data file header (512 bytes, integers little-endian):
+//   0   8  magic "ZTRYDAT1"            8  2  format version (1)
+//   10  2  header length (512)         12 2  field count
+//   14  2  record length               16 2  memo length (0 = no memo)
+//   18  2  key count                   20 8  file identity (random, set at create)
+//   32  8 * key count: per key: part offset u16, part length u16, kind u8 (0 text,
+//       1 signed 16-bit, 2 signed 32-bit), attribute byte u8, reserved u16
+//   448 4  crc32 of bytes 0..447
+//   464 48 state: generation u64, slot count u32, live records u32, first free slot u32,
+//          reserved, crc32 of bytes 464..507 at 508
+
+#include "platform/files/data_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/bytes.h"
+#include "platform/files/redo_log.h"
+
+namespace zentory::files {
+namespace {
+
+constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'D', 'A', 'T', '1'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::uint32_t kStaticCrcOffset = 448;
+constexpr std::uint32_t kKeyTableOffset = 32;
+
+}  // namespace
+
+DataFile::DataFile(const FileDeclaration& declaration, std::string path)
+    : declaration_(declaration), path_(std::move(path)) {}
+
+void DataFile::prepare_new() {
+  file_id_ = random_u64();
+  state_ = DataState{};
+}
+
+Fault DataFile::write_new_header() {
+  std::uint8_t header[kDataHeaderLength] = {};
+  std::memcpy(header, kMagic, 8);
+  store_u16(header + 8, kVersion);
+  store_u16(header + 10, kDataHeaderLength);
+  store_u16(header + 12, declaration_.field_count);
+  store_u16(header + 14, declaration_.record_length);
+  store_u16(header + 16, declaration_.memo_length);
+  store_u16(header + 18, static_cast<std::uint16_t>(declaration_.keys.size()));
+  store_u64(header + 20, file_id_);
+  std::uint8_t* k = header + kKeyTableOffset;
+  for (const KeyDeclaration& key : declaration_.keys) {
+    store_u16(k, key.part.offset);
+    store_u16(k + 2, key.part.length);
+    k[4] = static_cast<std::uint8_t>(key.part.kind);
+    k[5] = key.attributes;
+    k += 8;
+  }
+  store_u32(header + kStaticCrcOffset, crc_of({header, kStaticCrcOffset}));
+  encode_state(state_, {header + kDataStateOffset, kDataStateLength});
+  if (const int e = file_->truncate(0); e != 0) return Fault::from_errno(e, path_);
+  if (const int e = file_->write_at(0, header); e != 0) return Fault::from_errno(e, path_);
+  return {};
+}
+
+Fault DataFile::load_header() {
+  std::uint8_t header[kDataHeaderLength];
+  std::size_t got = 0;
+  if (const int e = file_->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
+  if (got < kDataHeaderLength || std::memcmp(header, kMagic, 8) != 0 ||
+      load_u16(header + 8) != kVersion || load_u16(header + 10) != kDataHeaderLength ||
+      load_u32(header + kStaticCrcOffset) != crc_of({header, kStaticCrcOffset}))
+    return Fault::code(data::kInvalidDataFile);
+  file_id_ = load_u64(header + 20);
+
+  const std::uint16_t key_count = load_u16(header + 18);
+  if (load_u16(header + 12) != declaration_.field_count ||
+      load_u16(header + 14) != declaration_.record_length ||
+      load_u16(header + 16) != declaration_.memo_length || key_count != declaration_.keys.size())
+    return Fault::fatal(data::kInvalidRecordDeclaration,
+                        path_ + ": stored declaration differs from the program's");
+  const std::uint8_t* k = header + kKeyTableOffset;
+  for (std::size_t i = 0; i < key_count; ++i, k += 8) {
+    const KeyDeclaration& key = declaration_.keys[i];
+    if (load_u16(k) != key.part.offset || load_u16(k + 2) != key.part.length ||
+        k[4] != static_cast<std::uint8_t>(key.part.kind) || k[5] != key.attributes)
+      return Fault::fatal(data::kInvalidKeyDeclaration,
+                          path_ + ": key " + std::to_string(i + 1) + " declared otherwise");
+  }
+  return {};
+}
+
+Fault DataFile::load_state() {
+  std::uint8_t bytes[kDataStateLength];
+  std::size_t got = 0;
+  if (const int e = file_->read_at(kDataStateOffset, bytes, &got); e != 0)
+    return Fault::from_errno(e, path_);
+  if (got < kDataStateLength || load_u32(bytes + 44) != crc_of({bytes, 44}))
+    return Fault::code(data::kInvalidDataFile);
+  DataState s;
+  s.generation = load_u64(bytes);
+  s.slot_count = load_u32(bytes + 8);
+  s.live_count = load_u32(bytes + 12);
+  s.free_head = load_u32(bytes + 16);
+  std::uint64_t size = 0;
+  if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
+  if (s.slot_count > 0x7FFFFFFFu || s.live_count > s.slot_count || s.free_head > s.slot_count ||
+      size < kDataHeaderLength + static_cast<std::uint64_t>(s.slot_count) * stored_length())
+    return Fault::code(data::kInvalidDataFile);
+  state_ = s;
+  return {};
+}
+
+void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), 0);
+  store_u64(out.data(), state.generation);
+  store_u32(out.data() + 8, state.slot_count);
+  store_u32(out.data() + 12, state.live_count);
+  store_u32(out.data() + 16, state.free_head);
+  store_u32(out.data() + 44, crc_of({out.data(), 44}));
+}
+
+void DataFile::plan_slot(std::uint32_t slot, std::uint8_t status, std::uint32_t memo_ref,
+                         std::span<const std::uint8_t> record, ChangeSet* change) const {
+  std::span<std::uint8_t> out = change->add(Target::kData, slot_offset(slot), stored_length());
+  out[0] = status;
+  store_u32(out.data() + 1, memo_ref);
+  if (record.empty())
+    std::fill(out.begin() + kRecordHeaderLength, out.end(), 0);
+  else
+    std::memcpy(out.data() + kRecordHeaderLength, record.data(), declaration_.record_length);
+}
+
+Fault DataFile::read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const {
+  return read_slots(slot, 1, out);
+}
+
+Fault DataFile::read_slots(std::uint32_t first, std::uint32_t count,
+                           std::span<std::uint8_t> out) const {
+  const std::size_t length = static_cast<std::size_t>(count) * stored_length();
+  std::size_t got = 0;
+  if (const int e = file_->read_at(slot_offset(first), out.first(length), &got); e != 0)
+    return Fault::fatal_errno(e, path_ + " record " + std::to_string(first));
+  if (got < length)
+    return Fault::fatal(data::kInvalidDataFile,
+                        path_ + " record " + std::to_string(first) + ": file ends inside it");
+  return {};
+}
+
+Fault DataFile::sync() {
+  if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
+  return {};
+}
+
+}  // namespace zentory::files

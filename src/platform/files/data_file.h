@@ -1,0 +1,86 @@
+// The data file: a 512-byte header holding the declaration the file was made with and
+// its changing state, then fixed slots of the 5-byte record header and the record.
+// Record number n (from 1) is slot n. A deleted slot keeps status bit 0x10 and, in
+// place of its memo reference, the number of the next deleted slot: the free list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
+#include "platform/files/keyed_file.h"
+
+namespace zentory::files {
+
+inline constexpr std::uint32_t kDataHeaderLength = 512;
+inline constexpr std::uint32_t kDataStateOffset = 464;
+inline constexpr std::uint32_t kDataStateLength = kDataHeaderLength - kDataStateOffset;
+inline constexpr std::uint32_t kRecordHeaderLength = 5;
+inline constexpr std::uint8_t kStatusDeleted = 0x10;
+inline constexpr std::size_t kMaxKeys = 32;
+
+// The part of the header that changes: rewritten (as one 48-byte after-image) by every
+// change, and synced at checkpoints.
+struct DataState {
+  std::uint64_t generation = 1;  // moves on at every clean close; key files carry it
+  std::uint32_t slot_count = 0;  // slots in the file, live and deleted
+  std::uint32_t live_count = 0;
+  std::uint32_t free_head = 0;  // first deleted slot, 0 = none
+};
+
+class DataFile {
+ public:
+  DataFile(const FileDeclaration& declaration, std::string path);
+
+  const std::string& path() const { return path_; }
+  std::uint32_t stored_length() const { return kRecordHeaderLength + declaration_.record_length; }
+  std::uint64_t slot_offset(std::uint32_t slot) const {
+    return kDataHeaderLength + static_cast<std::uint64_t>(slot - 1) * stored_length();
+  }
+  std::uint64_t file_id() const { return file_id_; }
+  const DataState& state() const { return state_; }
+  DataState& state() { return state_; }
+  FileHandle* handle() { return file_.get(); }
+  void attach(std::unique_ptr<FileHandle> file) { file_ = std::move(file); }
+  void close() { file_.reset(); }
+
+  // Draws a new identity for a new, empty file.
+  void prepare_new();
+  // Writes the header of the new file and cuts the file to it.
+  Fault write_new_header();
+  // Reads the header: 36 when it is not a data file header of ours; 47 / 42 (fatal) when
+  // it was made with another declaration. The state is checked by load_state().
+  Fault load_header();
+  // Reads and checks the state part (after any replay) and the file's length.
+  Fault load_state();
+
+  // The after-image of the state part holding `state`.
+  void encode_state(const DataState& state, std::span<std::uint8_t> out) const;
+  void plan_state(const DataState& state, ChangeSet* change) const {
+    encode_state(state, change->add(Target::kData, kDataStateOffset, kDataStateLength));
+  }
+  // The after-image of a slot.
+  void plan_slot(std::uint32_t slot, std::uint8_t status, std::uint32_t memo_ref,
+                 std::span<const std::uint8_t> record, ChangeSet* change) const;
+
+  // Reads slot `slot` (1..slot_count) into out (stored_length() bytes).
+  Fault read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const;
+  // Reads `count` consecutive slots from `first` into out.
+  Fault read_slots(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) const;
+
+  Fault sync();
+
+ private:
+  const FileDeclaration& declaration_;
+  std::string path_;
+  std::unique_ptr<FileHandle> file_;
+  std::uint64_t file_id_ = 0;
+  DataState state_;
+};
+
+}  // namespace zentory::files

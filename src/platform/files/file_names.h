@@ -1,0 +1,25 @@
+// The data file's name and the names of its companion files (key, memo, log, ...).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zentory::files {
+
+inline constexpr std::string_view kMemoExtension = ".MEM";
+inline constexpr std::string_view kLogExtension = ".LOG";
+inline constexpr std::string_view kBuildReportExtension = ".BLD";
+inline constexpr std::string_view kTemporaryExtension = ".TMP";
+
+// 0 when `name` can name a data file; otherwise 45 (not a valid name) or 66 (it carries
+// an extension the manager keeps for its companion files).
+int check_data_file_name(std::string_view name);
+
+// `name` with its extension (after the last '.' of the last path component) replaced by
+// `extension` (".K01"), or with `extension` appended when it has none.
+std::string companion_of(std::string_view name, std::string_view extension);
+
+// ".K01" for key 0, ".K02" for key 1, ...
+std::string key_extension(std::size_t key);
+
+}  // namespace zentory::files

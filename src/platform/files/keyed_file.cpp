@@ -1,0 +1,418 @@
+// Opening, creating and closing a keyed file, and the public operations' wrappers.
+//
+// Open:
+//   1. Check the name (45, 66); open the data file for reading and writing, or for
+//      reading only (67 at the end); take its exclusive lock (32).
+//   2. Read its header: 36 when it is not ours, 47 / 42 (fatal) when it was made with
+//      another declaration. A data file of no bytes is a create that was cut short and
+//      counts as missing (2).
+//   3. Open the memo file (73 missing, 60 not ours).
+//   4. Replay the redo log into the data and memo files, sync them and empty the log.
+//      Keys cannot have followed a change the log still held: they must be rebuilt.
+//   5. Read the data and memo state (36, 60).
+//   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
+//
+// Clean close, once something changed:
+//   1. Write every key file's changed pages and sync them (their headers say dirty).
+//   2. Sync the data and memo files; empty the log durably.
+//   3. Move the data file's generation on and sync it.
+//   4. Stamp each key file with the new generation and mark it clean, durably.
+// A crash between any two steps leaves key files that are dirty or carry an old
+// generation: open reports 46 and the keys are rebuilt; the data is whole either way.
+
+#include "platform/files/keyed_file.h"
+
+#include <cerrno>
+
+#include "data/error_codes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/key_value.h"
+#include "platform/files/keyed_file_impl.h"
+#include "platform/files/tree_writer.h"
+
+namespace zentory::files {
+
+std::string record_place(const std::string& path, std::uint32_t record_number) {
+  return path + " record " + std::to_string(record_number);
+}
+
+KeyedFile::Impl::Impl(FileDeclaration declaration, FileOptions options)
+    : declaration_(std::move(declaration)),
+      options_(options),
+      fs_(options.file_system != nullptr ? *options.file_system : os_file_system()),
+      record_(declaration_.record_length, ' '),
+      memo_(declaration_.memo_length, ' '),
+      slot_(kRecordHeaderLength + declaration_.record_length) {}
+
+Fault KeyedFile::Impl::check_declaration() const {
+  if (declaration_.record_length == 0 || declaration_.field_count == 0)
+    return Fault::fatal(data::kInvalidRecordDeclaration, declaration_.name + ": empty record");
+  if (declaration_.keys.size() > kMaxKeys) return Fault::code(39);  // "TOO MANY KEYS"
+  for (std::size_t k = 0; k < declaration_.keys.size(); ++k)
+    if (!key_part_is_valid(declaration_.keys[k], declaration_.record_length))
+      return Fault::fatal(data::kInvalidKeyDeclaration,
+                          declaration_.name + ": key " + std::to_string(k + 1));
+  return {};
+}
+
+Fault KeyedFile::Impl::usable_for_keys() const {
+  switch (state_) {
+    case State::kClosed: return Fault::code(data::kFileNotOpen);
+    case State::kNeedsRebuild: return Fault::code(data::kKeyFileMustBeRebuilt);
+    case State::kFailed: return failure_;
+    case State::kOpen: return {};
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::check_key(std::size_t key) const {
+  if (Fault f = usable_for_keys(); f.failed()) return f;
+  if (key >= keys_.size())
+    return Fault::fatal(data::kInvalidKeyDeclaration,
+                        declaration_.name + ": no key " + std::to_string(key + 1));
+  return {};
+}
+
+void KeyedFile::Impl::close_all() {
+  for (auto& key : keys_)
+    if (key) key->close();
+  keys_.clear();
+  if (log_) log_->close();
+  log_.reset();
+  memo_file_.reset();
+  data_.reset();
+  state_ = State::kClosed;
+  read_only_ = false;
+  changed_ = false;
+  sync_failed_ = false;
+  checkpoint_failure_ = Fault{};
+  keys_marked_ = false;
+  current_ = 0;
+  position_ = Position{};
+  cursor_ = TreeCursor{};
+  failure_ = Fault{};
+}
+
+Fault KeyedFile::Impl::open_data_and_memo() {
+  if (Fault f = check_declaration(); f.failed()) return f;
+  if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
+  data_ = std::make_unique<DataFile>(declaration_, declaration_.name);
+  std::unique_ptr<FileHandle> handle;
+  int err = fs_.open(declaration_.name, OpenMode::kReadWrite, &handle);
+  if (err == EACCES || err == EPERM || err == EROFS) {
+    err = fs_.open(declaration_.name, OpenMode::kReadOnly, &handle);
+    read_only_ = err == 0;
+  }
+  if (err != 0) {
+    close_all();
+    return Fault::from_errno(err, declaration_.name);
+  }
+  if (const int e = handle->lock_exclusive(); e != 0) {
+    close_all();
+    if (e == EWOULDBLOCK) return Fault::code(data::kFileIsAlreadyLocked);
+    return Fault::from_errno(e, declaration_.name);
+  }
+  std::uint64_t size = 0;
+  if (const int e = handle->size(&size); e != 0) {
+    close_all();
+    return Fault::from_errno(e, declaration_.name);
+  }
+  if (size == 0) {
+    close_all();
+    return Fault::code(data::kFileNotFound);
+  }
+  data_->attach(std::move(handle));
+  if (Fault f = data_->load_header(); f.failed()) {
+    close_all();
+    return f;
+  }
+  const OpenMode mode = read_only_ ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+  if (declaration_.memo_length > 0) {
+    const std::string path = companion_of(declaration_.name, kMemoExtension);
+    memo_file_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    std::unique_ptr<FileHandle> memo;
+    if (const int e = fs_.open(path, mode, &memo); e != 0) {
+      close_all();
+      if (e == ENOENT) return Fault::code(data::kMemoFileNotFound);
+      return Fault::from_errno(e, path);
+    }
+    memo_file_->attach(std::move(memo));
+    if (Fault f = memo_file_->load_header(data_->file_id()); f.failed()) {
+      close_all();
+      return f;
+    }
+  }
+  log_ = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
+                                   data_->file_id(), options_.durable);
+  if (Fault f = replay_log(); f.failed()) {
+    close_all();
+    return f;
+  }
+  if (Fault f = data_->load_state(); f.failed()) {
+    close_all();
+    return f;
+  }
+  if (memo_file_) {
+    if (Fault f = memo_file_->load_state(); f.failed()) {
+      close_all();
+      return f;
+    }
+  }
+  state_ = State::kNeedsRebuild;
+  return {};
+}
+
+Fault KeyedFile::Impl::apply(const ChangeSet& change) {
+  for (const ChangeSet::Write& w : change.writes()) {
+    const bool to_data = w.target == Target::kData;
+    FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
+    const std::string& path = to_data ? data_->path() : declaration_.name;
+    // Only the state and what follows the header are ever logged.
+    const std::uint64_t first = to_data ? kDataStateOffset : kMemoStateOffset;
+    if (file == nullptr || w.offset < first)
+      return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
+    if (const int e = file->write_at(w.offset, change.bytes_of(w)); e != 0)
+      return Fault::fatal_errno(e, path);
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::replay_log() {
+  std::size_t replayed = 0;
+  auto apply_change = [this](const ChangeSet& change) -> Fault {
+    if (read_only_) return {};
+    return apply(change);
+  };
+  if (Fault f = log_->replay(apply_change, &replayed); f.failed()) return f;
+  if (replayed == 0) return {};
+  // The keys lag behind whatever the log held.
+  changed_ = true;
+  if (read_only_) return {};
+  if (Fault f = data_->sync(); f.failed()) return f;
+  if (memo_file_) {
+    if (Fault f = memo_file_->sync(); f.failed()) return f;
+  }
+  return log_->reset(true);
+}
+
+Fault KeyedFile::Impl::open_keys() {
+  const KeyStamp stamp{data_->file_id(), data_->state().generation};
+  keys_.clear();
+  for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
+    keys_.push_back(std::make_unique<KeyFile>(declaration_.keys[k], k,
+                                              companion_of(declaration_.name, key_extension(k)),
+                                              options_.cache_pages, options_.durable));
+  }
+  for (auto& key : keys_) {
+    if (Fault f = key->open(fs_, !read_only_, stamp); f.failed()) {
+      for (auto& k : keys_) k->close();
+      return f;
+    }
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::finish_session() {
+  if (state_ == State::kFailed || read_only_ || !changed_ || state_ != State::kOpen) return {};
+  // After a failed checkpoint the log is the copy to trust; the next open replays it.
+  if (sync_failed_) return Fault::code(checkpoint_failure_.code(), checkpoint_failure_.message());
+  for (auto& key : keys_) {
+    if (Fault f = key->flush_pages(); f.failed()) return f;
+  }
+  if (Fault f = data_->sync(); f.failed()) return f;
+  if (memo_file_) {
+    if (Fault f = memo_file_->sync(); f.failed()) return f;
+  }
+  if (Fault f = log_->reset(true); f.failed()) return f;
+  DataState next = data_->state();
+  ++next.generation;
+  std::uint8_t bytes[kDataStateLength];
+  data_->encode_state(next, bytes);
+  if (const int e = data_->handle()->write_at(kDataStateOffset, bytes); e != 0)
+    return Fault::from_errno(e, data_->path());
+  if (Fault f = data_->sync(); f.failed()) return f;
+  data_->state() = next;
+  const KeyStamp stamp{data_->file_id(), next.generation};
+  for (auto& key : keys_) {
+    if (Fault f = key->mark_clean(stamp); f.failed()) return f;
+  }
+  changed_ = false;
+  return {};
+}
+
+Fault KeyedFile::Impl::create_files() {
+  if (Fault f = check_declaration(); f.failed()) return f;
+  if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
+  data_ = std::make_unique<DataFile>(declaration_, declaration_.name);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = fs_.open(declaration_.name, OpenMode::kCreate, &handle); e != 0)
+    return Fault::from_errno(e, declaration_.name);
+  if (const int e = handle->lock_exclusive(); e != 0) {
+    if (e == EWOULDBLOCK) return Fault::code(data::kFileIsAlreadyLocked);
+    return Fault::from_errno(e, declaration_.name);
+  }
+  // A data file of no bytes is taken as missing, so a create cut short anywhere below is
+  // simply done again.
+  if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
+  if (const int e = handle->sync(); e != 0) return Fault::from_errno(e, declaration_.name);
+  data_->attach(std::move(handle));
+  // The file identity is drawn now; the header that holds it is written last.
+  data_->prepare_new();
+  const std::uint64_t file_id = data_->file_id();
+
+  if (declaration_.memo_length > 0) {
+    const std::string path = companion_of(declaration_.name, kMemoExtension);
+    memo_file_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    std::unique_ptr<FileHandle> memo;
+    if (const int e = fs_.open(path, OpenMode::kCreate, &memo); e != 0)
+      return Fault::from_errno(e, path);
+    memo_file_->attach(std::move(memo));
+    if (Fault f = memo_file_->initialise(file_id); f.failed()) return f;
+    if (Fault f = memo_file_->sync(); f.failed()) return f;
+  }
+  const std::string log_path = companion_of(declaration_.name, kLogExtension);
+  if (const int e = fs_.remove(log_path); e != 0 && e != ENOENT) return Fault::from_errno(e, log_path);
+  log_ = std::make_unique<RedoLog>(fs_, log_path, file_id, options_.durable);
+
+  const KeyStamp stamp{file_id, DataState{}.generation};
+  for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
+    const std::string path = companion_of(declaration_.name, key_extension(k));
+    const std::string temporary = path + std::string(kTemporaryExtension);
+    std::unique_ptr<FileHandle> file;
+    if (const int e = fs_.open(temporary, OpenMode::kCreate, &file); e != 0)
+      return Fault::from_errno(e, temporary);
+    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
+    TreeWriter writer(file.get(), temporary, static_cast<std::uint32_t>(entry_length(declaration_.keys[k])));
+    TreeState tree;
+    if (Fault f = writer.finish(&tree); f.failed()) return f;
+    if (Fault f = KeyFile::write_header(file.get(), temporary, declaration_.keys[k], k, tree, stamp, false);
+        f.failed())
+      return f;
+    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+    file.reset();
+    if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
+  }
+  if (Fault f = data_->write_new_header(); f.failed()) return f;
+  if (Fault f = data_->sync(); f.failed()) return f;
+  if (const int e = fs_.sync_directory(declaration_.name); e != 0)
+    return Fault::from_errno(e, declaration_.name);
+  state_ = State::kNeedsRebuild;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+
+KeyedFile::KeyedFile(FileDeclaration declaration, FileOptions options)
+    : impl_(std::make_unique<Impl>(std::move(declaration), options)) {}
+
+KeyedFile::~KeyedFile() {
+  if (is_open()) (void)close();
+}
+
+const FileDeclaration& KeyedFile::declaration() const { return impl_->declaration_; }
+
+std::string KeyedFile::companion_name(std::string_view extension) const {
+  return companion_of(impl_->declaration_.name, extension);
+}
+
+bool KeyedFile::is_open() const { return impl_->state_ != Impl::State::kClosed; }
+
+std::span<std::uint8_t> KeyedFile::record() { return impl_->record_; }
+std::span<const std::uint8_t> KeyedFile::record() const { return impl_->record_; }
+std::span<std::uint8_t> KeyedFile::memo() { return impl_->memo_; }
+std::span<const std::uint8_t> KeyedFile::memo() const { return impl_->memo_; }
+
+Status KeyedFile::open() {
+  Impl& m = *impl_;
+  if (m.state_ != Impl::State::kClosed) return Status::error(Operation::kOpen, data::kFileAlreadyOpen);
+  if (Fault f = m.open_data_and_memo(); f.failed()) return f.status(Operation::kOpen);
+  Fault keys = m.open_keys();
+  if (keys.failed() && keys.code() != data::kKeyFileMustBeRebuilt) {
+    m.close_all();
+    return keys.status(Operation::kOpen);
+  }
+  if (keys.failed() || m.changed_) {
+    // Keys that missed what the log replayed, or are missing, stale or dirty.
+    for (auto& key : m.keys_) key->close();
+    m.state_ = Impl::State::kNeedsRebuild;
+    return Status::error(Operation::kOpen, data::kKeyFileMustBeRebuilt);
+  }
+  m.state_ = Impl::State::kOpen;
+  if (m.read_only_) return Status::error(Operation::kOpen, data::kFileOpenedReadOnly);
+  return Status::ok_status(Operation::kOpen);
+}
+
+Status KeyedFile::create() {
+  Impl& m = *impl_;
+  if (m.state_ != Impl::State::kClosed) return Status::error(Operation::kCreate, data::kFileAlreadyOpen);
+  if (Fault f = m.create_files(); f.failed()) {
+    m.close_all();
+    return f.status(Operation::kCreate);
+  }
+  if (Fault f = m.open_keys(); f.failed()) {
+    m.close_all();
+    return f.status(Operation::kCreate);
+  }
+  m.state_ = Impl::State::kOpen;
+  return Status::ok_status(Operation::kCreate);
+}
+
+Status KeyedFile::build() {
+  Impl& m = *impl_;
+  if (m.state_ == Impl::State::kClosed) {
+    if (Fault f = m.open_data_and_memo(); f.failed()) return f.status(Operation::kBuild);
+  }
+  if (m.state_ == Impl::State::kFailed) return m.failure_.status(Operation::kBuild);
+  if (m.read_only_) return Status::error(Operation::kBuild, data::kAccessDenied);
+  bool duplicates = false;
+  if (Fault f = m.build_keys(&duplicates); f.failed()) {
+    if (f.is_fatal()) {
+      m.failure_ = f;
+      m.state_ = Impl::State::kFailed;
+    }
+    return f.status(Operation::kBuild);
+  }
+  m.state_ = Impl::State::kOpen;
+  if (duplicates) return Status::error(Operation::kBuild, data::kCreatesDuplicateKey);
+  return Status::ok_status(Operation::kBuild);
+}
+
+Status KeyedFile::close() {
+  Impl& m = *impl_;
+  if (m.state_ == Impl::State::kClosed) return Status::error(Operation::kClose, data::kFileNotOpen);
+  Fault f = m.finish_session();
+  m.close_all();
+  // A failed close leaves the log and dirty keys behind: the next open mends them.
+  return f.status(Operation::kClose);
+}
+
+std::int32_t KeyedFile::records() const {
+  if (impl_->state_ == Impl::State::kClosed || !impl_->data_) return 0;
+  return static_cast<std::int32_t>(impl_->data_->state().live_count);
+}
+
+std::int32_t KeyedFile::pointer() const { return impl_->current_; }
+
+Status KeyedFile::cache_key(std::size_t key, double fraction) {
+  Impl& m = *impl_;
+  if (Fault f = m.check_key(key); f.failed()) return f.status(Operation::kCache);
+  KeyFile& file = *m.keys_[key];
+  constexpr std::size_t kMaxCachePages = 4096;  // 16 MiB
+  std::size_t pages = file.default_cache_pages();
+  if (fraction > 0) {
+    const double wanted = std::min(fraction, 1.0) * file.tree_state().page_count;
+    pages = std::max(pages, std::min(kMaxCachePages, static_cast<std::size_t>(wanted) + 1));
+  }
+  file.set_cache_pages(pages);
+  return Status::ok_status(Operation::kCache);
+}
+
+Status KeyedFile::check(std::vector<std::string>* problems) {
+  problems->clear();
+  Fault f = impl_->check(problems);
+  if (f.failed()) return f.status(Operation::kOpen);
+  if (!problems->empty()) return Status::error(Operation::kOpen, data::kKeyFileMustBeRebuilt);
+  return Status::ok_status(Operation::kOpen);
+}
+
+}  // namespace zentory::files

@@ -1,0 +1,135 @@
+// Rebuilding the key files from the data file:
+//   1. Close the key files.
+//   2. Read the data file once, in large runs of slots; for every live record and every
+//      key that takes it, hand its entry to that key's sorter (memory bounded; sorted
+//      runs spill to a scratch file and are merged).
+//   3. For each key, write a new file next to the old one (".K01.TMP"): the tree bottom-up
+//      from the sorted entries, then its header (clean, stamped with the data file's
+//      identity and generation); sync it and rename it over the old file.
+//   4. Sync the directory; reopen the key files.
+// Repeated values in a unique key do not stop the build: every record is entered, and
+// the record numbers concerned are listed in the .BLD text file, under the line "The
+// Following record numbers are duplicates for:" and the key file's name.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "data/error_codes.h"
+#include "platform/files/bytes.h"
+#include "platform/files/entry_sorter.h"
+#include "platform/files/file_names.h"
+#include "platform/files/key_value.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
+#include "platform/files/tree_writer.h"
+
+namespace zentory::files {
+namespace {
+
+constexpr std::size_t kSortMemory = 32u << 20;
+constexpr std::size_t kReadBytes = 1u << 20;
+
+}  // namespace
+
+Fault KeyedFile::Impl::build_keys(bool* duplicates) {
+  *duplicates = false;
+  for (auto& key : keys_) key->close();
+  keys_.clear();
+  state_ = State::kNeedsRebuild;
+  const std::size_t key_count = declaration_.keys.size();
+  const std::string scratch = companion_of(declaration_.name, kTemporaryExtension);
+
+  std::vector<std::unique_ptr<EntrySorter>> sorters;
+  for (std::size_t k = 0; k < key_count; ++k)
+    sorters.push_back(std::make_unique<EntrySorter>(
+        fs_, scratch + std::to_string(k + 1),
+        static_cast<std::uint32_t>(entry_length(declaration_.keys[k])),
+        kSortMemory / std::max<std::size_t>(key_count, 1)));
+
+  const std::uint32_t stored = data_->stored_length();
+  const std::uint32_t per_read = std::max<std::uint32_t>(1, kReadBytes / stored);
+  const std::uint32_t slots = data_->state().slot_count;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(per_read) * stored);
+  std::vector<std::uint8_t> entry(kRecordHeaderLength + 256 + kRecordNumberBytes);
+  if (key_count > 0) {
+    for (std::uint32_t first = 1; first <= slots; first += per_read) {
+      const std::uint32_t count = std::min(per_read, slots - first + 1);
+      if (Fault f = data_->read_slots(first, count, buffer); f.failed()) return f;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
+        if ((slot[0] & kStatusDeleted) != 0) continue;
+        std::span<const std::uint8_t> record{slot + kRecordHeaderLength, declaration_.record_length};
+        for (std::size_t k = 0; k < key_count; ++k) {
+          const KeyDeclaration& key = declaration_.keys[k];
+          if (!key_takes_record(key, record)) continue;
+          build_key_entry(key, record, first + i, {entry.data(), entry_length(key)});
+          if (Fault f = sorters[k]->add(entry.data()); f.failed()) return f;
+        }
+      }
+    }
+  }
+
+  const KeyStamp stamp{data_->file_id(), data_->state().generation};
+  std::string report;
+  for (std::size_t k = 0; k < key_count; ++k) {
+    const KeyDeclaration& key = declaration_.keys[k];
+    const std::string path = companion_of(declaration_.name, key_extension(k));
+    const std::string temporary = path + std::string(kTemporaryExtension);
+    std::unique_ptr<FileHandle> file;
+    if (const int e = fs_.open(temporary, OpenMode::kCreate, &file); e != 0)
+      return Fault::from_errno(e, temporary);
+    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
+    const auto length = static_cast<std::uint32_t>(entry_length(key));
+    TreeWriter writer(file.get(), temporary, length);
+    const bool unique = (key.attributes & kKeyDuplicates) == 0;
+    std::vector<std::uint8_t> previous(length);
+    bool have_previous = false;
+    std::vector<std::uint32_t> repeated;
+    Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {
+      if (unique && have_previous && std::memcmp(previous.data(), e, key.part.length) == 0) {
+        const std::uint32_t earlier = load_u32_be(previous.data() + key.part.length);
+        if (repeated.empty() || repeated.back() != earlier) repeated.push_back(earlier);
+        repeated.push_back(load_u32_be(e + key.part.length));
+      }
+      std::memcpy(previous.data(), e, length);
+      have_previous = true;
+      return writer.add(e);
+    });
+    sorters[k].reset();
+    if (sorted.failed()) return sorted;
+    TreeState tree;
+    if (Fault f = writer.finish(&tree); f.failed()) return f;
+    if (Fault f = KeyFile::write_header(file.get(), temporary, key, k, tree, stamp, false); f.failed())
+      return f;
+    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+    file.reset();
+    if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
+    if (!repeated.empty()) {
+      report += "The Following record numbers are duplicates for:\n" + path + "\n";
+      for (const std::uint32_t n : repeated) report += std::to_string(n) + "\n";
+    }
+  }
+  if (const int e = fs_.sync_directory(declaration_.name); e != 0)
+    return Fault::from_errno(e, declaration_.name);
+
+  if (!report.empty()) {
+    *duplicates = true;
+    const std::string path = companion_of(declaration_.name, kBuildReportExtension);
+    std::unique_ptr<FileHandle> file;
+    if (const int e = fs_.open(path, OpenMode::kCreate, &file); e != 0)
+      return Fault::from_errno(e, path);
+    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, path);
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(report.data()),
+                                              report.size()};
+    if (const int e = file->write_at(0, bytes); e != 0) return Fault::from_errno(e, path);
+  }
+
+  if (Fault f = open_keys(); f.failed()) return f;
+  keys_marked_ = false;
+  cursor_version_ = ~std::uint64_t{0};
+  state_ = State::kOpen;
+  return {};
+}
+
+}  // namespace zentory::files

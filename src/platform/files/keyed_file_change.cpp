@@ -1,0 +1,285 @@
+// Changes: add, put and delete.
+//
+// Each change:
+//   1. Checks everything that can refuse it (33, 40) before anything is written.
+//   2. Gathers the after-images of all it writes to the data and memo files: the slot,
+//      the memo blocks, the data and memo state.
+//   3. Appends them to the redo log as one record and syncs it: the change is committed
+//      (one sync per change). A failure here returns the system's code; nothing of the
+//      change is anywhere but possibly in a log record that replay may or may not find.
+//   4. Writes the after-images to the data and memo files (not synced) and moves the key
+//      entries in the trees (pages written back later).
+//   5. Once the log has grown past its limit: checkpoint (key files marked dirty, data
+//      and memo synced, log emptied under a new salt).
+// A failure after step 3 is fatal for this session; the next open replays the log and
+// rebuilds the keys, so the committed change is not lost.
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/bytes.h"
+#include "platform/files/key_value.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
+
+namespace zentory::files {
+
+Fault KeyedFile::Impl::may_change() const {
+  if (Fault f = usable_for_keys(); f.failed()) return f;
+  if (read_only_) return Fault::code(data::kAccessDenied);
+  return {};
+}
+
+Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value,
+                                   std::uint32_t except, bool* taken) {
+  *taken = false;
+  KeyFile& file = *keys_[key];
+  const std::uint32_t length = file.declaration().part.length;
+  std::vector<std::uint8_t> probe(file.entry_length(), 0);
+  std::memcpy(probe.data(), value, length);
+  TreeCursor c;
+  if (Fault f = file.tree().seek(probe, &c); f.failed()) return f;
+  // A build may have left repeated values in a unique key: look at all of them.
+  while (c.valid()) {
+    if (Fault f = file.tree().entry_at(c, probe.data()); f.failed()) return f;
+    if (std::memcmp(probe.data(), value, length) != 0) return {};
+    if (load_u32_be(probe.data() + length) != except) {
+      *taken = true;
+      return {};
+    }
+    if (Fault f = file.tree().step_forward(&c); f.failed()) return f;
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::commit(const ChangeSet& change) {
+  if (Fault f = log_->append(change); f.failed()) return f;
+  changed_ = true;
+  if (Fault f = apply(change); f.failed()) return f;
+  return {};
+}
+
+// Never fails the change that led to it: when any step fails the log simply keeps
+// everything (it is the copy to trust: after a failed sync what reached the disk is
+// unknown, and a second sync could not tell) and the session checkpoints no more.
+void KeyedFile::Impl::checkpoint() {
+  if (sync_failed_) return;
+  // The keys lag behind what the log is about to forget: they must say so on disk.
+  if (!keys_marked_) {
+    for (auto& key : keys_) {
+      if (Fault f = key->mark_dirty(); f.failed()) {
+        checkpoint_failure_ = std::move(f);
+        sync_failed_ = true;
+        return;
+      }
+    }
+    keys_marked_ = true;
+  }
+  if (options_.durable) {
+    Fault f = data_->sync();
+    if (!f.failed() && memo_file_) f = memo_file_->sync();
+    if (f.failed()) {
+      checkpoint_failure_ = std::move(f);
+      sync_failed_ = true;
+      return;
+    }
+  }
+  // A reset that fails half way leaves a log that the next append starts afresh.
+  (void)log_->reset(false);
+}
+
+void KeyedFile::Impl::maybe_checkpoint() {
+  if (log_->size() >= options_.checkpoint_bytes) checkpoint();
+}
+
+// A failure once the change is committed cannot be reported as a plain code: the data
+// holds the change and the keys may not; the next open replays and rebuilds.
+Fault KeyedFile::Impl::after_commit(Fault f) {
+  if (!f.failed() || f.is_fatal()) return f;
+  return Fault::fatal(f.code(), f.where(), f.message());
+}
+
+namespace {
+
+struct KeyEntries {
+  std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
+  std::vector<std::size_t> offsets;
+  std::vector<bool> taken;
+};
+
+KeyEntries entries_of(const FileDeclaration& declaration, std::span<const std::uint8_t> record,
+                      std::uint32_t record_number) {
+  KeyEntries out;
+  for (const KeyDeclaration& key : declaration.keys) {
+    out.offsets.push_back(out.bytes.size());
+    out.bytes.resize(out.bytes.size() + entry_length(key));
+    build_key_entry(key, record, record_number,
+                    {out.bytes.data() + out.offsets.back(), entry_length(key)});
+    out.taken.push_back(key_takes_record(key, record));
+  }
+  return out;
+}
+
+}  // namespace
+
+Fault KeyedFile::Impl::add() {
+  if (Fault f = may_change(); f.failed()) return f;
+  KeyEntries entries = entries_of(declaration_, record_, 0);
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (!entries.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    bool taken = false;
+    if (Fault f = value_taken(k, &entries.bytes[entries.offsets[k]], 0, &taken); f.failed()) return f;
+    if (taken) return Fault::code(data::kCreatesDuplicateKey);
+  }
+
+  DataState state = data_->state();
+  std::uint32_t slot;
+  if (state.free_head != 0) {
+    slot = state.free_head;
+    if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+    if ((slot_[0] & kStatusDeleted) == 0)
+      return Fault::fatal(data::kInvalidDataFile,
+                          record_place(data_->path(), slot) + ": on the free list but in use");
+    state.free_head = load_u32(slot_.data() + 1);
+    if (state.free_head > state.slot_count)
+      return Fault::fatal(data::kInvalidDataFile,
+                          record_place(data_->path(), slot) + ": free list leaves the file");
+  } else {
+    if (state.slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
+    slot = ++state.slot_count;
+  }
+  ++state.live_count;
+
+  ChangeSet change;
+  std::uint32_t memo_ref = 0;
+  MemoState memo_state;
+  if (memo_file_) {
+    memo_state = memo_file_->state();
+    if (Fault f = memo_file_->plan_write(0, memo_, &memo_state, &change, &memo_ref); f.failed())
+      return f;
+    if (memo_ref != 0) memo_file_->plan_state(memo_state, &change);
+  }
+  data_->plan_slot(slot, 0, memo_ref, record_, &change);
+  data_->plan_state(state, &change);
+  if (Fault f = commit(change); f.failed()) return f;
+  data_->state() = state;
+  if (memo_file_) memo_file_->state() = memo_state;
+
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (!entries.taken[k]) continue;
+    std::span<std::uint8_t> entry{&entries.bytes[entries.offsets[k]], keys_[k]->entry_length()};
+    store_u32_be(entry.data() + declaration_.keys[k].part.length, slot);
+    if (Fault f = keys_[k]->tree().insert(entry); f.failed()) return after_commit(std::move(f));
+  }
+  current_ = static_cast<std::int32_t>(slot);
+  maybe_checkpoint();
+  return {};
+}
+
+Fault KeyedFile::Impl::put() {
+  if (Fault f = may_change(); f.failed()) return f;
+  if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
+  const auto slot = static_cast<std::uint32_t>(current_);
+  if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+  if ((slot_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  const std::vector<std::uint8_t> old_record(slot_.begin() + kRecordHeaderLength, slot_.end());
+  const std::uint32_t old_memo = load_u32(slot_.data() + 1);
+  KeyEntries before = entries_of(declaration_, old_record, slot);
+  KeyEntries after = entries_of(declaration_, record_, slot);
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    bool taken = false;
+    if (Fault f = value_taken(k, &after.bytes[after.offsets[k]], slot, &taken); f.failed()) return f;
+    if (taken) return Fault::code(data::kCreatesDuplicateKey);
+  }
+
+  ChangeSet change;
+  std::uint32_t memo_ref = 0;
+  MemoState memo_state;
+  if (memo_file_) {
+    memo_state = memo_file_->state();
+    if (Fault f = memo_file_->plan_write(old_memo, memo_, &memo_state, &change, &memo_ref);
+        f.failed())
+      return f;
+    const MemoState& was = memo_file_->state();
+    if (memo_state.block_count != was.block_count || memo_state.free_head != was.free_head)
+      memo_file_->plan_state(memo_state, &change);
+  }
+  data_->plan_slot(slot, 0, memo_ref, record_, &change);
+  if (Fault f = commit(change); f.failed()) return f;
+  if (memo_file_) memo_file_->state() = memo_state;
+
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    const std::uint32_t length = keys_[k]->entry_length();
+    std::span<const std::uint8_t> old_entry{&before.bytes[before.offsets[k]], length};
+    std::span<const std::uint8_t> new_entry{&after.bytes[after.offsets[k]], length};
+    if (before.taken[k] && after.taken[k] &&
+        std::equal(old_entry.begin(), old_entry.end(), new_entry.begin()))
+      continue;
+    if (before.taken[k]) {
+      bool found = false;
+      if (Fault f = keys_[k]->tree().erase(old_entry, &found); f.failed())
+        return after_commit(std::move(f));
+      if (!found)
+        return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                            keys_[k]->path() + ": no entry for " + record_place(data_->path(), slot));
+    }
+    if (after.taken[k]) {
+      if (Fault f = keys_[k]->tree().insert(new_entry); f.failed())
+        return after_commit(std::move(f));
+    }
+  }
+  maybe_checkpoint();
+  return {};
+}
+
+Fault KeyedFile::Impl::remove() {
+  if (Fault f = may_change(); f.failed()) return f;
+  if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
+  const auto slot = static_cast<std::uint32_t>(current_);
+  if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+  if ((slot_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  const std::vector<std::uint8_t> old_record(slot_.begin() + kRecordHeaderLength, slot_.end());
+  const std::uint32_t old_memo = load_u32(slot_.data() + 1);
+  KeyEntries before = entries_of(declaration_, old_record, slot);
+
+  ChangeSet change;
+  MemoState memo_state;
+  if (memo_file_ && old_memo != 0) {
+    memo_state = memo_file_->state();
+    if (Fault f = memo_file_->plan_free(old_memo, &memo_state, &change); f.failed()) return f;
+    memo_file_->plan_state(memo_state, &change);
+  }
+  DataState state = data_->state();
+  // The deleted slot's memo reference links it into the free list.
+  data_->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
+  state.free_head = slot;
+  --state.live_count;
+  data_->plan_state(state, &change);
+  if (Fault f = commit(change); f.failed()) return f;
+  data_->state() = state;
+  if (memo_file_ && old_memo != 0) memo_file_->state() = memo_state;
+
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (!before.taken[k]) continue;
+    bool found = false;
+    std::span<const std::uint8_t> entry{&before.bytes[before.offsets[k]], keys_[k]->entry_length()};
+    if (Fault f = keys_[k]->tree().erase(entry, &found); f.failed())
+      return after_commit(std::move(f));
+    if (!found)
+      return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                          keys_[k]->path() + ": no entry for " + record_place(data_->path(), slot));
+  }
+  current_ = 0;
+  maybe_checkpoint();
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+
+Status KeyedFile::add() { return impl_->report(Operation::kAdd, impl_->add()); }
+Status KeyedFile::put() { return impl_->report(Operation::kPut, impl_->put()); }
+Status KeyedFile::remove() { return impl_->report(Operation::kDelete, impl_->remove()); }
+
+}  // namespace zentory::files

@@ -1,0 +1,123 @@
+// The keyed file's parts and state, shared by the files that implement its operations
+// (opening and closing, positioning and reading, changes, rebuilding, checking).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/btree.h"
+#include "platform/files/change_set.h"
+#include "platform/files/data_file.h"
+#include "platform/files/fault.h"
+#include "platform/files/key_file.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/memo_file.h"
+#include "platform/files/redo_log.h"
+
+namespace zentory::files {
+
+// One side of a position: which entries the next read forward (lower bound) or back
+// (upper bound) may return.
+struct Bound {
+  enum Kind : std::uint8_t {
+    kNothing,    // no entry: the read meets the end at once
+    kAll,        // the first (last) entry of the key
+    kInclusive,  // the first entry >= entry (last entry <= entry)
+    kExclusive,  // the first entry > entry (last entry < entry)
+  };
+  Kind kind = kAll;
+  std::vector<std::uint8_t> entry;
+};
+
+// Where next() and previous() read from. After a read it is "on" the entry read: both
+// bounds exclusive at that entry, so it holds even when that entry is gone.
+struct Position {
+  std::size_t key = 0;
+  Bound forward;
+  Bound back;
+};
+
+class KeyedFile::Impl {
+ public:
+  Impl(FileDeclaration declaration, FileOptions options);
+
+  enum class State : std::uint8_t {
+    kClosed,
+    kOpen,
+    kNeedsRebuild,  // data and memo open, keys unusable until build()
+    kFailed,        // a fatal failure: only close() is of use
+  };
+
+  // Opening (keyed_file.cpp).
+  Fault check_declaration() const;
+  Fault open_data_and_memo();
+  Fault open_keys();
+  Fault replay_log();
+  void close_all();
+  Fault finish_session();
+  Fault create_files();
+
+  // Reading (keyed_file_read.cpp).
+  Fault set_position(std::size_t key, Bound::Kind kind, std::uint32_t record_number);
+  Fault find_forward(TreeCursor* c);
+  Fault find_back(TreeCursor* c);
+  Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
+  Fault read_record(std::uint32_t record_number, bool* exists);
+  Fault move(bool forward, bool read, bool* moved);
+  void place_on(const TreeCursor& c);
+
+  // Changes (keyed_file_change.cpp).
+  Fault may_change() const;
+  Fault value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except, bool* taken);
+  Fault commit(const ChangeSet& change);
+  Fault apply(const ChangeSet& change);
+  void maybe_checkpoint();
+  void checkpoint();
+  static Fault after_commit(Fault f);
+  Fault add();
+  Fault put();
+  Fault remove();
+
+  // Rebuilding (keyed_file_build.cpp).
+  Fault build_keys(bool* duplicates);
+
+  // Checking (keyed_file_check.cpp).
+  Fault check(std::vector<std::string>* problems);
+
+  // The operation's status for `f`; a fatal failure also puts the file in kFailed.
+  Status report(Operation op, const Fault& f);
+  Fault usable_for_keys() const;
+  Fault check_key(std::size_t key) const;
+
+  FileDeclaration declaration_;
+  FileOptions options_;
+  FileSystem& fs_;
+  std::vector<std::uint8_t> record_;
+  std::vector<std::uint8_t> memo_;
+  std::vector<std::uint8_t> slot_;  // scratch: one stored record
+
+  State state_ = State::kClosed;
+  bool read_only_ = false;
+  Fault failure_;  // why the state is kFailed
+  std::unique_ptr<DataFile> data_;
+  std::unique_ptr<MemoFile> memo_file_;
+  std::unique_ptr<RedoLog> log_;
+  std::vector<std::unique_ptr<KeyFile>> keys_;
+  bool changed_ = false;       // a change was committed since the last clean state
+  bool sync_failed_ = false;   // a checkpoint failed: the log keeps everything
+  Fault checkpoint_failure_;   // why, reported by close
+  bool keys_marked_ = false;   // every key file says dirty on disk
+
+  Position position_;
+  std::int32_t current_ = 0;  // record number of the record last read (0: none)
+  // The entry the position is on, found in the tree at version cursor_version_.
+  TreeCursor cursor_;
+  std::uint64_t cursor_version_ = ~std::uint64_t{0};
+};
+
+// "ZENTORY.DAT record 12" and the like, for fatal reports.
+std::string record_place(const std::string& path, std::uint32_t record_number);
+
+}  // namespace zentory::files

@@ -1,0 +1,267 @@
+// Positioning in a key and reading records: set, next, previous, skip, the end tests,
+// get by record number.
+//
+// A position is a pair of bounds (keyed_file_impl.h) evaluated against the tree when a
+// read is made, so it stays meaningful whatever changed in between. While nothing
+// changed, the tree cursor of the entry last read makes the next step cheap.
+
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/bytes.h"
+#include "platform/files/key_value.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
+
+namespace zentory::files {
+namespace {
+
+Position position_at_ends(std::size_t key, bool after_last) {
+  Position p;
+  p.key = key;
+  p.forward.kind = after_last ? Bound::kNothing : Bound::kAll;
+  p.back.kind = after_last ? Bound::kAll : Bound::kNothing;
+  return p;
+}
+
+}  // namespace
+
+Fault KeyedFile::Impl::find_forward(TreeCursor* c) {
+  *c = TreeCursor{};
+  BTree& tree = keys_[position_.key]->tree();
+  const Bound& b = position_.forward;
+  switch (b.kind) {
+    case Bound::kNothing: return {};
+    case Bound::kAll: return tree.first(c);
+    case Bound::kInclusive: return tree.seek(b.entry, c);
+    case Bound::kExclusive: {
+      if (cursor_version_ == tree.version() && cursor_.valid()) {
+        *c = cursor_;
+        return tree.step_forward(c);
+      }
+      if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
+      if (!c->valid()) return {};
+      std::vector<std::uint8_t> found(b.entry.size());
+      if (Fault f = tree.entry_at(*c, found.data()); f.failed()) return f;
+      if (found == b.entry) return tree.step_forward(c);
+      return {};
+    }
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::find_back(TreeCursor* c) {
+  *c = TreeCursor{};
+  BTree& tree = keys_[position_.key]->tree();
+  const Bound& b = position_.back;
+  switch (b.kind) {
+    case Bound::kNothing: return {};
+    case Bound::kAll: return tree.last(c);
+    case Bound::kInclusive:
+    case Bound::kExclusive: {
+      if (b.kind == Bound::kExclusive && cursor_version_ == tree.version() && cursor_.valid()) {
+        *c = cursor_;
+        return tree.step_back(c);
+      }
+      if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
+      if (!c->valid()) return tree.last(c);
+      if (b.kind == Bound::kInclusive) {
+        std::vector<std::uint8_t> found(b.entry.size());
+        if (Fault f = tree.entry_at(*c, found.data()); f.failed()) return f;
+        if (found == b.entry) return {};
+      }
+      return tree.step_back(c);
+    }
+  }
+  return {};
+}
+
+void KeyedFile::Impl::place_on(const TreeCursor& c) {
+  BTree& tree = keys_[position_.key]->tree();
+  std::vector<std::uint8_t> entry(tree.shape().entry_length);
+  // The entry was just read through this cursor, so the copy cannot fail.
+  if (tree.entry_at(c, entry.data()).failed()) return;
+  position_.forward = Bound{Bound::kExclusive, entry};
+  position_.back = Bound{Bound::kExclusive, std::move(entry)};
+  cursor_ = c;
+  cursor_version_ = tree.version();
+}
+
+Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
+  *exists = false;
+  if (record_number == 0 || record_number > data_->state().slot_count) return {};
+  if (Fault f = data_->read_slot(record_number, slot_); f.failed()) return f;
+  if ((slot_[0] & kStatusDeleted) != 0) return {};
+  const std::uint32_t memo_ref = load_u32(slot_.data() + 1);
+  if (memo_file_) {
+    // Into a copy first: a damaged memo must not leave half a record in the buffer.
+    std::vector<std::uint8_t> memo(memo_.size());
+    if (Fault f = memo_file_->read(memo_ref, memo); f.failed()) return f;
+    std::memcpy(memo_.data(), memo.data(), memo.size());
+  }
+  std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
+  *exists = true;
+  return {};
+}
+
+Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* record_number) {
+  KeyFile& key = *keys_[position_.key];
+  std::vector<std::uint8_t> entry(key.entry_length());
+  if (Fault f = key.tree().entry_at(c, entry.data()); f.failed()) return f;
+  *record_number = load_u32_be(entry.data() + key.declaration().part.length);
+  bool exists = false;
+  if (Fault f = read_record(*record_number, &exists); f.failed()) return f;
+  if (!exists)
+    return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                        key.path() + ": entry for record " + std::to_string(*record_number) +
+                            ", which is not in " + data_->path());
+  return {};
+}
+
+Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
+  *moved = false;
+  TreeCursor c;
+  if (Fault f = forward ? find_forward(&c) : find_back(&c); f.failed()) return f;
+  if (!c.valid()) return {};
+  if (read) {
+    std::uint32_t record_number = 0;
+    if (Fault f = read_entry_record(c, &record_number); f.failed()) return f;
+    current_ = static_cast<std::int32_t>(record_number);
+  }
+  place_on(c);
+  *moved = true;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+
+Status KeyedFile::Impl::report(Operation op, const Fault& f) {
+  if (f.is_fatal()) {
+    failure_ = f;
+    state_ = State::kFailed;
+  }
+  return f.status(op);
+}
+
+Status KeyedFile::set(std::size_t key) {
+  Impl& m = *impl_;
+  if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
+  m.position_ = Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}};
+  m.cursor_version_ = ~std::uint64_t{0};
+  m.current_ = 0;
+  return Status::ok_status(Operation::kSet);
+}
+
+Status KeyedFile::set_at_value(std::size_t key) {
+  Impl& m = *impl_;
+  if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
+  const KeyDeclaration& declared = m.declaration_.keys[key];
+  std::vector<std::uint8_t> low(entry_length(declared));
+  build_key_entry(declared, m.record_, 0, low);
+  std::vector<std::uint8_t> high = low;
+  store_u32_be(high.data() + declared.part.length, 0xFFFFFFFFu);
+  m.position_ = Position{key, Bound{Bound::kInclusive, std::move(low)},
+                         Bound{Bound::kInclusive, std::move(high)}};
+  m.cursor_version_ = ~std::uint64_t{0};
+  m.current_ = 0;
+  return Status::ok_status(Operation::kSet);
+}
+
+Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
+  Impl& m = *impl_;
+  if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
+  const KeyDeclaration& declared = m.declaration_.keys[key];
+  std::vector<std::uint8_t> entry(entry_length(declared));
+  build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0, entry);
+  m.position_ = Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}};
+  m.cursor_version_ = ~std::uint64_t{0};
+  m.current_ = 0;
+  return Status::ok_status(Operation::kSet);
+}
+
+Status KeyedFile::next() {
+  Impl& m = *impl_;
+  const Operation op = Operation::kNext;
+  if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
+  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  bool moved = false;
+  if (Fault f = m.move(true, true, &moved); f.failed()) return m.report(op, f);
+  if (!moved) return Status::error(op, data::kRecordNotAvailable);
+  return Status::ok_status(op);
+}
+
+Status KeyedFile::previous() {
+  Impl& m = *impl_;
+  const Operation op = Operation::kPrevious;
+  if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
+  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  bool moved = false;
+  if (Fault f = m.move(false, true, &moved); f.failed()) return m.report(op, f);
+  if (!moved) return Status::error(op, data::kRecordNotAvailable);
+  return Status::ok_status(op);
+}
+
+Status KeyedFile::skip(std::int32_t n) {
+  Impl& m = *impl_;
+  const Operation op = Operation::kSkip;
+  if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
+  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  const bool forward = n > 0;
+  for (std::int64_t left = n > 0 ? n : -static_cast<std::int64_t>(n); left > 0; --left) {
+    bool moved = false;
+    if (Fault f = m.move(forward, false, &moved); f.failed()) return m.report(op, f);
+    if (moved) continue;
+    // Nothing further: the position goes to the end itself; from there, no further.
+    const Bound& far = forward ? m.position_.forward : m.position_.back;
+    if (far.kind == Bound::kNothing) return Status::error(op, data::kRecordNotAvailable);
+    m.position_ = position_at_ends(m.position_.key, forward);
+    m.cursor_version_ = ~std::uint64_t{0};
+  }
+  return Status::ok_status(op);
+}
+
+bool KeyedFile::eof() {
+  Impl& m = *impl_;
+  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  TreeCursor c;
+  if (Fault f = m.find_forward(&c); f.failed()) {
+    // Reported by the next operation, which this failure makes impossible.
+    (void)m.report(Operation::kNext, f);
+    return true;
+  }
+  return !c.valid();
+}
+
+bool KeyedFile::bof() {
+  Impl& m = *impl_;
+  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  TreeCursor c;
+  if (Fault f = m.find_back(&c); f.failed()) {
+    (void)m.report(Operation::kPrevious, f);
+    return true;
+  }
+  return !c.valid();
+}
+
+Status KeyedFile::get(std::int32_t pointer) {
+  Impl& m = *impl_;
+  const Operation op = Operation::kGet;
+  switch (m.state_) {
+    case Impl::State::kClosed: return Status::error(op, data::kFileNotOpen);
+    case Impl::State::kFailed: return m.failure_.status(op);
+    default: break;
+  }
+  bool exists = false;
+  if (pointer > 0) {
+    if (Fault f = m.read_record(static_cast<std::uint32_t>(pointer), &exists); f.failed())
+      return m.report(op, f);
+  }
+  if (!exists) {
+    m.current_ = 0;
+    return Status::error(op, data::kRecordNotFound);
+  }
+  m.current_ = pointer;
+  return Status::ok_status(op);
+}
+
+}  // namespace zentory::files

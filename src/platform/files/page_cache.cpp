@@ -1,0 +1,185 @@
+#include "platform/files/page_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/bytes.h"
+
+namespace zentory::files {
+
+PageRef::PageRef(PageCache* cache, CachedPage* page) : cache_(cache), page_(page) { ++page_->pins; }
+PageRef::PageRef(PageRef&& other) noexcept : cache_(other.cache_), page_(other.page_) {
+  other.cache_ = nullptr;
+  other.page_ = nullptr;
+}
+PageRef& PageRef::operator=(PageRef&& other) noexcept {
+  if (this != &other) {
+    reset();
+    cache_ = other.cache_;
+    page_ = other.page_;
+    other.cache_ = nullptr;
+    other.page_ = nullptr;
+  }
+  return *this;
+}
+PageRef::~PageRef() { reset(); }
+void PageRef::reset() {
+  if (page_ != nullptr) cache_->unpin(page_);
+  cache_ = nullptr;
+  page_ = nullptr;
+}
+
+std::uint32_t page_checksum(const std::uint8_t* page, std::uint32_t page_size) {
+  const std::uint32_t crc = crc_of({page, kPageChecksumOffset});
+  return crc_of({page + kPageChecksumOffset + 4, page_size - kPageChecksumOffset - 4}, crc);
+}
+
+PageCache::PageCache(FileHandle* file, std::string path, std::uint32_t page_size,
+                     std::size_t capacity)
+    : file_(file), path_(std::move(path)), page_size_(page_size),
+      capacity_(std::max<std::size_t>(capacity, 8)) {}
+
+PageCache::~PageCache() = default;
+
+void PageCache::unpin(CachedPage* page) { --page->pins; }
+
+void PageCache::unlink(CachedPage* page) {
+  if (page->older != nullptr) page->older->newer = page->newer;
+  else oldest_ = page->newer;
+  if (page->newer != nullptr) page->newer->older = page->older;
+  else newest_ = page->older;
+  page->older = page->newer = nullptr;
+}
+
+void PageCache::touch(CachedPage* page) {
+  if (newest_ == page) return;
+  unlink(page);
+  page->older = newest_;
+  if (newest_ != nullptr) newest_->newer = page;
+  newest_ = page;
+  if (oldest_ == nullptr) oldest_ = page;
+}
+
+Fault PageCache::write_back(CachedPage* page) {
+  if (!written_ && before_write_) {
+    if (Fault f = before_write_(); f.failed()) return f;
+  }
+  written_ = true;
+  std::uint8_t* bytes = page->bytes.get();
+  store_u32(bytes + kPageChecksumOffset, page_checksum(bytes, page_size_));
+  if (const int e = file_->write_at(static_cast<std::uint64_t>(page->number) * page_size_,
+                                    {bytes, page_size_});
+      e != 0)
+    return Fault::fatal_errno(e, path_ + " page " + std::to_string(page->number));
+  page->dirty = false;
+  return {};
+}
+
+Fault PageCache::make_room() {
+  while (index_.size() >= capacity_) {
+    CachedPage* victim = oldest_;
+    while (victim != nullptr && victim->pins > 0) victim = victim->newer;
+    if (victim == nullptr) return {};  // all pinned: grow for now
+    if (victim->dirty) {
+      if (Fault f = write_back(victim); f.failed()) return f;
+    }
+    unlink(victim);
+    index_.erase(victim->number);
+    // Frames beyond the capacity (left from a larger cache) give their memory back.
+    if (index_.size() + spare_.size() >= capacity_) victim->bytes.reset();
+    spare_.push_back(victim);
+  }
+  return {};
+}
+
+Fault PageCache::obtain(std::uint32_t number, CachedPage** out) {
+  if (Fault f = make_room(); f.failed()) return f;
+  CachedPage* page;
+  if (!spare_.empty()) {
+    page = spare_.back();
+    spare_.pop_back();
+    if (!page->bytes) page->bytes = std::make_unique<std::uint8_t[]>(page_size_);
+  } else {
+    pool_.push_back(std::make_unique<CachedPage>());
+    page = pool_.back().get();
+    page->bytes = std::make_unique<std::uint8_t[]>(page_size_);
+  }
+  page->number = number;
+  page->dirty = false;
+  page->pins = 0;
+  index_[number] = page;
+  touch(page);
+  *out = page;
+  return {};
+}
+
+Fault PageCache::fetch(std::uint32_t number, PageRef* out) {
+  if (auto it = index_.find(number); it != index_.end()) {
+    touch(it->second);
+    *out = PageRef(this, it->second);
+    return {};
+  }
+  CachedPage* page = nullptr;
+  if (Fault f = obtain(number, &page); f.failed()) return f;
+  const std::string where = path_ + " page " + std::to_string(number);
+  std::size_t got = 0;
+  const int e = file_->read_at(static_cast<std::uint64_t>(number) * page_size_,
+                               {page->bytes.get(), page_size_}, &got);
+  std::string problem;
+  if (e != 0) {
+    problem = "unreadable";
+  } else if (got < page_size_) {
+    problem = "beyond the end of the file";
+  } else if (load_u32(page->bytes.get() + kPageChecksumOffset) !=
+             page_checksum(page->bytes.get(), page_size_)) {
+    problem = "checksum does not match";
+  } else if (validate_) {
+    problem = validate_(page->bytes.get(), number);
+  }
+  if (!problem.empty()) {
+    unlink(page);
+    index_.erase(number);
+    spare_.push_back(page);
+    if (e != 0) return Fault::fatal_errno(e, where);
+    return Fault::fatal(data::kKeyFileMustBeRebuilt, where + ": " + problem);
+  }
+  *out = PageRef(this, page);
+  return {};
+}
+
+Fault PageCache::create(std::uint32_t number, PageRef* out) {
+  CachedPage* page = nullptr;
+  if (auto it = index_.find(number); it != index_.end()) {
+    page = it->second;
+    touch(page);
+  } else if (Fault f = obtain(number, &page); f.failed()) {
+    return f;
+  }
+  std::memset(page->bytes.get(), 0, page_size_);
+  page->dirty = true;
+  *out = PageRef(this, page);
+  return {};
+}
+
+Fault PageCache::flush() {
+  std::vector<CachedPage*> dirty;
+  for (const auto& [number, page] : index_)
+    if (page->dirty) dirty.push_back(page);
+  std::sort(dirty.begin(), dirty.end(),
+            [](const CachedPage* a, const CachedPage* b) { return a->number < b->number; });
+  for (CachedPage* page : dirty) {
+    if (Fault f = write_back(page); f.failed()) return f;
+  }
+  return {};
+}
+
+void PageCache::set_capacity(std::size_t capacity) {
+  capacity_ = std::max<std::size_t>(capacity, 8);
+}
+
+bool PageCache::has_dirty_pages() const {
+  return std::any_of(index_.begin(), index_.end(), [](const auto& kv) { return kv.second->dirty; });
+}
+
+}  // namespace zentory::files

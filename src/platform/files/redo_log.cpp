@@ -1,0 +1,193 @@
+// Redo log layout (all integers little-endian):
+//   header, 64 bytes: magic "ZTRYLOG1", version u16, header length u16, reserved,
+//     data file identity u64 at 16, salt u64 at 24, crc32 of bytes 0..59 at 60;
+//   records from offset 64: payload length u32, crc32 u32, sequence u64, payload.
+//   The crc covers the salt, the length and everything after the crc field, so a
+//   record left from before the last reset (another salt) never passes.
+//   Payload: write count u32, then per write: target u8, offset u64, length u32, bytes.
+//
+// Replay:
+//   1. A missing log, or one whose header is not ours (magic, crc, data file identity),
+//      holds nothing.
+//   2. Records are read in order while each is whole: its length fits the file, its crc
+//      matches and its sequence number is the one expected. The first that is not ends
+//      the log (a torn append of a change that was never acknowledged).
+//   3. Each whole record's writes are handed over in order; applying them again is
+//      harmless, as they are after-images.
+
+#include "platform/files/redo_log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/files/bytes.h"
+
+namespace zentory::files {
+namespace {
+
+constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'L', 'O', 'G', '1'};
+constexpr std::uint16_t kVersion = 1;
+// No change writes more than this; a larger length is damage.
+constexpr std::uint32_t kMaxPayload = 64u << 20;
+constexpr std::uint64_t kMaxOffset = 1ull << 42;
+
+std::uint32_t record_crc(std::uint64_t salt, const std::uint8_t* record, std::size_t payload) {
+  std::uint8_t salt_bytes[8];
+  store_u64(salt_bytes, salt);
+  std::uint32_t crc = crc_of({salt_bytes, 8});
+  crc = crc_of({record, 4}, crc);
+  return crc_of({record + 8, 8 + payload}, crc);
+}
+
+bool parse_payload(std::span<const std::uint8_t> payload, ChangeSet* out) {
+  out->clear();
+  if (payload.size() < 4) return false;
+  const std::uint32_t count = load_u32(payload.data());
+  std::size_t at = 4;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (payload.size() - at < 13) return false;
+    const std::uint8_t target = payload[at];
+    const std::uint64_t offset = load_u64(payload.data() + at + 1);
+    const std::uint32_t length = load_u32(payload.data() + at + 9);
+    at += 13;
+    if ((target != static_cast<std::uint8_t>(Target::kData) &&
+         target != static_cast<std::uint8_t>(Target::kMemo)) ||
+        offset > kMaxOffset || payload.size() - at < length)
+      return false;
+    out->add(static_cast<Target>(target), offset, payload.subspan(at, length));
+    at += length;
+  }
+  return at == payload.size();
+}
+
+}  // namespace
+
+std::uint64_t random_u64() {
+  std::random_device device;
+  std::uint64_t v = 0;
+  while (v == 0) v = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  return v;
+}
+
+RedoLog::RedoLog(FileSystem& fs, std::string path, std::uint64_t file_id, bool durable)
+    : fs_(fs), path_(std::move(path)), file_id_(file_id), durable_(durable) {}
+
+Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
+                      std::size_t* replayed) {
+  *replayed = 0;
+  end_ = 0;
+  std::unique_ptr<FileHandle> file;
+  const int err = fs_.open(path_, OpenMode::kReadOnly, &file);
+  if (err == ENOENT) return {};
+  if (err != 0) return Fault::from_errno(err, path_);
+  std::uint64_t size = 0;
+  if (const int e = file->size(&size); e != 0) return Fault::from_errno(e, path_);
+
+  std::uint8_t header[kHeaderLength];
+  std::size_t got = 0;
+  if (const int e = file->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
+  if (got < kHeaderLength || std::memcmp(header, kMagic, 8) != 0 ||
+      load_u32(header + 60) != crc_of({header, 60}) || load_u64(header + 16) != file_id_)
+    return {};
+  const std::uint64_t salt = load_u64(header + 24);
+
+  std::uint64_t at = kHeaderLength;
+  std::uint64_t sequence = 1;
+  std::vector<std::uint8_t> record;
+  ChangeSet change;
+  while (size - at >= kRecordHeaderLength) {
+    std::uint8_t head[kRecordHeaderLength];
+    if (const int e = file->read_at(at, head, &got); e != 0) return Fault::from_errno(e, path_);
+    const std::uint32_t length = load_u32(head);
+    if (got < kRecordHeaderLength || length > kMaxPayload ||
+        size - at - kRecordHeaderLength < length || load_u64(head + 8) != sequence)
+      break;
+    record.resize(kRecordHeaderLength + length);
+    if (const int e = file->read_at(at, record, &got); e != 0) return Fault::from_errno(e, path_);
+    if (got < record.size() || load_u32(record.data() + 4) != record_crc(salt, record.data(), length) ||
+        !parse_payload({record.data() + kRecordHeaderLength, length}, &change))
+      break;
+    if (Fault f = apply(change); f.failed()) return f;
+    ++*replayed;
+    ++sequence;
+    at += record.size();
+  }
+  salt_ = salt;
+  next_sequence_ = sequence;
+  end_ = at;
+  return {};
+}
+
+Fault RedoLog::ensure_open() {
+  if (file_) return {};
+  const int err = fs_.open(path_, OpenMode::kCreate, &file_);
+  if (err != 0) return Fault::from_errno(err, path_);
+  return {};
+}
+
+Fault RedoLog::write_header() {
+  std::uint8_t header[kHeaderLength] = {};
+  std::memcpy(header, kMagic, 8);
+  store_u16(header + 8, kVersion);
+  store_u16(header + 10, kHeaderLength);
+  store_u64(header + 16, file_id_);
+  store_u64(header + 24, salt_);
+  store_u32(header + 60, crc_of({header, 60}));
+  if (const int e = file_->write_at(0, header); e != 0) return Fault::from_errno(e, path_);
+  return {};
+}
+
+Fault RedoLog::reset(bool sync) {
+  if (Fault f = ensure_open(); f.failed()) return f;
+  end_ = 0;
+  salt_ = random_u64();
+  next_sequence_ = 1;
+  if (Fault f = write_header(); f.failed()) return f;
+  if (const int e = file_->truncate(kHeaderLength); e != 0) return Fault::from_errno(e, path_);
+  if (sync) {
+    if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
+  }
+  end_ = kHeaderLength;
+  return {};
+}
+
+Fault RedoLog::append(const ChangeSet& change) {
+  if (Fault f = ensure_open(); f.failed()) return f;
+  if (end_ == 0) {
+    // The records of a log without our header would not replay; start it afresh.
+    if (Fault f = reset(false); f.failed()) return f;
+  }
+  std::size_t payload = 4;
+  for (const ChangeSet::Write& w : change.writes()) payload += 13 + w.length;
+  buffer_.assign(kRecordHeaderLength + payload, 0);
+  std::uint8_t* p = buffer_.data();
+  store_u32(p, static_cast<std::uint32_t>(payload));
+  store_u64(p + 8, next_sequence_);
+  std::uint8_t* q = p + kRecordHeaderLength;
+  store_u32(q, static_cast<std::uint32_t>(change.writes().size()));
+  q += 4;
+  for (const ChangeSet::Write& w : change.writes()) {
+    q[0] = static_cast<std::uint8_t>(w.target);
+    store_u64(q + 1, w.offset);
+    store_u32(q + 9, w.length);
+    const auto bytes = change.bytes_of(w);
+    std::memcpy(q + 13, bytes.data(), bytes.size());
+    q += 13 + w.length;
+  }
+  store_u32(p + 4, record_crc(salt_, p, payload));
+
+  int err = file_->write_at(end_, buffer_);
+  if (err == 0 && durable_) err = file_->sync();
+  if (err != 0) {
+    // Not committed: whatever part reached the file is cut off again (best effort; a
+    // later append overwrites it in any case, and its sequence number is reused).
+    (void)file_->truncate(end_);
+    return Fault::from_errno(err, path_);
+  }
+  end_ += buffer_.size();
+  ++next_sequence_;
+  return {};
+}
+
+}  // namespace zentory::files

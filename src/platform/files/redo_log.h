@@ -1,0 +1,60 @@
+// The redo log: every change to the data and memo files is first appended here as one
+// record (the after-images of all it writes, with a checksum) and synced; only then is it
+// applied. A checkpoint, once the data and memo files are synced, empties the log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
+
+namespace zentory::files {
+
+class RedoLog {
+ public:
+  RedoLog(FileSystem& fs, std::string path, std::uint64_t file_id, bool durable);
+
+  // Reads what the log holds for this data file and hands every whole record, in order,
+  // to `apply`. A torn or foreign tail ends the replay. *replayed: how many records.
+  // A missing log is an empty one. Opens nothing for writing.
+  Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed);
+
+  // Appends one change and (when durable) syncs it; the change counts as committed only
+  // when this returns success. A failed append is cut back off the log.
+  Fault append(const ChangeSet& change);
+
+  // Empties the log under a new salt, so that no record of before can be taken as
+  // one of after. `sync`: make the emptying itself durable (at close).
+  Fault reset(bool sync);
+
+  std::uint64_t size() const { return end_; }
+  bool has_records() const { return end_ > kHeaderLength; }
+  void close() { file_.reset(); }
+
+  static constexpr std::uint32_t kHeaderLength = 64;
+  static constexpr std::uint32_t kRecordHeaderLength = 16;
+
+ private:
+  Fault ensure_open();
+  Fault write_header();
+
+  FileSystem& fs_;
+  std::string path_;
+  std::uint64_t file_id_;
+  bool durable_;
+  std::unique_ptr<FileHandle> file_;
+  std::uint64_t salt_ = 0;
+  std::uint64_t next_sequence_ = 1;
+  std::uint64_t end_ = 0;  // 0: the log has no header of ours yet
+  std::vector<std::uint8_t> buffer_;
+};
+
+// A fresh random 64-bit value (file identities, log salts).
+std::uint64_t random_u64();
+
+}  // namespace zentory::files
