@@ -59,6 +59,12 @@ Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
   screen_ = newterm(term, out_, in_);
   if (screen_ == nullptr) return;
   set_term(screen_);
+  if (capability("cup").empty()) {  // a dumb terminal cannot show a screen
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    return;
+  }
   raw();
   noecho();
   nonl();  // Enter arrives as CR, so Ctrl-J (LF) stays a key of its own

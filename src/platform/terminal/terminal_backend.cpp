@@ -233,7 +233,10 @@ std::unique_ptr<Backend> make_terminal_backend(const TerminalOptions& options) {
   auto backend = std::make_unique<TerminalBackend>(options, term, wants_extended_keys(term),
                                                    shell_modes);
   if (!backend->ok()) {
-    std::fprintf(stderr, "zentory: cannot use the terminal type '%s'\n", term);
+    std::fprintf(stderr,
+                 "zentory: the terminal type '%s' is unknown or cannot place the cursor;"
+                 " set TERM, for example TERM=xterm-256color\n",
+                 term);
     return nullptr;
   }
   return backend;

@@ -33,7 +33,9 @@ class BackendOnPty {
     options.term = term;
     options.handle_signals = signals;
     backend = make_terminal_backend(options);
-    vt.feed(pty.take_output());
+    const std::string start = pty.take_output();
+    asked_extended_keys = start.find("\x1b[>4;1m\x1b[>1u") != std::string::npos;
+    vt.feed(start);
   }
   // Presents `s` and returns the bytes it took.
   std::size_t present(const CellScreen& s) {
@@ -59,6 +61,7 @@ class BackendOnPty {
 
   PtyTerminal pty;
   std::unique_ptr<Backend> backend;
+  bool asked_extended_keys = false;
   VtScreen vt{kRows, kCols};
 };
 
@@ -210,6 +213,73 @@ TEST(TerminalColours, BlackOnBlackShowsNothingOnEitherTerminal) {
     s.put_text(3, 3, "HIDDEN", kBlackOnBlack);
     t.present(s);
     for (int c = 3; c < 9; ++c) EXPECT_EQ(t.vt.at(3, c).ch, U' ') << term;
+  }
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag;
+}
+
+TEST(TerminalSettings, TheShellsSettingsComeBackWhenTheBackendGoes) {
+  PtyTerminal pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  {
+    TerminalOptions options;
+    options.input_fd = options.output_fd = pty.slave();
+    options.term = "xterm-256color";
+    options.handle_signals = false;
+    auto backend = make_terminal_backend(options);
+    ASSERT_TRUE(backend);
+    termios during{};
+    tcgetattr(pty.slave(), &during);
+    EXPECT_FALSE(same_modes(before, during));  // raw while it runs
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  }
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(same_modes(before, after));
+  const std::string out = pty.take_output();
+  const std::size_t keys_off = out.find("\x1b[>4;0m");
+  const std::size_t screen_left = out.find("\x1b[?1049l");
+  ASSERT_NE(keys_off, std::string::npos);
+  ASSERT_NE(screen_left, std::string::npos);
+  // kitty keeps keyboard flags per screen: they go off while still on the alternate one.
+  EXPECT_LT(keys_off, screen_left);
+}
+
+TEST(TerminalSettings, ATerminalThatCannotShowAScreenIsRefusedAndLeftAsItWas) {
+  for (const char* term : {"dumb", "no-such-terminal-type"}) {
+    PtyTerminal pty;
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    TerminalOptions options;
+    options.input_fd = options.output_fd = pty.slave();
+    options.term = term;
+    options.handle_signals = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(make_terminal_backend(options), nullptr) << term;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("set TERM"), std::string::npos);
+    termios after{};
+    tcgetattr(pty.slave(), &after);
+    EXPECT_TRUE(same_modes(before, after)) << term;
+  }
+}
+
+TEST(TerminalSettings, ExtendedKeysAreAskedOfAllButTheConsoleAndScreen) {
+  struct Case {
+    const char* term;
+    bool asked;
+  };
+  for (const Case c : {Case{"xterm-256color", true}, Case{"tmux-256color", true},
+                       Case{"linux", false}, Case{"screen-256color", false}}) {
+    BackendOnPty t(c.term);
+    ASSERT_TRUE(t.backend);
+    EXPECT_EQ(t.asked_extended_keys, c.asked) << c.term;
+    t.backend.reset();
+    const bool reset = t.pty.take_output().find("\x1b[>4;0m\x1b[<u") != std::string::npos;
+    EXPECT_EQ(reset, c.asked) << c.term;
   }
 }
 
