@@ -82,7 +82,9 @@ void draw(const Page& page, std::string_view switch_hint) {
   std::string hint = " Esc Close ";
   if (page.last_first() > 0) hint = " \x18\x19 PgUp PgDn Home End " + hint;
   if (!switch_hint.empty()) hint += std::string(switch_hint) + " ";
-  put_centred(screen, kTop + kHeight - 1, kLeft + 1, kWidth - 2, hint, kYellowOnCyan);
+  // Centred by hand: the blanks around the hint set it off from the frame line.
+  const int lead = (kWidth - 2 - static_cast<int>(hint.size()) + 1) / 2;
+  screen.put_text(kTop + kHeight - 1, kLeft + 1 + lead, hint, kYellowOnCyan);
   screen.cursor.visible = false;
 }
 
