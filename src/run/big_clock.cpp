@@ -25,18 +25,26 @@ constexpr int kDefaultBackground = screens::kBlack;
 constexpr int kCellsPerLine = 8;
 constexpr int kFirstColon = 3, kSecondColon = 6;
 
-// Code page 437 glyphs of the digits 0..9, top, middle and bottom row.
-constexpr const char* kTopRows[10] = {
-    "\xDA\xC4\xBF", " \xBF ",        "\xDA\xC4\xBF", "\xDA\xC4\xBF", "\xBF \xDA",
-    "\xDA\xC4 ",    "\xDA\xC4\xBF", "\xDA\xC4\xBF", "\xDA\xC4\xBF", "\xDA\xC4\xBF"};
-constexpr const char* kMiddleRows[10] = {
-    "\xB3 \xB3",    " \xB3 ",        "\xDA\xC4\xD9", " \xC4\xB4",    "\xC0\xC4\xC5",
-    "\xC0\xC4\xBF", "\xC3\xC4\xBF", " \xDA\xD9",    "\xC3\xC4\xB4", "\xC0\xC4\xB4"};
-constexpr const char* kBottomRows[10] = {
-    "\xC0\xC4\xD9", " \xC1 ",        "\xC0\xC4\xD9", "\xC0\xC4\xD9", "  \xC1",
-    "\xC0\xC4\xD9", "\xC0\xC4\xD9", " \xC1 ",       "\xC0\xC4\xD9", "  \xC1"};
-// The colon between the pairs of digits: nothing on top, two upper half blocks below.
-constexpr const char* kColonRows[3] = {"   ", " \xDF ", " \xDF "};
+// Code page 437 glyphs of the digits 0..9 and of the colon, three rows each.
+struct Glyph {
+  const char* rows[3];
+};
+// clang-format off
+constexpr Glyph kGlyphOfDigit[10] = {
+    {{"\xDA\xC4\xBF", "\xB3 \xB3",    "\xC0\xC4\xD9"}},  // 0
+    {{" \xBF ",        " \xB3 ",        " \xC1 "}},         // 1
+    {{"\xDA\xC4\xBF", "\xDA\xC4\xD9", "\xC0\xC4\xD9"}},  // 2
+    {{"\xDA\xC4\xBF", " \xC4\xB4",    "\xC0\xC4\xD9"}},  // 3
+    {{"\xBF \xDA",    "\xC0\xC4\xC5", "  \xC1"}},         // 4
+    {{"\xDA\xC4 ",    "\xC0\xC4\xBF", "\xC0\xC4\xD9"}},  // 5
+    {{"\xDA\xC4\xBF", "\xC3\xC4\xBF", "\xC0\xC4\xD9"}},  // 6
+    {{"\xDA\xC4\xBF", " \xDA\xD9",    " \xC1 "}},         // 7
+    {{"\xDA\xC4\xBF", "\xC3\xC4\xB4", "\xC0\xC4\xD9"}},  // 8
+    {{"\xDA\xC4\xBF", "\xC0\xC4\xB4", "  \xC1"}},         // 9
+};
+// clang-format on
+// Nothing on top, an upper half block in the middle and bottom rows.
+constexpr Glyph kColonGlyph = {{"   ", " \xDF ", " \xDF "}};
 
 std::uint8_t place_or(std::optional<int> value, int last) {
   if (!value || *value > last) return static_cast<std::uint8_t>(last);
@@ -51,7 +59,9 @@ std::uint8_t colour_or(std::optional<int> value, int highest, int fallback) {
 
 // The numeric value of one character of the time text: a blank (or anything else
 // that is not a digit) is 0.
-int digit_value(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+int digit_value(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
 
 BigClockStorage& storage() {
   static BigClockStorage clock;
@@ -61,17 +71,16 @@ BigClockStorage& storage() {
 }  // namespace
 
 BigClockStorage::BigClockStorage() {
-  for (int d = 0; d < 10; ++d) {
-    DIGIT_GLYPHS[static_cast<std::size_t>(d)] = kTopRows[d];
-    DIGIT_GLYPHS[static_cast<std::size_t>(10 + d)] = kMiddleRows[d];
-    DIGIT_GLYPHS[static_cast<std::size_t>(20 + d)] = kBottomRows[d];
+  for (int row = 0; row < 3; ++row) {
+    for (int d = 0; d < 10; ++d) {
+      DIGIT_GLYPHS[static_cast<std::size_t>(row * 10 + d)] = kGlyphOfDigit[d].rows[row];
+    }
   }
   for (int pos = 1; pos <= kCellsPerLine; ++pos) {
     for (int line = 0; line < 3; ++line) {
       const bool colon = pos == kFirstColon || pos == kSecondColon;
       CLOCK_CELLS[static_cast<std::size_t>(line * kCellsPerLine + pos - 1)] =
-          colon ? data::FixedText<3>(kColonRows[line])
-                : DIGIT_GLYPHS[static_cast<std::size_t>(line * 10)];
+          colon ? kColonGlyph.rows[line] : kGlyphOfDigit[0].rows[line];
     }
   }
 }
@@ -84,7 +93,9 @@ std::string BigClockStorage::CLOCK_LINE(int line) const {
   return text;
 }
 
-const BigClockStorage& big_clock_storage() { return storage(); }
+const BigClockStorage& big_clock_storage() {
+  return storage();
+}
 
 void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW, std::optional<int> CLOCK_COL,
                   std::optional<int> CLOCK_FG, std::optional<int> CLOCK_BG) {

@@ -16,8 +16,8 @@ using namespace screens;
 namespace g = screens::glyphs;
 
 constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
-constexpr int kRight = kLeft + kFrameCols - 1;   // 64
-constexpr int kBottom = kTop + kFrameRows - 1;   // 19
+constexpr int kRight = kLeft + kFrameCols - 1;  // 64
+constexpr int kBottom = kTop + kFrameRows - 1;  // 19
 
 // Fields in order.
 constexpr int kBackOutMarker = 1, kPressAKey = 2, kDoneMarker = 3;

@@ -78,7 +78,8 @@ ScreenDefinition build() {
   }
   e.push_back(hline(5, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
   e.push_back(text(5, 20, std::string(1, g::kDoubleTeeUp), kFrame));
-  e.push_back(hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(
+      hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
 
   e.push_back(text(7, 12, "ZenTory", kYellowOnBlue));
   e.push_back(text(7, 20, "Software Inventory Management System Version 1.00"));

@@ -12,6 +12,8 @@ void show_progress(std::string_view text) {
   backend().present(display());
 }
 
-void clear_progress() { screens::BLANK_AREA(kProgressRow, 1, 1, terminal::kCols); }
+void clear_progress() {
+  screens::BLANK_AREA(kProgressRow, 1, 1, terminal::kCols);
+}
 
 }  // namespace zentory::run

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "data/conversions.h"
+#include "data/records/globals.h"
 #include "data/records/inventory_record.h"
 #include "platform/files/keyed_file.h"
 #include "screens/screen.h"
@@ -16,14 +17,14 @@ namespace zentory::startup_test {
 
 namespace fs = std::filesystem;
 
-void RefusingFileSystem::refuse(std::string path, std::vector<files::OpenMode> modes, int err) {
-  refusals_.push_back({std::move(path), std::move(modes), err});
+void RefusingFileSystem::refuse(std::string name, std::vector<files::OpenMode> modes, int err) {
+  refusals_.push_back({std::move(name), std::move(modes), err});
 }
 
 int RefusingFileSystem::open(const std::string& path, files::OpenMode mode,
                              std::unique_ptr<files::FileHandle>* out) {
   for (const auto& r : refusals_) {
-    if (fs::path(path).filename() == r.path &&
+    if (fs::path(path).filename().string().starts_with(r.name) &&
         std::find(r.modes.begin(), r.modes.end(), mode) != r.modes.end()) {
       return r.err;
     }
@@ -46,8 +47,8 @@ int RefusingFileSystem::sync_directory(const std::string& path) {
 void StartupTest::SetUp() {
   previous_dir_ = fs::current_path();
   std::random_device random;
-  dir_ = fs::temp_directory_path() / ("zentory-startup-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(random()));
+  dir_ = fs::temp_directory_path() /
+         ("zentory-startup-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   fs::create_directories(dir_);
   fs::current_path(dir_);
   records::reset_files();
@@ -65,7 +66,9 @@ void StartupTest::TearDown() {
   fs::remove_all(dir_, ignored);
 }
 
-int StartupTest::run(run::Procedure start) { return run::run_program(keys, start); }
+int StartupTest::run(run::Procedure start) {
+  return run::run_program(keys, start);
+}
 
 void StartupTest::make_inventory(int records) {
   auto& file = records::ZENTORY_FILE();
@@ -101,9 +104,13 @@ void StartupTest::make_site_file(const std::vector<std::string>& companies) {
   records::SIT = {};
 }
 
-void StartupTest::remove_file(std::string_view name) { fs::remove(dir_ / name); }
+void StartupTest::remove_file(std::string_view name) {
+  fs::remove(dir_ / name);
+}
 
-bool StartupTest::file_exists(std::string_view name) const { return fs::exists(dir_ / name); }
+bool StartupTest::file_exists(std::string_view name) const {
+  return fs::exists(dir_ / name);
+}
 
 std::string StartupTest::file_bytes(std::string_view name) const {
   std::ifstream in(dir_ / name, std::ios::binary);

@@ -19,12 +19,13 @@
 
 namespace zentory::startup_test {
 
-// The operating system's files, except that opening one of the named files fails with
-// the given errno (for the errors a privileged test run cannot provoke for real).
+// The operating system's files, except that opening chosen files fails with the given
+// errno (for the errors a privileged test run cannot provoke for real).
 class RefusingFileSystem final : public files::FileSystem {
  public:
-  // Opens of `path` in any of `modes` fail with `err`.
-  void refuse(std::string path, std::vector<files::OpenMode> modes, int err);
+  // Opens in any of `modes` of a file whose name begins with `name` (so the temporary
+  // files written in its place are refused too) fail with `err`.
+  void refuse(std::string name, std::vector<files::OpenMode> modes, int err);
 
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override;
@@ -35,7 +36,7 @@ class RefusingFileSystem final : public files::FileSystem {
 
  private:
   struct Refusal {
-    std::string path;
+    std::string name;
     std::vector<files::OpenMode> modes;
     int err;
   };
