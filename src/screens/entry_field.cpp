@@ -257,7 +257,7 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
         }
         if (e.options.required && entry_is_blank(e, done)) {
           put_text(area.row, area.col, editor.text(), c.selected, false);
-          flash(Rect{area.row, area.col, 1, e.width}, c.colour, c.selected);
+          flash(Rect{area.row, area.col, 1, e.width}, swapped(c.selected), c.selected);
           continue;
         }
         return finish(Way::kForward, key, done);
@@ -285,7 +285,7 @@ bool finish_entry_field(OpenScreen&, Field& f) {
   const Rect area = field_area(f);
   const Copy& c = copy_of(f);
   if (e.options.required && entry_is_blank(e, f.shown)) {
-    flash(Rect{area.row, area.col, 1, e.width}, c.selected, c.colour);
+    flash(Rect{area.row, area.col, 1, e.width}, swapped(c.selected), c.colour);
     return false;
   }
   std::string text = f.shown;

@@ -121,6 +121,10 @@ Element display(int id, int row, int col, const data::Picture& picture,
                 int colour = kFromBeneath);
 Element entry(int row, int col, const data::Picture& picture, Variable variable,
               int colour, int selected = kSwapColours, FieldOptions options = {});
+// Elements keep a pointer to their picture: a temporary one would dangle.
+Element display(int, int, int, const data::Picture&&, int = kFromBeneath) = delete;
+Element entry(int, int, const data::Picture&&, Variable, int, int = kSwapColours,
+              FieldOptions = {}) = delete;
 Element marker(int row, int col);
 Element menu(Variable selection, FieldOptions options = {});
 Element menu_item(int row, int col, std::string_view text, int colour = kFromBeneath,

@@ -110,7 +110,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
           continue;
         }
         if (e.options.required && blank(area.text())) {
-          flash(at, c.colour, c.selected);
+          flash(at, swapped(c.selected), c.selected);
           continue;
         }
         return finish(Way::kForward, key, area.text());
@@ -168,7 +168,7 @@ bool finish_text_field(OpenScreen&, Field& f) {
   }
   if (e.options.required && f.shown.find_first_not_of(' ') == std::string::npos) {
     const Copy& c = copy_of(f);
-    flash(field_area(f), c.selected, c.colour);
+    flash(field_area(f), swapped(c.selected), c.colour);
     return false;
   }
   store_text_field(e, f.shown);
