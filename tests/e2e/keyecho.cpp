@@ -67,7 +67,8 @@ int main() {
     std::string codes = "CODES";
     for (int c : history) codes += " " + std::to_string(c);
     s.put_text(12, 1, codes, kLightGreyOnBlack);
-    s.put_text(13, 1, "LAST " + (history.empty() ? std::string("-") : std::to_string(history.back())),
+    s.put_text(13, 1,
+               "LAST " + (history.empty() ? std::string("-") : std::to_string(history.back())),
                kYellowOnBlack);
     s.put_text(14, 1, "TEXT " + text, kLightGreyOnBlack);
     s.cursor = Cursor{14, 6 + static_cast<int>(text.size()), true};

@@ -5,7 +5,9 @@
 namespace zentory::terminal {
 
 namespace {
-int index_of(int row, int col) { return (row - 1) * kCols + (col - 1); }
+int index_of(int row, int col) {
+  return (row - 1) * kCols + (col - 1);
+}
 }  // namespace
 
 Cell CellScreen::at(int row, int col) const {

@@ -15,8 +15,22 @@ namespace {
 constexpr int kIgnored = -100;
 
 // Keys that have names, before their modifiers are applied.
-enum class Named { kEnter, kEsc, kTab, kBackspace, kHome, kEnd, kPgUp, kPgDn, kUp, kDown,
-                   kLeft, kRight, kIns, kDel };
+enum class Named {
+  kEnter,
+  kEsc,
+  kTab,
+  kBackspace,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kIns,
+  kDel
+};
 
 struct NamedCodes {
   int plain, shifted, ctrl;  // kIgnored where the key has no code
@@ -59,29 +73,56 @@ struct Meaning {
 
 std::optional<Meaning> keysym_meaning(TermKeySym sym) {
   switch (sym) {
-    case TERMKEY_SYM_ENTER: case TERMKEY_SYM_KPENTER: return Meaning{Named::kEnter};
-    case TERMKEY_SYM_ESCAPE: return Meaning{Named::kEsc};
-    case TERMKEY_SYM_TAB: return Meaning{Named::kTab};
-    case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL: return Meaning{Named::kBackspace};
-    case TERMKEY_SYM_HOME: case TERMKEY_SYM_FIND: return Meaning{Named::kHome};
-    case TERMKEY_SYM_END: case TERMKEY_SYM_SELECT: return Meaning{Named::kEnd};
-    case TERMKEY_SYM_PAGEUP: return Meaning{Named::kPgUp};
-    case TERMKEY_SYM_PAGEDOWN: return Meaning{Named::kPgDn};
-    case TERMKEY_SYM_UP: return Meaning{Named::kUp};
-    case TERMKEY_SYM_DOWN: return Meaning{Named::kDown};
-    case TERMKEY_SYM_LEFT: return Meaning{Named::kLeft};
-    case TERMKEY_SYM_RIGHT: return Meaning{Named::kRight};
-    case TERMKEY_SYM_INSERT: return Meaning{Named::kIns};
-    case TERMKEY_SYM_DELETE: return Meaning{Named::kDel};
-    case TERMKEY_SYM_SPACE: return Meaning{std::nullopt, U' '};
-    case TERMKEY_SYM_KPPLUS: return Meaning{std::nullopt, U'+'};
-    case TERMKEY_SYM_KPMINUS: return Meaning{std::nullopt, U'-'};
-    case TERMKEY_SYM_KPMULT: return Meaning{std::nullopt, U'*'};
-    case TERMKEY_SYM_KPDIV: return Meaning{std::nullopt, U'/'};
-    case TERMKEY_SYM_KPCOMMA: return Meaning{std::nullopt, U','};
-    case TERMKEY_SYM_KPPERIOD: return Meaning{std::nullopt, U'.'};
-    case TERMKEY_SYM_KPEQUALS: return Meaning{std::nullopt, U'='};
-    default: break;
+    case TERMKEY_SYM_ENTER:
+    case TERMKEY_SYM_KPENTER:
+      return Meaning{Named::kEnter};
+    case TERMKEY_SYM_ESCAPE:
+      return Meaning{Named::kEsc};
+    case TERMKEY_SYM_TAB:
+      return Meaning{Named::kTab};
+    case TERMKEY_SYM_BACKSPACE:
+    case TERMKEY_SYM_DEL:
+      return Meaning{Named::kBackspace};
+    case TERMKEY_SYM_HOME:
+    case TERMKEY_SYM_FIND:
+      return Meaning{Named::kHome};
+    case TERMKEY_SYM_END:
+    case TERMKEY_SYM_SELECT:
+      return Meaning{Named::kEnd};
+    case TERMKEY_SYM_PAGEUP:
+      return Meaning{Named::kPgUp};
+    case TERMKEY_SYM_PAGEDOWN:
+      return Meaning{Named::kPgDn};
+    case TERMKEY_SYM_UP:
+      return Meaning{Named::kUp};
+    case TERMKEY_SYM_DOWN:
+      return Meaning{Named::kDown};
+    case TERMKEY_SYM_LEFT:
+      return Meaning{Named::kLeft};
+    case TERMKEY_SYM_RIGHT:
+      return Meaning{Named::kRight};
+    case TERMKEY_SYM_INSERT:
+      return Meaning{Named::kIns};
+    case TERMKEY_SYM_DELETE:
+      return Meaning{Named::kDel};
+    case TERMKEY_SYM_SPACE:
+      return Meaning{std::nullopt, U' '};
+    case TERMKEY_SYM_KPPLUS:
+      return Meaning{std::nullopt, U'+'};
+    case TERMKEY_SYM_KPMINUS:
+      return Meaning{std::nullopt, U'-'};
+    case TERMKEY_SYM_KPMULT:
+      return Meaning{std::nullopt, U'*'};
+    case TERMKEY_SYM_KPDIV:
+      return Meaning{std::nullopt, U'/'};
+    case TERMKEY_SYM_KPCOMMA:
+      return Meaning{std::nullopt, U','};
+    case TERMKEY_SYM_KPPERIOD:
+      return Meaning{std::nullopt, U'.'};
+    case TERMKEY_SYM_KPEQUALS:
+      return Meaning{std::nullopt, U'='};
+    default:
+      break;
   }
   if (sym >= TERMKEY_SYM_KP0 && sym <= TERMKEY_SYM_KP9) {
     return Meaning{std::nullopt, static_cast<char32_t>(U'0' + (sym - TERMKEY_SYM_KP0))};
@@ -94,19 +135,17 @@ constexpr char32_t kKittyKeypadFirst = 57399;  // KP_0
 constexpr std::array<Meaning, 29> kKittyKeypad = {{
     {std::nullopt, U'0'}, {std::nullopt, U'1'}, {std::nullopt, U'2'}, {std::nullopt, U'3'},
     {std::nullopt, U'4'}, {std::nullopt, U'5'}, {std::nullopt, U'6'}, {std::nullopt, U'7'},
-    {std::nullopt, U'8'}, {std::nullopt, U'9'},
-    {std::nullopt, U'.'},   // KP_DECIMAL
-    {std::nullopt, U'/'},   // KP_DIVIDE
-    {std::nullopt, U'*'},   // KP_MULTIPLY
-    {std::nullopt, U'-'},   // KP_SUBTRACT
-    {std::nullopt, U'+'},   // KP_ADD
-    {Named::kEnter},        // KP_ENTER
-    {std::nullopt, U'='},   // KP_EQUAL
-    {std::nullopt, U','},   // KP_SEPARATOR
-    {Named::kLeft}, {Named::kRight}, {Named::kUp}, {Named::kDown},
-    {Named::kPgUp}, {Named::kPgDn}, {Named::kHome}, {Named::kEnd},
-    {Named::kIns}, {Named::kDel},
-    {std::nullopt, 0},      // KP_BEGIN: no key
+    {std::nullopt, U'8'}, {std::nullopt, U'9'}, {std::nullopt, U'.'},  // KP_DECIMAL
+    {std::nullopt, U'/'},                                              // KP_DIVIDE
+    {std::nullopt, U'*'},                                              // KP_MULTIPLY
+    {std::nullopt, U'-'},                                              // KP_SUBTRACT
+    {std::nullopt, U'+'},                                              // KP_ADD
+    {Named::kEnter},                                                   // KP_ENTER
+    {std::nullopt, U'='},                                              // KP_EQUAL
+    {std::nullopt, U','},                                              // KP_SEPARATOR
+    {Named::kLeft},       {Named::kRight},      {Named::kUp},         {Named::kDown},
+    {Named::kPgUp},       {Named::kPgDn},       {Named::kHome},       {Named::kEnd},
+    {Named::kIns},        {Named::kDel},        {std::nullopt, 0},  // KP_BEGIN: no key
 }};
 
 int character_code(char32_t cp, int mods) {
@@ -122,14 +161,23 @@ int character_code(char32_t cp, int mods) {
       return kIgnored;
     }
     switch (letter) {
-      case 'C': return kCtrlBreak;
-      case 'W': case 'J': return kCtrlEnter;
-      case 'Q': return kCtrlEsc;
-      case 'U': return kCtrlPgUp;
-      case 'D': return kCtrlPgDn;
-      case 'H': return kCtrlBackspace;
-      case 'Z': return kSuspendRequest;
-      default: return ctrl_letter(letter);
+      case 'C':
+        return kCtrlBreak;
+      case 'W':
+      case 'J':
+        return kCtrlEnter;
+      case 'Q':
+        return kCtrlEsc;
+      case 'U':
+        return kCtrlPgUp;
+      case 'D':
+        return kCtrlPgDn;
+      case 'H':
+        return kCtrlBackspace;
+      case 'Z':
+        return kSuspendRequest;
+      default:
+        return ctrl_letter(letter);
     }
   }
   if (cp < U' ') return kIgnored;

@@ -13,7 +13,9 @@ constexpr int kPcLightGrey = 7;
 // Pair numbers: foreground * 8 + background, foregrounds 0-15 (or 0-7). Black on black
 // would be pair 0, which terminals reserve for their own default colours; those cells
 // show a blank in light grey on black instead, which looks the same.
-int pair_of(int fg, int bg) { return fg * 8 + bg; }
+int pair_of(int fg, int bg) {
+  return fg * 8 + bg;
+}
 
 }  // namespace
 

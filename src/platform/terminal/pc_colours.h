@@ -11,8 +11,8 @@
 namespace zentory::terminal {
 
 struct TerminalStyle {
-  int pair = 0;          // colour pair, 1..pairs_needed(); 0 when there are no colours
-  bool bold = false;     // bright foreground on a terminal with only 8 colours
+  int pair = 0;       // colour pair, 1..pairs_needed(); 0 when there are no colours
+  bool bold = false;  // bright foreground on a terminal with only 8 colours
   bool blink = false;
   bool reverse = false;  // a background on a terminal without colours
   bool blank = false;    // the glyph cannot be seen (black on black): show a blank

@@ -48,23 +48,28 @@ void use_utf8_locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Known to terminfo and able to place the cursor (a dumb terminal cannot show a
+// screen). Asked of terminfo alone, since a failed newterm() does not free all it took.
+bool usable_terminal_type(const char* term, int fd) {
+  int status = 0;
+  if (setupterm(term, fd, &status) != OK) return false;
+  const bool addressable = !capability("cup").empty();
+  del_curterm(cur_term);
+  return addressable;
+}
+
 }  // namespace
 
 Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
     : out_fd_(out_fd), extended_keys_(extended_keys) {
   use_utf8_locale();
+  if (!usable_terminal_type(term, out_fd)) return;
   out_ = fdopen(dup(out_fd), "w");
   in_ = fdopen(dup(out_fd), "r");
   if (out_ == nullptr || in_ == nullptr) return;
   screen_ = newterm(term, out_, in_);
   if (screen_ == nullptr) return;
   set_term(screen_);
-  if (capability("cup").empty()) {  // a dumb terminal cannot show a screen
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    return;
-  }
   raw();
   noecho();
   nonl();  // Enter arrives as CR, so Ctrl-J (LF) stays a key of its own
@@ -121,7 +126,9 @@ void Renderer::leave() {
   endwin();
 }
 
-bool Renderer::too_small() const { return LINES < kRows || COLS < kCols; }
+bool Renderer::too_small() const {
+  return LINES < kRows || COLS < kCols;
+}
 
 void Renderer::put_cell(int row, int col, Cell cell) {
   const TerminalStyle style = colours_.style_of(cell.attr);

@@ -55,10 +55,10 @@ class Renderer {
   PcColours colours_{0, 0};
   bool extended_keys_;
   bool entered_ = false;
-  CellScreen frame_;        // the last frame the program presented
-  CellScreen shown_;        // what the terminal shows of it
+  CellScreen frame_;  // the last frame the program presented
+  CellScreen shown_;  // what the terminal shows of it
   bool shown_valid_ = false;
-  int cursor_state_ = -1;   // visibility ncurses was last told, -1 unknown
+  int cursor_state_ = -1;  // visibility ncurses was last told, -1 unknown
   std::string leave_bytes_;
   std::string enter_bytes_;
 };

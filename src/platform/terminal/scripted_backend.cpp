@@ -58,7 +58,9 @@ void ScriptedBackend::advance(std::int32_t hundredths) {
   hundredths_ = static_cast<std::int32_t>(t % kHundredthsPerDay);
 }
 
-void ScriptedBackend::end_of_script() { throw ScriptEnded(); }
+void ScriptedBackend::end_of_script() {
+  throw ScriptEnded();
+}
 
 int ScriptedBackend::peek_key(int timeout_hundredths) {
   int left = std::max(timeout_hundredths, 0);

@@ -15,8 +15,7 @@ namespace zentory::terminal::signals {
 namespace {
 
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr std::array<int, 6> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGHUP, SIGTERM,
-                                              SIGTSTP};
+constexpr std::array<int, 6> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGHUP, SIGTERM, SIGTSTP};
 constexpr std::size_t kHandled = kCrashSignals.size() + kNotedSignals.size();
 
 // Handlers can reach nothing but globals; this is all they share with the backend.
@@ -102,9 +101,15 @@ void on_stop(int) {
 void on_noted(int sig) {
   const int saved_errno = errno;
   switch (sig) {
-    case SIGINT: g_state.interrupt = 1; break;
-    case SIGWINCH: g_state.resize = 1; break;
-    case SIGCONT: g_state.resumed = 1; break;
+    case SIGINT:
+      g_state.interrupt = 1;
+      break;
+    case SIGWINCH:
+      g_state.resize = 1;
+      break;
+    case SIGCONT:
+      g_state.resumed = 1;
+      break;
     default:
       if (g_state.terminate != 0) {
         give_terminal_back();
@@ -155,9 +160,13 @@ void uninstall() {
   g_state.installed = false;
 }
 
-bool installed() { return g_state.installed; }
+bool installed() {
+  return g_state.installed;
+}
 
-int wake_fd() { return g_state.pipe_read; }
+int wake_fd() {
+  return g_state.pipe_read;
+}
 
 Pending take() {
   char buf[64];

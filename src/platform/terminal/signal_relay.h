@@ -15,9 +15,9 @@
 // saved terminal settings, both safe to do there.
 #pragma once
 
-#include <string_view>
-
 #include <termios.h>
+
+#include <string_view>
 
 namespace zentory::terminal::signals {
 

@@ -97,8 +97,8 @@ class TerminalBackend final : public Backend {
   std::int32_t time_of_day() override {
     long hundredths = 0;
     const std::tm t = local_now(&hundredths);
-    return data::time_value(data::ClockTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59),
-                                            static_cast<int>(hundredths)});
+    return data::time_value(
+        data::ClockTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), static_cast<int>(hundredths)});
   }
 
  private:
@@ -230,8 +230,8 @@ std::unique_ptr<Backend> make_terminal_backend(const TerminalOptions& options) {
     std::fprintf(stderr, "zentory: the output is not a terminal\n");
     return nullptr;
   }
-  auto backend = std::make_unique<TerminalBackend>(options, term, wants_extended_keys(term),
-                                                   shell_modes);
+  auto backend =
+      std::make_unique<TerminalBackend>(options, term, wants_extended_keys(term), shell_modes);
   if (!backend->ok()) {
     std::fprintf(stderr,
                  "zentory: the terminal type '%s' is unknown or cannot place the cursor;"

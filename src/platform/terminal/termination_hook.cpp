@@ -9,7 +9,11 @@ TerminationHook& hook_slot() {
 }
 }  // namespace
 
-void set_termination_hook(TerminationHook hook) { hook_slot() = hook; }
-TerminationHook termination_hook() { return hook_slot(); }
+void set_termination_hook(TerminationHook hook) {
+  hook_slot() = hook;
+}
+TerminationHook termination_hook() {
+  return hook_slot();
+}
 
 }  // namespace zentory::terminal

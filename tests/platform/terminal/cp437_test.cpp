@@ -43,23 +43,20 @@ TEST_P(Cp437Known, ByteShowsItsPcGlyph) {
 }
 
 // Points of the character set the screens and printed pages depend on.
-INSTANTIATE_TEST_SUITE_P(Anchors, Cp437Known,
-                         testing::Values(Known{0x01, U'\u263A'}, Known{0x07, U'\u2022'},
-                                         Known{0x0A, U'\u25D9'}, Known{0x0D, U'\u266A'},
-                                         Known{0x10, U'\u25BA'}, Known{0x18, U'\u2191'},
-                                         Known{0x1B, U'\u2190'}, Known{0x1F, U'\u25BC'},
-                                         Known{0x41, U'A'}, Known{0x7E, U'~'},
-                                         Known{0x7F, U'\u2302'}, Known{0x80, U'\u00C7'},
-                                         Known{0x9B, U'\u00A2'}, Known{0xB0, U'\u2591'},
-                                         Known{0xB3, U'\u2502'}, Known{0xBA, U'\u2551'},
-                                         Known{0xC4, U'\u2500'}, Known{0xC9, U'\u2554'},
-                                         Known{0xDB, U'\u2588'}, Known{0xE1, U'\u00DF'},
-                                         Known{0xFA, U'\u00B7'}, Known{0xFE, U'\u25A0'},
-                                         Known{0xFF, U'\u00A0'}));
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, Cp437Known,
+    testing::Values(Known{0x01, U'\u263A'}, Known{0x07, U'\u2022'}, Known{0x0A, U'\u25D9'},
+                    Known{0x0D, U'\u266A'}, Known{0x10, U'\u25BA'}, Known{0x18, U'\u2191'},
+                    Known{0x1B, U'\u2190'}, Known{0x1F, U'\u25BC'}, Known{0x41, U'A'},
+                    Known{0x7E, U'~'}, Known{0x7F, U'\u2302'}, Known{0x80, U'\u00C7'},
+                    Known{0x9B, U'\u00A2'}, Known{0xB0, U'\u2591'}, Known{0xB3, U'\u2502'},
+                    Known{0xBA, U'\u2551'}, Known{0xC4, U'\u2500'}, Known{0xC9, U'\u2554'},
+                    Known{0xDB, U'\u2588'}, Known{0xE1, U'\u00DF'}, Known{0xFA, U'\u00B7'},
+                    Known{0xFE, U'\u25A0'}, Known{0xFF, U'\u00A0'}));
 
 TEST(Cp437, CharactersWithoutAFormAreRefused) {
-  for (char32_t u : {U'\u0001', U'\u0009', U'\u001B', U'\u007F', U'\u0085', U'\u20AC',
-                     U'\u00C0', U'\u4E2D', U'\U0001F600'}) {
+  for (char32_t u : {U'\u0001', U'\u0009', U'\u001B', U'\u007F', U'\u0085', U'\u20AC', U'\u00C0',
+                     U'\u4E2D', U'\U0001F600'}) {
     EXPECT_FALSE(unicode_to_cp437(u).has_value()) << static_cast<unsigned>(u);
   }
 }
@@ -76,7 +73,9 @@ struct Utf8Case {
 };
 class Utf8ToCp437 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToCp437, Converts) { EXPECT_EQ(utf8_to_cp437(GetParam().utf8), GetParam().cp437); }
+TEST_P(Utf8ToCp437, Converts) {
+  EXPECT_EQ(utf8_to_cp437(GetParam().utf8), GetParam().cp437);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToCp437,

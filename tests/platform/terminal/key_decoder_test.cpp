@@ -15,9 +15,13 @@ struct DecodeCase {
 
 class Decode : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decode, GivesTheKeyCodes) { EXPECT_EQ(decode_keys(GetParam().bytes), GetParam().codes); }
+TEST_P(Decode, GivesTheKeyCodes) {
+  EXPECT_EQ(decode_keys(GetParam().bytes), GetParam().codes);
+}
 
-std::string name_of(const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; }
+std::string name_of(const testing::TestParamInfo<DecodeCase>& info) {
+  return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     ModifiedKeysInBothEncodings, Decode,
@@ -48,41 +52,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     KittyKeypad, Decode,
-    testing::Values(DecodeCase{"kp_0", "\x1b[57399u", {'0'}},
-                    DecodeCase{"kp_9", "\x1b[57408u", {'9'}},
-                    DecodeCase{"kp_decimal", "\x1b[57409u", {'.'}},
-                    DecodeCase{"kp_add", "\x1b[57413u", {'+'}},
-                    DecodeCase{"kp_enter", "\x1b[57414u", {kEnter}},
-                    DecodeCase{"kp_ctrl_enter", "\x1b[57414;5u", {kCtrlEnter}},
-                    DecodeCase{"kp_left", "\x1b[57417u", {kLeft}},
-                    DecodeCase{"kp_down", "\x1b[57420u", {kDown}},
-                    DecodeCase{"kp_ctrl_page_up", "\x1b[57421;5u", {kCtrlPgUp}},
-                    DecodeCase{"kp_end", "\x1b[57424u", {kEnd}},
-                    DecodeCase{"kp_insert", "\x1b[57425u", {kIns}},
-                    DecodeCase{"kp_delete_num_lock", "\x1b[57426;129u", {kDel}},
-                    DecodeCase{"kp_begin_is_no_key", "\x1b[57427u", {}},
-                    DecodeCase{"caps_lock_key_is_no_key", "\x1b[57358u", {}},
-                    DecodeCase{"ss3_keypad_enter", "\x1bOM", {kEnter}},
-                    DecodeCase{"ss3_keypad_digit", "\x1bOq", {'1'}}),
+    testing::Values(
+        DecodeCase{"kp_0", "\x1b[57399u", {'0'}}, DecodeCase{"kp_9", "\x1b[57408u", {'9'}},
+        DecodeCase{"kp_decimal", "\x1b[57409u", {'.'}}, DecodeCase{"kp_add", "\x1b[57413u", {'+'}},
+        DecodeCase{"kp_enter", "\x1b[57414u", {kEnter}},
+        DecodeCase{"kp_ctrl_enter", "\x1b[57414;5u", {kCtrlEnter}},
+        DecodeCase{"kp_left", "\x1b[57417u", {kLeft}},
+        DecodeCase{"kp_down", "\x1b[57420u", {kDown}},
+        DecodeCase{"kp_ctrl_page_up", "\x1b[57421;5u", {kCtrlPgUp}},
+        DecodeCase{"kp_end", "\x1b[57424u", {kEnd}}, DecodeCase{"kp_insert", "\x1b[57425u", {kIns}},
+        DecodeCase{"kp_delete_num_lock", "\x1b[57426;129u", {kDel}},
+        DecodeCase{"kp_begin_is_no_key", "\x1b[57427u", {}},
+        DecodeCase{"caps_lock_key_is_no_key", "\x1b[57358u", {}},
+        DecodeCase{"ss3_keypad_enter", "\x1bOM", {kEnter}},
+        DecodeCase{"ss3_keypad_digit", "\x1bOq", {'1'}}),
     name_of);
 
-INSTANTIATE_TEST_SUITE_P(
-    Fallbacks, Decode,
-    testing::Values(DecodeCase{"ctrl_w", "\x17", {kCtrlEnter}},
-                    DecodeCase{"ctrl_j_line_feed", "\n", {kCtrlEnter}},
-                    DecodeCase{"ctrl_q", "\x11", {kCtrlEsc}},
-                    DecodeCase{"ctrl_u", "\x15", {kCtrlPgUp}},
-                    DecodeCase{"ctrl_d", "\x04", {kCtrlPgDn}},
-                    DecodeCase{"ctrl_h", "\x08", {kCtrlBackspace}},
-                    DecodeCase{"ctrl_c", "\x03", {kCtrlBreak}},
-                    DecodeCase{"ctrl_z", "\x1a", {kSuspendRequest}},
-                    DecodeCase{"other_ctrl_letter", "\x06", {ctrl_letter('F')}}),
-    name_of);
+INSTANTIATE_TEST_SUITE_P(Fallbacks, Decode,
+                         testing::Values(DecodeCase{"ctrl_w", "\x17", {kCtrlEnter}},
+                                         DecodeCase{"ctrl_j_line_feed", "\n", {kCtrlEnter}},
+                                         DecodeCase{"ctrl_q", "\x11", {kCtrlEsc}},
+                                         DecodeCase{"ctrl_u", "\x15", {kCtrlPgUp}},
+                                         DecodeCase{"ctrl_d", "\x04", {kCtrlPgDn}},
+                                         DecodeCase{"ctrl_h", "\x08", {kCtrlBackspace}},
+                                         DecodeCase{"ctrl_c", "\x03", {kCtrlBreak}},
+                                         DecodeCase{"ctrl_z", "\x1a", {kSuspendRequest}},
+                                         DecodeCase{
+                                             "other_ctrl_letter", "\x06", {ctrl_letter('F')}}),
+                         name_of);
 
 INSTANTIATE_TEST_SUITE_P(
     PlainKeys, Decode,
-    testing::Values(DecodeCase{"enter", "\r", {kEnter}},
-                    DecodeCase{"tab", "\t", {kTab}},
+    testing::Values(DecodeCase{"enter", "\r", {kEnter}}, DecodeCase{"tab", "\t", {kTab}},
                     DecodeCase{"shift_tab", "\x1b[Z", {kShiftTab}},
                     DecodeCase{"backspace_del", "\x7f", {kBackspace}},
                     DecodeCase{"lone_esc", "\x1b", {kEsc}},
@@ -117,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"emoji_refused", "\xf0\x9f\x98\x80", {kRefusedCharacter}},
                     DecodeCase{"smiley_glyph_refused", "\xe2\x98\xba", {kRefusedCharacter}},
                     DecodeCase{"invalid_byte_refused", "\xff", {kRefusedCharacter}},
-                    DecodeCase{"between_keys", "a\xe2\x82\xac" "b", {'a', kRefusedCharacter, 'b'}}),
+                    DecodeCase{"between_keys",
+                               "a\xe2\x82\xac"
+                               "b",
+                               {'a', kRefusedCharacter, 'b'}}),
     name_of);
 
 TEST(KeyDecoder, LoneEscWaitsForTheRestOfASequence) {

@@ -32,7 +32,8 @@ TEST_P(PcColoursOn, EveryVisibleCombinationHasItsOwnPairWithinWhatTheTerminalOff
     const PairColours pc = colours.pair_colours(s.pair);
     EXPECT_LT(pc.foreground, o.bright ? 16 : 8) << attr;
     EXPECT_LT(pc.background, 8) << attr;
-    const auto [it, fresh] = pair_of_colours.emplace(std::pair{pc.foreground, pc.background}, s.pair);
+    const auto [it, fresh] =
+        pair_of_colours.emplace(std::pair{pc.foreground, pc.background}, s.pair);
     EXPECT_EQ(it->second, s.pair) << "two pairs for one colour combination, attr " << attr;
     EXPECT_EQ(s.blink, (attr & 0x80) != 0) << attr;
   }

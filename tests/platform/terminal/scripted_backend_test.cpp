@@ -16,8 +16,8 @@ class ScriptedBackendTest : public testing::Test {
   ScriptedBackendTest() { b.set_clock(kNewYearsDay2024, kMidnight); }
   // Hundredths the clock moved since the start of the day the fixture set.
   std::int64_t elapsed() {
-    return static_cast<std::int64_t>(b.today() - kNewYearsDay2024) * 8'640'000 +
-           b.time_of_day() - kMidnight;
+    return static_cast<std::int64_t>(b.today() - kNewYearsDay2024) * 8'640'000 + b.time_of_day() -
+           kMidnight;
   }
   ScriptedBackend b;
 };
@@ -69,13 +69,12 @@ TEST_P(PeekAcrossPause, ConsumesTheShorterOfPauseAndTimeout) {
   EXPECT_EQ(elapsed(), c.pause);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PeekAcrossPause,
-    testing::Values(PauseCase{"timeout_shorter", 100, 30, kNoKey, 30},
-                    PauseCase{"pause_shorter", 30, 100, 'Z', 30},
-                    PauseCase{"equal", 50, 50, 'Z', 50},
-                    PauseCase{"zero_timeout", 50, 0, kNoKey, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PeekAcrossPause,
+                         testing::Values(PauseCase{"timeout_shorter", 100, 30, kNoKey, 30},
+                                         PauseCase{"pause_shorter", 30, 100, 'Z', 30},
+                                         PauseCase{"equal", 50, 50, 'Z', 50},
+                                         PauseCase{"zero_timeout", 50, 0, kNoKey, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedBackendTest, RepeatedShortWaitsUseUpALongPauseBitByBit) {
   b.pause(95).key(kEsc);

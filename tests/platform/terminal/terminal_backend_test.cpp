@@ -71,7 +71,8 @@ CellScreen all_bytes_screen(int shift) {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
       const int i = (r - 1) * kCols + (c - 1) + shift;
-      s.set(r, c, Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i / 7) % 256)});
+      s.set(r, c,
+            Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i / 7) % 256)});
     }
   }
   return s;
@@ -170,20 +171,20 @@ struct ColourCase {
 
 TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
   const ColourCase cases[] = {
-      {0x07, 7, 7, false, 0, false},   // light grey on black
-      {0x17, 7, 7, false, 4, false},   // light grey on blue
-      {0x1E, 11, 3, true, 4, false},   // yellow (bright brown) on blue
-      {0x1F, 15, 7, true, 4, false},   // white on blue
-      {0x1B, 14, 6, true, 4, false},   // light cyan on blue
-      {0x13, 6, 6, false, 4, false},   // cyan on blue
-      {0x70, 0, 0, false, 7, false},   // black on light grey
-      {0x60, 0, 0, false, 3, false},   // black on brown
-      {0x4E, 11, 3, true, 1, false},   // yellow on red
-      {0x74, 1, 1, false, 7, false},   // red on light grey
-      {0x71, 4, 4, false, 7, false},   // blue on light grey
-      {0x3E, 11, 3, true, 6, false},   // yellow on cyan
-      {0x9E, 11, 3, true, 4, true},    // blinking yellow on blue
-      {0x08, 8, 7, false, 0, false},   // dark grey on black (8 colours: light grey)
+      {0x07, 7, 7, false, 0, false},  // light grey on black
+      {0x17, 7, 7, false, 4, false},  // light grey on blue
+      {0x1E, 11, 3, true, 4, false},  // yellow (bright brown) on blue
+      {0x1F, 15, 7, true, 4, false},  // white on blue
+      {0x1B, 14, 6, true, 4, false},  // light cyan on blue
+      {0x13, 6, 6, false, 4, false},  // cyan on blue
+      {0x70, 0, 0, false, 7, false},  // black on light grey
+      {0x60, 0, 0, false, 3, false},  // black on brown
+      {0x4E, 11, 3, true, 1, false},  // yellow on red
+      {0x74, 1, 1, false, 7, false},  // red on light grey
+      {0x71, 4, 4, false, 7, false},  // blue on light grey
+      {0x3E, 11, 3, true, 6, false},  // yellow on cyan
+      {0x9E, 11, 3, true, 4, true},   // blinking yellow on blue
+      {0x08, 8, 7, false, 0, false},  // dark grey on black (8 colours: light grey)
   };
   for (const char* term : {"xterm-256color", "xterm"}) {
     const bool sixteen = std::string(term) == "xterm-256color";
@@ -320,7 +321,9 @@ TEST_F(KeysOnPty, EscFollowedQuicklyByASequenceIsThatSequence) {
 
 TEST_F(KeysOnPty, ARefusedCharacterBeepsAndGivesNoKey) {
   t.pty.take_output();
-  t.pty.type("\xe2\x82\xac" "a");
+  t.pty.type(
+      "\xe2\x82\xac"
+      "a");
   EXPECT_EQ(t.backend->read_key(), 'a');
   EXPECT_NE(t.pty.take_output().find('\a'), std::string::npos);
 }

@@ -45,15 +45,25 @@ class VtScreen {
 
   void byte(unsigned char b) {
     switch (state_) {
-      case State::kGround: ground(b); break;
-      case State::kEscape: escape(b); break;
-      case State::kCsi: csi(b); break;
+      case State::kGround:
+        ground(b);
+        break;
+      case State::kEscape:
+        escape(b);
+        break;
+      case State::kCsi:
+        csi(b);
+        break;
       case State::kOsc:
         if (b == 0x07) state_ = State::kGround;
         if (b == 0x1B) state_ = State::kOscEscape;
         break;
-      case State::kOscEscape: state_ = State::kGround; break;
-      case State::kCharset: state_ = State::kGround; break;
+      case State::kOscEscape:
+        state_ = State::kGround;
+        break;
+      case State::kCharset:
+        state_ = State::kGround;
+        break;
     }
   }
 
@@ -69,21 +79,45 @@ class VtScreen {
       }
     }
     if (b >= 0x80) {
-      if ((b & 0xE0) == 0xC0) { utf8_cp_ = b & 0x1F; utf8_left_ = 1; }
-      else if ((b & 0xF0) == 0xE0) { utf8_cp_ = b & 0x0F; utf8_left_ = 2; }
-      else if ((b & 0xF8) == 0xF0) { utf8_cp_ = b & 0x07; utf8_left_ = 3; }
-      else error("stray byte " + std::to_string(b));
+      if ((b & 0xE0) == 0xC0) {
+        utf8_cp_ = b & 0x1F;
+        utf8_left_ = 1;
+      } else if ((b & 0xF0) == 0xE0) {
+        utf8_cp_ = b & 0x0F;
+        utf8_left_ = 2;
+      } else if ((b & 0xF8) == 0xF0) {
+        utf8_cp_ = b & 0x07;
+        utf8_left_ = 3;
+      } else
+        error("stray byte " + std::to_string(b));
       return;
     }
     switch (b) {
-      case 0x1B: state_ = State::kEscape; return;
-      case '\r': col_ = 0; wrap_ = false; return;
-      case '\n': index(); wrap_ = false; return;
-      case '\b': if (col_ > 0) --col_; wrap_ = false; return;
-      case '\t': col_ = std::min(cols_ - 1, (col_ / 8 + 1) * 8); return;
-      case 0x07: ++bells_; return;
-      case 0x0F: return;  // shift in: the normal character set, part of some sgr0 strings
-      default: break;
+      case 0x1B:
+        state_ = State::kEscape;
+        return;
+      case '\r':
+        col_ = 0;
+        wrap_ = false;
+        return;
+      case '\n':
+        index();
+        wrap_ = false;
+        return;
+      case '\b':
+        if (col_ > 0) --col_;
+        wrap_ = false;
+        return;
+      case '\t':
+        col_ = std::min(cols_ - 1, (col_ / 8 + 1) * 8);
+        return;
+      case 0x07:
+        ++bells_;
+        return;
+      case 0x0F:
+        return;  // shift in: the normal character set, part of some sgr0 strings
+      default:
+        break;
     }
     if (b < 0x20 || b == 0x7F) {
       error("raw control byte " + std::to_string(b));
@@ -165,16 +199,42 @@ class VtScreen {
   void escape(unsigned char b) {
     state_ = State::kGround;
     switch (b) {
-      case '[': state_ = State::kCsi; params_.clear(); return;
-      case ']': state_ = State::kOsc; return;
-      case '(': case ')': case '*': case '+': state_ = State::kCharset; return;
-      case 'D': index(); return;
-      case 'M': reverse_index(); return;
-      case 'E': col_ = 0; index(); return;
-      case '7': saved_row_ = row_; saved_col_ = col_; return;
-      case '8': row_ = saved_row_; col_ = saved_col_; return;
-      case '=': case '>': return;
-      default: error(std::string("escape ") + static_cast<char>(b));
+      case '[':
+        state_ = State::kCsi;
+        params_.clear();
+        return;
+      case ']':
+        state_ = State::kOsc;
+        return;
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+        state_ = State::kCharset;
+        return;
+      case 'D':
+        index();
+        return;
+      case 'M':
+        reverse_index();
+        return;
+      case 'E':
+        col_ = 0;
+        index();
+        return;
+      case '7':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        return;
+      case '8':
+        row_ = saved_row_;
+        col_ = saved_col_;
+        return;
+      case '=':
+      case '>':
+        return;
+      default:
+        error(std::string("escape ") + static_cast<char>(b));
     }
   }
 
@@ -220,18 +280,38 @@ class VtScreen {
     wrap_ = false;
     const int p1 = param(0, 1);
     switch (b) {
-      case 'H': case 'f':
+      case 'H':
+      case 'f':
         row_ = std::clamp(param(0, 1), 1, rows_) - 1;
         col_ = std::clamp(param(1, 1), 1, cols_) - 1;
         return;
-      case 'A': row_ = std::max(0, row_ - p1); return;
-      case 'B': row_ = std::min(rows_ - 1, row_ + p1); return;
-      case 'C': col_ = std::min(cols_ - 1, col_ + p1); return;
-      case 'D': col_ = std::max(0, col_ - p1); return;
-      case 'E': row_ = std::min(rows_ - 1, row_ + p1); col_ = 0; return;
-      case 'F': row_ = std::max(0, row_ - p1); col_ = 0; return;
-      case 'G': case '`': col_ = std::clamp(p1, 1, cols_) - 1; return;
-      case 'd': row_ = std::clamp(p1, 1, rows_) - 1; return;
+      case 'A':
+        row_ = std::max(0, row_ - p1);
+        return;
+      case 'B':
+        row_ = std::min(rows_ - 1, row_ + p1);
+        return;
+      case 'C':
+        col_ = std::min(cols_ - 1, col_ + p1);
+        return;
+      case 'D':
+        col_ = std::max(0, col_ - p1);
+        return;
+      case 'E':
+        row_ = std::min(rows_ - 1, row_ + p1);
+        col_ = 0;
+        return;
+      case 'F':
+        row_ = std::max(0, row_ - p1);
+        col_ = 0;
+        return;
+      case 'G':
+      case '`':
+        col_ = std::clamp(p1, 1, cols_) - 1;
+        return;
+      case 'd':
+        row_ = std::clamp(p1, 1, rows_) - 1;
+        return;
       case 'J': {
         const int mode = param(0, 0);
         const int here = row_ * cols_ + col_;
@@ -248,51 +328,92 @@ class VtScreen {
         if (mode == 2) erase(start, start + cols_ - 1);
         return;
       }
-      case 'X': erase(row_ * cols_ + col_, row_ * cols_ + std::min(cols_ - 1, col_ + p1 - 1)); return;
-      case 'b': for (int i = 0; i < p1; ++i) print(last_); return;
-      case '@': insert_cells(p1); return;
+      case 'X':
+        erase(row_ * cols_ + col_, row_ * cols_ + std::min(cols_ - 1, col_ + p1 - 1));
+        return;
+      case 'b':
+        for (int i = 0; i < p1; ++i) print(last_);
+        return;
+      case '@':
+        insert_cells(p1);
+        return;
       case 'P':
         for (int c = col_; c < cols_; ++c) {
           grid_[row_ * cols_ + c] = c + p1 < cols_ ? grid_[row_ * cols_ + c + p1] : blank();
         }
         return;
-      case 'L': if (row_ >= top_ && row_ <= bottom_) scroll_down(row_, bottom_, p1); return;
-      case 'M': if (row_ >= top_ && row_ <= bottom_) scroll_up(row_, bottom_, p1); return;
-      case 'S': scroll_up(top_, bottom_, p1); return;
-      case 'T': scroll_down(top_, bottom_, p1); return;
+      case 'L':
+        if (row_ >= top_ && row_ <= bottom_) scroll_down(row_, bottom_, p1);
+        return;
+      case 'M':
+        if (row_ >= top_ && row_ <= bottom_) scroll_up(row_, bottom_, p1);
+        return;
+      case 'S':
+        scroll_up(top_, bottom_, p1);
+        return;
+      case 'T':
+        scroll_down(top_, bottom_, p1);
+        return;
       case 'r':
         top_ = std::clamp(param(0, 1), 1, rows_) - 1;
         bottom_ = std::clamp(param(1, rows_), 1, rows_) - 1;
         row_ = col_ = 0;
         return;
-      case 'm': sgr(); return;
-      case 'h': case 'l':
+      case 'm':
+        sgr();
+        return;
+      case 'h':
+      case 'l':
         if (param(0, 0) == 4) insert_ = b == 'h';
         return;
-      case 't': case 'n': case 'c': return;
-      case 's': saved_row_ = row_; saved_col_ = col_; return;
-      case 'u': row_ = saved_row_; col_ = saved_col_; return;
-      default: error(std::string("csi ") + params_ + static_cast<char>(b));
+      case 't':
+      case 'n':
+      case 'c':
+        return;
+      case 's':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        return;
+      case 'u':
+        row_ = saved_row_;
+        col_ = saved_col_;
+        return;
+      default:
+        error(std::string("csi ") + params_ + static_cast<char>(b));
     }
   }
 
   void sgr() {
     for (std::size_t i = 0; i < numbers_.size(); ++i) {
       const int p = numbers_[i] < 0 ? 0 : numbers_[i];
-      if (p == 0) pen_ = VtCell{};
-      else if (p == 1) pen_.bold = true;
-      else if (p == 5) pen_.blink = true;
-      else if (p == 7) pen_.reverse = true;
-      else if (p == 10) continue;  // primary font (the Linux console's sgr0)
-      else if (p == 22) pen_.bold = false;
-      else if (p == 25) pen_.blink = false;
-      else if (p == 27) pen_.reverse = false;
-      else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-      else if (p == 39) pen_.fg = -1;
-      else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-      else if (p == 49) pen_.bg = -1;
-      else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
-      else if (p >= 100 && p <= 107) pen_.bg = p - 100 + 8;
+      if (p == 0)
+        pen_ = VtCell{};
+      else if (p == 1)
+        pen_.bold = true;
+      else if (p == 5)
+        pen_.blink = true;
+      else if (p == 7)
+        pen_.reverse = true;
+      else if (p == 10)
+        continue;  // primary font (the Linux console's sgr0)
+      else if (p == 22)
+        pen_.bold = false;
+      else if (p == 25)
+        pen_.blink = false;
+      else if (p == 27)
+        pen_.reverse = false;
+      else if (p >= 30 && p <= 37)
+        pen_.fg = p - 30;
+      else if (p == 39)
+        pen_.fg = -1;
+      else if (p >= 40 && p <= 47)
+        pen_.bg = p - 40;
+      else if (p == 49)
+        pen_.bg = -1;
+      else if (p >= 90 && p <= 97)
+        pen_.fg = p - 90 + 8;
+      else if (p >= 100 && p <= 107)
+        pen_.bg = p - 100 + 8;
       else if ((p == 38 || p == 48) && i + 2 < numbers_.size() && numbers_[i + 1] == 5) {
         (p == 38 ? pen_.fg : pen_.bg) = numbers_[i + 2];
         i += 2;
