@@ -27,7 +27,7 @@ struct State {
   int out_fd = -1;
   termios shell_modes{};
   std::array<char, 256> leave{};
-  std::size_t leave_len = 0;
+  std::atomic<std::size_t> leave_len{0};  // 0 while the bytes are being replaced
   // Lock-free atomics, so that handlers may set them and take() may swap them out.
   std::atomic<int> interrupt{0};
   std::atomic<int> resize{0};
@@ -44,9 +44,10 @@ void wake() {
 }
 
 void give_terminal_back() {
+  const std::size_t len = g_state.leave_len;
   std::size_t done = 0;
-  while (done < g_state.leave_len) {
-    const ssize_t n = write(g_state.out_fd, g_state.leave.data() + done, g_state.leave_len - done);
+  while (done < len) {
+    const ssize_t n = write(g_state.out_fd, g_state.leave.data() + done, len - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -124,7 +125,14 @@ void on_noted(int sig) {
 
 }  // namespace
 
-void install(int tty_fd, int out_fd, const termios& shell_modes, std::string_view leave_bytes) {
+void set_leave_bytes(std::string_view bytes) {
+  g_state.leave_len = 0;
+  const std::size_t len = std::min(bytes.size(), g_state.leave.size());
+  std::memcpy(g_state.leave.data(), bytes.data(), len);
+  g_state.leave_len = len;
+}
+
+void install(int tty_fd, int out_fd, const termios& shell_modes) {
   if (g_state.installed) return;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
@@ -133,8 +141,7 @@ void install(int tty_fd, int out_fd, const termios& shell_modes, std::string_vie
   g_state.tty_fd = tty_fd;
   g_state.out_fd = out_fd;
   g_state.shell_modes = shell_modes;
-  g_state.leave_len = std::min(leave_bytes.size(), g_state.leave.size());
-  std::memcpy(g_state.leave.data(), leave_bytes.data(), g_state.leave_len);
+  g_state.leave_len = 0;
   g_state.interrupt = 0;
   g_state.resize = 0;
   g_state.resumed = 0;

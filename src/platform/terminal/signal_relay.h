@@ -28,9 +28,12 @@ struct Pending {
   int terminate = 0;  // the signal number, 0 for none
 };
 
-// One set of handlers for the process. `leave_bytes` go to `out_fd` and `shell_modes`
-// to `tty_fd` whenever a handler gives the terminal back.
-void install(int tty_fd, int out_fd, const termios& shell_modes, std::string_view leave_bytes);
+// One set of handlers for the process, installed before ncurses starts so that it
+// leaves the signals to them. Whenever a handler gives the terminal back, the leave
+// bytes go to `out_fd` and `shell_modes` to `tty_fd`.
+void install(int tty_fd, int out_fd, const termios& shell_modes);
+// The bytes that take the terminal out of the program's modes (none until set).
+void set_leave_bytes(std::string_view bytes);
 void uninstall();
 bool installed();
 

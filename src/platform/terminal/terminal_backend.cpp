@@ -46,11 +46,17 @@ class TerminalBackend final : public Backend {
  public:
   TerminalBackend(const TerminalOptions& options, const char* term, bool extended_keys,
                   const termios& shell_modes)
-      : input_fd_(options.input_fd),
+      : signal_scope_(options, shell_modes),
+        input_fd_(options.input_fd),
         renderer_(options.output_fd, term, extended_keys),
         decoder_(term) {
-    if (!renderer_.ok() || !options.handle_signals) return;
-    signals::install(options.output_fd, options.output_fd, shell_modes, renderer_.leave_bytes());
+    if (!signal_scope_.active) return;
+    if (!renderer_.ok()) {
+      signals::uninstall();
+      signal_scope_.active = false;
+      return;
+    }
+    signals::set_leave_bytes(renderer_.leave_bytes());
     g_active = this;
     static const bool registered = std::atexit(restore_at_exit) == 0;
     (void)registered;
@@ -62,10 +68,11 @@ class TerminalBackend final : public Backend {
 
   void leave() {
     renderer_.leave();
-    if (g_active == this) {
+    if (signal_scope_.active) {
       signals::uninstall();
-      g_active = nullptr;
+      signal_scope_.active = false;
     }
+    if (g_active == this) g_active = nullptr;
   }
 
   void present(const CellScreen& screen) override {
@@ -131,7 +138,7 @@ class TerminalBackend final : public Backend {
         wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
       }
       pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-      const nfds_t count = signals::installed() ? 2 : 1;
+      const nfds_t count = signal_scope_.active ? 2 : 1;
       const int ready = poll(fds, count, wait_ms);
       polled = true;
       if (ready < 0 && errno != EINTR) input_lost();
@@ -176,13 +183,13 @@ class TerminalBackend final : public Backend {
   }
 
   void suspend() {
-    if (!signals::installed()) return;
+    if (!signal_scope_.active) return;
     raise(SIGTSTP);  // the handler gives the terminal back and stops the process
     act_on_signals();
   }
 
   void act_on_signals() {
-    if (!signals::installed()) return;
+    if (!signal_scope_.active) return;
     const signals::Pending p = signals::take();
     if (p.terminate != 0) terminate(p.terminate);
     if (p.interrupt) keys_.push_back(kCtrlBreak);
@@ -209,6 +216,17 @@ class TerminalBackend final : public Backend {
     _exit(128 + sig);
   }
 
+  // Installs the handlers before the renderer starts ncurses, which otherwise puts in
+  // handlers of its own for the signals nobody has claimed.
+  struct SignalScope {
+    SignalScope(const TerminalOptions& options, const termios& shell_modes)
+        : active(options.handle_signals && !signals::installed()) {
+      if (active) signals::install(options.output_fd, options.output_fd, shell_modes);
+    }
+    bool active;
+  };
+
+  SignalScope signal_scope_;
   int input_fd_;
   Renderer renderer_;
   KeyDecoder decoder_;

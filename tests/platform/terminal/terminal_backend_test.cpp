@@ -339,6 +339,28 @@ TEST_F(KeysOnPty, CtrlCIsCtrlBreak) {
   EXPECT_EQ(t.backend->read_key(), kCtrlBreak);
 }
 
+TEST(KeysWithSignals, TheSignalDispositionsComeBackAsTheyWere) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before_term {
+  }, before_winch{};
+  sigaction(SIGTERM, &ignore, &before_term);
+  sigaction(SIGWINCH, nullptr, &before_winch);
+  {
+    BackendOnPty t("xterm-256color", true);
+    ASSERT_TRUE(t.backend);
+    struct sigaction during {};
+    sigaction(SIGTERM, nullptr, &during);
+    EXPECT_NE(during.sa_handler, SIG_IGN);
+  }
+  struct sigaction after_term {
+  }, after_winch{};
+  sigaction(SIGTERM, &before_term, &after_term);
+  sigaction(SIGWINCH, nullptr, &after_winch);
+  EXPECT_EQ(after_term.sa_handler, SIG_IGN);
+  EXPECT_EQ(after_winch.sa_handler, before_winch.sa_handler);  // not one of ncurses' own
+}
+
 TEST(KeysWithSignals, SigintIsCtrlBreak) {
   BackendOnPty t("xterm-256color", true);
   ASSERT_TRUE(t.backend);
