@@ -146,6 +146,17 @@ int main(int argc, char** argv) {
   backend->present(screen);
   row("one_field_4_chars_bytes", static_cast<double>(counter.take()), "bytes");
 
+  // The worst case: every cell different from its neighbours, in colour and glyph.
+  CellScreen dense;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const int i = (r - 1) * kCols + c;
+      dense.set(r, c, Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i % 128)});
+    }
+  }
+  backend->present(dense);
+  row("full_redraw_dense_bytes", static_cast<double>(counter.take()), "bytes");
+
   counter.stop();  // its polling would be counted as the wait's CPU
   const double before = cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
