@@ -1,6 +1,7 @@
 // A test-only program for the end-to-end tests of the terminal layer: shows every
 // code page 437 glyph and colour, and each key code it receives.
-//   F10 quits (exit 0), F7 raises SIGSEGV, F8 aborts, F6 beeps.
+//   F10 quits (exit 0), F7 raises SIGSEGV, F8 aborts, F6 beeps, F5 calls exit(3)
+//   with the backend still alive.
 // With KEYECHO_HOOK_FILE set, the termination hook writes that file.
 #include <csignal>
 #include <cstdio>
@@ -80,6 +81,7 @@ int main() {
     if (key == function_key(7)) std::raise(SIGSEGV);
     if (key == function_key(8)) std::abort();
     if (key == function_key(6)) backend->beep();
+    if (key == function_key(5)) std::exit(3);
     if (key >= 32 && key <= 255 && text.size() < 60) text.push_back(static_cast<char>(key));
   }
   return 0;

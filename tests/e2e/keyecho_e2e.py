@@ -118,6 +118,12 @@ class KeyEcho(unittest.TestCase):
         self.assertEqual(t.wait_exit().status, 0)
         self.assert_terminal_given_back(t)
 
+    def test_exit_without_unwinding_gives_the_terminal_back(self):
+        t = self.session(probe=True)
+        t.send_keys("F5")
+        self.assertEqual(t.wait_exit().status, 3)
+        self.assert_terminal_given_back(t)
+
     def test_sigterm_runs_the_hook_and_gives_the_terminal_back(self):
         hook_file = os.path.join(tempfile.mkdtemp(), "hook")
         t = self.session(probe=True, env={"KEYECHO_HOOK_FILE": hook_file})
