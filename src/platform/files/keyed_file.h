@@ -106,7 +106,9 @@ class KeyedFile {
   Status next();
   Status previous();
   // Moves |n| entries forward (n > 0) or back without reading, as that many next() or
-  // previous() calls would; 33 when it meets the end first (it stops there).
+  // previous() calls would. It may go one step past the last (first) entry, to the end,
+  // from where a read the other way returns that entry again; going on from the end is
+  // 33 (it stops there).
   Status skip(std::int32_t n);
   // True when no record follows (precedes) the record last read or the position set, in
   // the current key's order; always true when the file is empty or not open.
