@@ -1,0 +1,158 @@
+// The listing procedure, shared by the four listings, and the table of the four.
+//
+//   1. The printer warning; cancelled: return, nothing printed, nothing changed.
+//   2. Remember the current inventory record; clear the buffer to lowest values; send
+//      the warm-up carriage return as a report of its own.
+//   3. Position at the start of the listing's key and read the first item (an empty
+//      inventory still gets page 1's header, then ends).
+//   4. Assign the header's address lines and the As-Of date, open the report (page 1's
+//      header).
+//   5. For every item: the detail block; the note lines 2 up to the last one that is
+//      not blank (a blank line 2 prints when line 3 does not); the dotted line; read the
+//      next item. After the detail block and after each note line the keyboard is
+//      checked: Ctrl-Esc stops the listing there, other keys are thrown away.
+//   6. The end block, a last check, then close: the footer fills the page to its 49 body
+//      lines. Restore the current record. A printer failure is told once, now.
+#include "reports/listings.h"
+
+#include <cstdint>
+#include <string>
+
+#include "data/records/files.h"
+#include "platform/run/run_control.h"
+#include "platform/terminal/keys.h"
+#include "reports/listings_layout.h"
+#include "reports/printer_notice.h"
+#include "reports/report_model.h"
+#include "screens/confirm.h"
+#include "screens/screen.h"
+
+namespace zentory::reports {
+namespace {
+
+using records::ZEN;
+
+struct ListingVariant {
+  records::InventoryKey key;  // the reading order
+  listing::Titles titles;
+};
+
+constexpr ListingVariant kByItem{records::BY_ITEM,
+                                 {"SORTED BY ITEM NUMBER  Page:", 48, "", 0}};
+constexpr ListingVariant kByProduct{records::BY_PRODUCT,
+                                    {"SORTED BY PRODUCT NAME   Page:", 46, "", 0}};
+constexpr ListingVariant kByInstallation{
+    records::BY_WHEREINS, {"SORTED BY INSTALLATION  Page:", 47, "LOCATION", 54}};
+constexpr ListingVariant kByStorage{
+    records::BY_WHERESTO, {"SORTED BY DISK STORAGE  Page:", 47, "LOCATION (Originals)", 48}};
+
+// Reads every waiting key; true when one of them was Ctrl-Esc.
+bool stop_requested() {
+  while (screens::KEY_WAITING() != 0) {
+    if (screens::READ_KEY() == terminal::kCtrlEsc) return true;
+  }
+  return false;
+}
+
+// The inventory's current record: remembered before the listing moves through the file,
+// and read back afterwards.
+class CurrentRecord {
+ public:
+  CurrentRecord() : pointer_(records::ZENTORY_FILE().pointer()), buffer_(ZEN) {}
+  // Reads the remembered record again. With none (nothing read yet, or it has gone), the
+  // buffer gets its remembered contents instead of the last item listed.
+  void restore() const {
+    if (pointer_ != 0) {
+      records::ZENTORY_FILE().get(pointer_);
+      if (records::error_code() == 0) return;
+    }
+    ZEN = buffer_;
+  }
+
+ private:
+  std::int32_t pointer_;
+  records::InventoryRecord buffer_;
+};
+
+class Listing {
+ public:
+  explicit Listing(const ListingVariant& variant)
+      : variant_(variant),
+        report_({.page_length = listing::kPageLength,
+                 .header = listing::header(variant.titles),
+                 .footer = Block::carriage_return()}) {}
+
+  // Prints the whole inventory, or up to a Ctrl-Esc, then closes the report.
+  void print() {
+    print_items();
+    report_.close();
+  }
+  std::string error_notice() const { return report_.error_notice(); }
+
+ private:
+  void print_items() {
+    records::ZENTORY_FILE().set(variant_.key);
+    bool done = !read_next();
+    listing::assign_header(*report_.header(), records::SIT, run::TODAY());
+    report_.open();
+    while (!done) {
+      report_.print(detail_);
+      if (stop_requested()) return;
+      const int last = listing::last_note_line(ZEN);
+      for (int line = 2; line <= last; ++line) {
+        note_.assign(listing::kNoteText, ZEN.comment_line(line));
+        report_.print(note_);
+        if (stop_requested()) return;
+      }
+      if (stop_requested()) return;
+      report_.print(dotted_);
+      done = !read_next();
+    }
+    report_.print(end_);
+    stop_requested();  // the report closes next either way
+  }
+
+  // The next item in the listing's order into the buffer and the detail block; false at
+  // the end. A read that fails ends the listing too: going on would print the item in
+  // the buffer again and again.
+  bool read_next() {
+    auto& file = records::ZENTORY_FILE();
+    if (file.eof()) return false;
+    file.next();
+    if (records::error_code() != 0) return false;
+    listing::assign_detail(detail_, ZEN, records::SIT);
+    return true;
+  }
+
+  const ListingVariant& variant_;
+  Report report_;
+  Block detail_ = listing::detail();
+  Block note_ = listing::note_line();
+  Block dotted_ = listing::dotted_line();
+  Block end_ = Block::carriage_return();
+};
+
+void print_listing(const ListingVariant& variant) {
+  if (!screens::CONFIRM()) return;
+  const CurrentRecord current;
+  records::ZENTORY_FILE().clear(records::ClearTo::kLowest);
+  std::string notice = print_warm_up_report();
+
+  Listing listing(variant);
+  listing.print();
+  current.restore();
+
+  // One notice per listing: the warm-up and the listing share the printer, so a
+  // failure of both is one failure to the user.
+  if (notice.empty()) notice = listing.error_notice();
+  if (!notice.empty()) show_printer_notice(notice);
+}
+
+}  // namespace
+
+void RPT_ITEM() { print_listing(kByItem); }
+void RPT_PRODUCT() { print_listing(kByProduct); }
+void RPT_WHEREINS() { print_listing(kByInstallation); }
+void RPT_WHERESTO() { print_listing(kByStorage); }
+
+}  // namespace zentory::reports

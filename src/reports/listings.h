@@ -1,0 +1,15 @@
+// The four printed listings of the whole inventory, each in the order of one key, headed
+// with the site's name and address. Each shows the printer warning first and returns
+// without printing when the user cancels it; Ctrl-Esc while printing stops after the
+// block being printed and fills the page. The inventory's current record is the same
+// afterwards.
+#pragma once
+
+namespace zentory::reports {
+
+void RPT_ITEM();      // by item number
+void RPT_PRODUCT();   // by product name
+void RPT_WHEREINS();  // by installation location
+void RPT_WHERESTO();  // by disk storage location
+
+}  // namespace zentory::reports

@@ -1,0 +1,102 @@
+// The listing blocks as layout tables: line, column, width, content (columns from 1).
+#include "reports/listings_layout.h"
+
+#include <string>
+
+#include "data/conversions.h"
+#include "data/picture.h"
+#include "data/records/files.h"
+#include "data/records/globals.h"
+
+namespace zentory::reports::listing {
+namespace {
+
+namespace pictures = data::pictures;
+using records::SIT;
+using records::ZEN;
+
+const std::string kRule(78, '-');
+constexpr std::string_view kColumnHeadings =
+    "Item No  Product Name & Version                       Serial No     Acquired";
+
+std::string date_or_blank(std::int32_t day) {
+  return pictures::short_date_blank().format(static_cast<double>(day));
+}
+
+}  // namespace
+
+Block header(const Titles& titles) {
+  std::vector<Item> items = {
+      {1, 1, 36, bound(SIT.COMPANY)},
+      {1, titles.column_1, 0, literal(titles.line_1)},
+      {1, 77, 3, bound(RPT_PAGE, pictures::small_count())},
+      {2, 1, 36, bound(SIT.ADDRESS_1)},
+      {3, 1, 43, assigned(kAddressLine3)},
+      {4, 1, 43, assigned(kAddressLine4)},
+      {6, 1, 44, literal("Listing of Software Items In Inventory As Of")},
+      {6, 46, 21, assigned(kAsOfDate, pictures::long_date())},
+      {8, 1, 78, literal(kRule)},
+      {9, 1, 76, literal(kColumnHeadings)},
+      {10, 1, 78, literal(kRule)},
+  };
+  if (!titles.line_2.empty()) items.push_back({2, titles.column_2, 0, literal(titles.line_2)});
+  return Block(10, std::move(items));
+}
+
+Block detail() {
+  return Block(6, {
+                      {1, 2, 4, bound(ZEN.ITEM, pictures::item_number())},
+                      {1, 10, 40, assigned(kProductLine)},
+                      {1, 53, 15, bound(ZEN.SERIAL)},
+                      {1, 70, 8, bound(ZEN.ACQUIRED, pictures::short_date_blank())},
+                      {2, 10, 41, assigned(kPublisherLine)},
+                      {2, 53, 16, assigned(kLicenceLine)},
+                      {3, 10, 44, assigned(kRegistrantLine)},
+                      {4, 10, 24, assigned(kPurchasedLine)},
+                      {4, 35, 22, assigned(kUpgradedLine)},
+                      {4, 58, 18, assigned(kDisposedLine)},
+                      {6, 10, 70, bound([] { return std::string(ZEN.comment_line(1)); })},
+                  });
+}
+
+Block note_line() { return Block(1, {{1, 10, 70, assigned(kNoteText)}}); }
+
+Block dotted_line() { return Block(1, {{1, 3, 76, bound(records::DOTTED_LINE)}}); }
+
+void assign_header(Block& header, const records::SiteRecord& site, std::int32_t today) {
+  if (!site.ADDRESS_2.blank()) {
+    header.assign(kAddressLine3, site.ADDRESS_2.view());
+    header.assign(kAddressLine4, city_line(site));
+  } else {
+    header.assign(kAddressLine3, city_line(site));
+    header.assign(kAddressLine4, "");
+  }
+  header.assign(kAsOfDate, static_cast<double>(today));
+}
+
+void assign_detail(Block& detail, const records::InventoryRecord& item,
+                   const records::SiteRecord& site) {
+  detail.assign(kProductLine,
+                std::string(item.PRODUCT.trimmed()) + "  Ver:" + item.VERSION.str());
+  detail.assign(kPublisherLine, "Publisher: " + item.PUB.str());
+  detail.assign(kLicenceLine, data::integer_to_text(item.NUM_USERS) + "User License");
+  detail.assign(kRegistrantLine, "Registered To: " + (item.REG_TO.blank() ? site.COMPANY.str()
+                                                                           : item.REG_TO.str()));
+  detail.assign(kPurchasedLine, "Date Purchased: " + date_or_blank(item.ACQUIRED));
+  detail.assign(kUpgradedLine, "Last Upgrade: " + date_or_blank(item.UPGRADED));
+  detail.assign(kDisposedLine, "Disposed: " + date_or_blank(item.DISPOSED));
+}
+
+std::string city_line(const records::SiteRecord& site) {
+  return std::string(site.CITY.trimmed()) + ", " + std::string(site.STATE.trimmed()) + "    " +
+         site.ZIP.str();
+}
+
+int last_note_line(const records::InventoryRecord& item) {
+  for (int line = records::kMemoLines; line >= 2; --line) {
+    if (!data::trim_trailing(item.comment_line(line)).empty()) return line;
+  }
+  return 1;
+}
+
+}  // namespace zentory::reports::listing

@@ -1,0 +1,77 @@
+// The printer notice: a red pop-up with a drop shadow, a title, the notice and a
+// "press a key" prompt.
+#include "reports/printer_notice.h"
+
+#include <string>
+
+#include "data/conversions.h"
+#include "platform/terminal/keys.h"
+#include "screens/colours.h"
+#include "screens/screen.h"
+#include "screens/screen_definition.h"
+
+namespace zentory::reports {
+namespace {
+
+using namespace screens;
+namespace g = glyphs;
+
+// The frame is rows 10-14, columns 3-78; its shadow is one column right, one row below.
+constexpr int kTop = 10, kLeft = 3, kFrameRows = 5, kFrameCols = 76;
+constexpr int kRight = kLeft + kFrameCols - 1;   // 78
+constexpr int kBottom = kTop + kFrameRows - 1;   // 14
+constexpr int kNoticeWidth = kFrameCols - 4;     // a blank and the frame on each side
+
+constexpr Attr kBase = kLightGreyOnRed;
+constexpr Attr kTitle = kYellowOnRed;
+constexpr Attr kNotice = kWhiteOnRed;
+constexpr Attr kPrompt = kRedOnLightGrey;
+constexpr Attr kShadow = kBlackOnBlack;
+
+constexpr int kNoticeId = 1;
+// Fields in accept order.
+constexpr int kPressAKey = 2;
+
+ScreenDefinition notice_window() {
+  ScreenDefinition s;
+  s.rows = kFrameRows + 1;
+  s.cols = kFrameCols + 1;
+  s.top = kTop;
+  s.left = kLeft;
+  s.base = kBase;
+  s.popup = true;
+  auto& e = s.elements;
+
+  append(e, box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kBase));
+  e.push_back(hline(12, kLeft, kFrameCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
+                    g::kDoubleTeeLeft, kBase));
+  e.push_back(area(kTop + 1, kRight + 1, kFrameRows, 1, kShadow));
+  e.push_back(area(kBottom + 1, kLeft + 1, 1, kFrameCols, kShadow));
+  e.push_back(transparent_area(kTop, kRight + 1, 1, 1));
+  e.push_back(transparent_area(kBottom + 1, kLeft, 1, 1));
+
+  e.push_back(text(11, 27, "* * * PRINTER PROBLEM * * *", kTitle));
+  e.push_back(screen_string(kNoticeId, 13, kLeft + 2, kNoticeWidth, kNotice));
+
+  e.push_back(marker(13, kRight - 1));
+  e.push_back(pause(14, 28, " Press a Key to Continue ", kPrompt));  // kPressAKey
+  return s;
+}
+
+}  // namespace
+
+void show_printer_notice(std::string_view notice) {
+  const ScreenDefinition definition = notice_window();
+  Screen window = OPEN_SCREEN(definition);
+  HIDE_CURSOR();
+  SET_DISPLAY_TEXT(kNoticeId, data::centre(notice, kNoticeWidth));
+  TERMINATOR_KEYS();
+  TERMINATOR_KEYS(terminal::kCtrlEnter);
+  TERMINATOR_KEYS(terminal::kCtrlEsc);
+  // Any key ends the notice: the prompt completes with it, or (Esc, Up) backs out to the
+  // marker before it, which completes at once.
+  GO_TO_FIELD(kPressAKey);
+  ACCEPT();
+}
+
+}  // namespace zentory::reports

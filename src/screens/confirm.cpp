@@ -1,0 +1,121 @@
+// The printer warning: a red pop-up with a drop shadow over whatever is on the display.
+//
+// Start: open the pop-up, hide the cursor, take away any mapping of Esc (the closing
+// pages map it to Enter, and Esc must cancel here all the same).
+// Each pass: terminators Ctrl-Enter and Ctrl-Esc; accept; then
+//   Ctrl-Esc cancels at once;
+//   Ctrl-Enter completes every field without input, which ends in a confirmation;
+//   the first marker completing with Esc cancels (Esc on the prompt backs out to it; so
+//     does Up, but with Up the prompt only waits again);
+//   the prompt completing with any key but Enter (or the finishing mode's 0) beeps and
+//     waits again;
+//   the last marker confirms.
+#include "screens/confirm.h"
+
+#include <string>
+
+#include "data/records/globals.h"
+#include "platform/terminal/keys.h"
+#include "screens/colours.h"
+#include "screens/screen.h"
+#include "screens/screen_definition.h"
+
+namespace zentory::screens {
+namespace {
+
+using namespace terminal;  // key codes
+namespace g = glyphs;
+
+constexpr Attr kBase = kLightGreyOnRed;
+constexpr Attr kShadow = kBlackOnBlack;
+constexpr Attr kStars = kWhiteOnRed;
+constexpr Attr kAttention = kYellowOnRed;
+constexpr Attr kEnterSymbol = kWhiteOnRed;
+constexpr Attr kPromptColour = kRedOnLightGrey;
+
+// The window with its shadow: rows 7-18, columns 13-68; the frame is rows 7-17,
+// columns 13-67.
+constexpr int kTop = 7, kLeft = 13, kRows = 12, kCols = 56;
+constexpr int kFrameBottom = 17, kFrameRight = 67;  // the shadow is beyond
+constexpr int kFrameWidth = kFrameRight - kLeft + 1;  // 55
+
+// Fields in accept order.
+constexpr int kBackOutMarker = 1, kPromptField = 2, kConfirmMarker = 3;
+
+ScreenDefinition confirm_definition() {
+  ScreenDefinition s;
+  s.rows = kRows;
+  s.cols = kCols;
+  s.top = kTop;
+  s.left = kLeft;
+  s.base = kBase;
+  s.popup = true;  // the shadow's two corner cells show the display beneath
+  auto& e = s.elements;
+
+  const auto divider = [](int row) {
+    return hline(row, kLeft, kFrameWidth, g::kDoubleTeeRight, g::kDoubleHorizontal,
+                 g::kDoubleTeeLeft, kBase);
+  };
+  // The frame with its two dividers, which take the place of the sides on rows 9 and 15.
+  append(e, box(kTop, kLeft, kFrameBottom - kTop + 1, kFrameWidth, Line::kDouble, kBase));
+  e.push_back(divider(9));
+  e.push_back(divider(15));
+
+  e.push_back(area(8, 68, 10, 1, kShadow));
+  e.push_back(area(18, 14, 1, 55, kShadow));
+  e.push_back(transparent_area(7, 68, 1, 1));
+  e.push_back(transparent_area(18, 13, 1, 1));
+
+  e.push_back(text(8, 24, "* * * *", kStars));
+  e.push_back(area(8, 32, 1, 18, kAttention));
+  e.push_back(text(8, 32, "A T T E N T I O N", kAttention));
+  e.push_back(text(8, 50, "* * * *", kStars));
+  e.push_back(text(10, 25, "A Report Is About To be Printed", kBase));
+  e.push_back(text(12, 20, "Check the Power And Paper On Your Printer", kBase));
+  e.push_back(text(14, 27, "And Press Enter", kBase));
+  e.push_back(text(14, 43, std::string{g::kLeftTriangle, g::kSingleBottomRight}, kEnterSymbol));
+  e.push_back(text(14, 46, "To Print", kBase));
+
+  e.push_back(marker(14, 54));  // kBackOutMarker
+  e.push_back(pause(16, 15, " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel ", kPromptColour));
+  e.push_back(marker(16, 66));  // kConfirmMarker
+  return s;
+}
+
+}  // namespace
+
+bool CONFIRM() {
+  const ScreenDefinition definition = confirm_definition();
+  Screen screen = OPEN_SCREEN(definition);
+  HIDE_CURSOR();
+  MAP_KEY(kEsc, kEsc);
+  SHOW_VALUES();
+
+  for (;;) {
+    TERMINATOR_KEYS();
+    TERMINATOR_KEYS(kCtrlEnter);
+    TERMINATOR_KEYS(kCtrlEsc);
+    ACCEPT();
+    const int key = LAST_KEY();
+    const int field = COMPLETED_FIELD();
+
+    if (key == kCtrlEsc) return false;
+    if (key == kCtrlEnter) {
+      TAKE_VALUES();
+      GO_TO_FIELD(kThisField);
+      FINISH_FIELDS();
+    } else if (field == kBackOutMarker) {
+      if (key == kEsc) return false;
+    } else if (field == kPromptField) {
+      if (key != kEnter && key != kNoKey) {
+        BEEP();
+        GO_TO_FIELD(kPromptField);
+      }
+    } else if (field == kConfirmMarker) {
+      records::ACTION = 0;
+      return true;
+    }
+  }
+}
+
+}  // namespace zentory::screens
