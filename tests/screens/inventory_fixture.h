@@ -1,0 +1,177 @@
+// Screen tests of the procedures that work on the inventory: each test runs in a fresh
+// temporary directory (the current directory while it runs) with the inventory file
+// made there beforehand, and reads the file back afterwards.
+//
+//   TEST_F(LocateTest, ...) {
+//     items({{.item = 1, .product = "Editor"}, {.item = 2, .product = "Compiler"}});
+//     script().keys({kDown, kCtrlEsc});
+//     run(SHO_ITEM);
+//     EXPECT_TRUE(shows(shown(), 6, 4, "   1"));
+//     EXPECT_EQ(stored().size(), 2u);
+//   }
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/conversions.h"
+#include "data/records/files.h"
+#include "data/records/globals.h"
+#include "platform/files/keyed_file.h"
+#include "support/screen_test.h"
+
+namespace zentory::testing {
+
+// An item to put in the file; fields left out stay blank.
+struct Item {
+  int item = 0;
+  std::string product{};
+  std::string pub{};
+  std::string version{};
+  std::string serial{};
+  std::string whereins{};
+  std::string wheresto{};
+  std::string wheredocs{};
+  std::string reg_to{};
+  std::string notes{};
+  int users = 0;
+};
+
+class InventoryTest : public ScreenTest {
+ protected:
+  InventoryTest() {
+    previous_dir_ = std::filesystem::current_path();
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zentory-inventory-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    fresh_files();
+    records::ZEN = {};
+    records::ACTION = 0;
+    records::FORM_MESSAGE = "";
+  }
+  ~InventoryTest() override {
+    records::reset_files();
+    std::filesystem::current_path(previous_dir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The inventory file holding exactly `list` (an empty file for an empty list).
+  void items(const std::vector<Item>& list) {
+    auto& file = records::ZENTORY_FILE();
+    file.create();
+    ASSERT_EQ(records::error_code(), 0) << records::error_text();
+    for (const Item& i : list) {
+      fill_buffer(i);
+      file.add();
+      ASSERT_EQ(records::error_code(), 0) << records::error_text() << " adding " << i.item;
+    }
+    file.close();
+    fresh_files();
+  }
+  // Items first..last, product "Product <n>", publisher "Pub <n>", every key field set.
+  void numbered_items(int first, int last) {
+    std::vector<Item> list;
+    for (int n = first; n <= last; ++n) list.push_back(numbered(n));
+    items(list);
+  }
+  static Item numbered(int n) {
+    const std::string tag = data::integer_to_text(n);
+    return Item{.item = n,
+                .product = "Product " + tag,
+                .pub = "Pub " + tag,
+                .version = "v" + tag,
+                .serial = "S" + tag,
+                .whereins = "Room " + tag,
+                .wheresto = "Shelf " + tag};
+  }
+
+  // The records in the file, in item-number order (read after the run).
+  std::vector<records::InventoryRecord> stored() {
+    std::vector<records::InventoryRecord> all;
+    auto& file = records::ZENTORY_FILE();
+    file.set(records::BY_ITEM);
+    for (;;) {
+      file.next();
+      if (records::error_code() != 0) break;
+      all.push_back(records::ZEN);
+    }
+    file.close();
+    fresh_files();
+    return all;
+  }
+  std::optional<records::InventoryRecord> stored_item(int item) {
+    for (const auto& r : stored()) {
+      if (r.ITEM == item) return r;
+    }
+    return std::nullopt;
+  }
+  // The record pointer of an item in the file.
+  std::int32_t pointer_of(int item) {
+    auto& file = records::ZENTORY_FILE();
+    file.set(records::BY_ITEM);
+    std::int32_t found = 0;
+    for (;;) {
+      file.next();
+      if (records::error_code() != 0) break;
+      if (records::ZEN.ITEM == item) found = file.pointer();
+    }
+    file.close();
+    fresh_files();
+    return found;
+  }
+
+  // The item numbers shown in the five list slots of a locate screen (0: blank slot).
+  static std::vector<int> slot_items(const terminal::CellScreen& screen) {
+    std::vector<int> shown;
+    for (int slot = 1; slot <= 5; ++slot) {
+      shown.push_back(static_cast<int>(data::text_to_number(screen.text(6 + 3 * (slot - 1), 4, 4))));
+    }
+    return shown;
+  }
+  // The slot (1..5) the list bar is on, or 0 when no slot shows the bar's colours.
+  static int bar_slot(const terminal::CellScreen& screen) {
+    for (int slot = 1; slot <= 5; ++slot) {
+      if (screen.at(6 + 3 * (slot - 1), 3).attr == kBarColour) return slot;
+    }
+    return 0;
+  }
+
+  static constexpr std::uint8_t kBarColour = 0x07;  // the list panel's colours swapped
+
+ private:
+  static void fill_buffer(const Item& i) {
+    records::ZENTORY_FILE().clear();
+    auto& z = records::ZEN;
+    z.ITEM = static_cast<std::int16_t>(i.item);
+    z.PRODUCT = i.product;
+    z.PUB = i.pub;
+    z.VERSION = i.version;
+    z.SERIAL = i.serial;
+    z.WHEREINS = i.whereins;
+    z.WHERESTO = i.wheresto;
+    z.WHEREDOCS = i.wheredocs;
+    z.REG_TO = i.reg_to;
+    z.COMMENTS = i.notes;
+    z.NUM_USERS = static_cast<std::uint8_t>(i.users);
+  }
+  // Closed files that skip the sync: the tests cut no power.
+  static void fresh_files() {
+    files::FileOptions options;
+    options.durable = false;
+    records::reset_files(options);
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path previous_dir_;
+};
+
+}  // namespace zentory::testing
