@@ -24,7 +24,9 @@ namespace {
 
 namespace k = terminal;
 
-int upper(int ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; }
+int upper(int ch) {
+  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+}
 
 int hot_key(const PlacedElement& item) {
   const std::string& t = item.element->text;
@@ -40,7 +42,12 @@ std::string_view trimmed(std::string_view s) {
 int starting_item(const Field& f) {
   const std::string selection = text_of(f.element().variable);
   for (int i = 0; i < static_cast<int>(f.items.size()); ++i) {
-    if (trimmed(f.items[static_cast<std::size_t>(i)]->element->text) == trimmed(selection)) return i;
+    // Compared as the variable holds it: an item longer than the variable is cut there
+    // when chosen, and must still find its bar again.
+    const std::string_view item = f.items[static_cast<std::size_t>(i)]->element->text;
+    if (trimmed(item.substr(0, selection.size())) == trimmed(selection) && !selection.empty()) {
+      return i;
+    }
   }
   return 0;
 }
@@ -101,14 +108,20 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
         move_to(count - 1);
         continue;
       case k::kTab:
-        if (f.bar + 1 < count) move_to(f.bar + 1);
-        else if (wrap) move_to(0);
-        else return past_end(key);
+        if (f.bar + 1 < count)
+          move_to(f.bar + 1);
+        else if (wrap)
+          move_to(0);
+        else
+          return past_end(key);
         continue;
       case k::kShiftTab:
-        if (f.bar > 0) move_to(f.bar - 1);
-        else if (wrap) move_to(count - 1);
-        else return leave(Way::kBackward, key);
+        if (f.bar > 0)
+          move_to(f.bar - 1);
+        else if (wrap)
+          move_to(count - 1);
+        else
+          return leave(Way::kBackward, key);
         continue;
       case k::kUp:
       case k::kDown:
@@ -121,9 +134,12 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
         if (const auto next = item_towards(rects, f.bar, d)) {
           move_to(*next);
         } else if (d == Direction::kUp || d == Direction::kDown) {
-          if (wrap) move_to(wrapped_item(rects, f.bar, d));
-          else if (d == Direction::kUp) return leave(Way::kBackward, key);
-          else return past_end(key);
+          if (wrap)
+            move_to(wrapped_item(rects, f.bar, d));
+          else if (d == Direction::kUp)
+            return leave(Way::kBackward, key);
+          else
+            return past_end(key);
         }
         continue;
       }
