@@ -31,7 +31,9 @@ using detail::Way;
 
 constexpr std::string_view kNoOpenScreen = "NO OPEN SCREEN";
 
-int field_count(const OpenScreen& s) { return static_cast<int>(s.fields.size()); }
+int field_count(const OpenScreen& s) {
+  return static_cast<int>(s.fields.size());
+}
 
 void complete_forward(OpenScreen& s, int field, int key) {
   s.completed_field = field;
@@ -141,9 +143,13 @@ int COMPLETED_FIELD() {
   return s ? s->completed_field : 0;
 }
 
-int LAST_KEY() { return detail::layer().last_key; }
+int LAST_KEY() {
+  return detail::layer().last_key;
+}
 
-int CHOSEN_ENTRY() { return detail::layer().chosen_entry; }
+int CHOSEN_ENTRY() {
+  return detail::layer().chosen_entry;
+}
 
 void GO_TO_FIELD(int field) {
   // Field numbers start at 1: 0 and below can only mean a step back from the field
@@ -177,7 +183,9 @@ void FINISH_FIELDS() {
   detail::layer().last_key = 0;
 }
 
-void SHOW_VALUES() { SHOW_VALUES(1, 0x7FFF); }
+void SHOW_VALUES() {
+  SHOW_VALUES(1, 0x7FFF);
+}
 
 void SHOW_VALUES(int first, int last) {
   OpenScreen* s = detail::current_screen();
@@ -188,7 +196,9 @@ void SHOW_VALUES(int first, int last) {
   }
 }
 
-void TAKE_VALUES() { TAKE_VALUES(1, 0x7FFF); }
+void TAKE_VALUES() {
+  TAKE_VALUES(1, 0x7FFF);
+}
 
 void TAKE_VALUES(int first, int last) {
   OpenScreen* s = detail::current_screen();

@@ -129,7 +129,9 @@ void paint_pass_three(const PlacedElement& placed) {
 
 }  // namespace
 
-Attr ink(Attr colour) { return run::colour_override().value_or(colour); }
+Attr ink(Attr colour) {
+  return run::colour_override().value_or(colour);
+}
 
 Attr current_colour_at(int row, int col) {
   if (const auto override = run::colour_override()) return *override;
@@ -246,7 +248,8 @@ void draw_screen(OpenScreen& s) {
     const Element& e = *placed.element;
     if (e.kind == ElementKind::kColourArea) continue;
     for (Copy& c : placed.copies) {
-      const Attr own = e.colour == kFromBeneath ? s.map_at(c.row, c.col) : static_cast<Attr>(e.colour);
+      const Attr own =
+          e.colour == kFromBeneath ? s.map_at(c.row, c.col) : static_cast<Attr>(e.colour);
       c.colour = with_modifiers(e, own);
       c.selected = e.selected == kSwapColours ? swapped(c.colour) : static_cast<Attr>(e.selected);
     }
@@ -266,7 +269,8 @@ void draw_screen(OpenScreen& s) {
       Field f;
       f.number = static_cast<int>(s.fields.size()) + 1;
       f.placed = &placed;
-      if (e.kind == ElementKind::kEntryField) f.shown.assign(static_cast<std::size_t>(e.width), ' ');
+      if (e.kind == ElementKind::kEntryField)
+        f.shown.assign(static_cast<std::size_t>(e.width), ' ');
       if (e.kind == ElementKind::kTextField) {
         f.shown.assign(static_cast<std::size_t>(std::max(e.height * e.width, 0)), ' ');
       }

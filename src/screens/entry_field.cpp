@@ -39,19 +39,30 @@ int upper_case(int ch) {
   if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
   // Code page 437 lower-case letters that have a capital form.
   switch (ch) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return ch;
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return ch;
   }
 }
 
-bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
+bool is_digit(int ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 std::string fit(std::string_view text, int width) {
   std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
@@ -69,9 +80,12 @@ enum class Form { kText, kNumber, kSlots };
 
 Form form_of(const data::Picture& p) {
   switch (p.kind()) {
-    case PictureClass::kText: return Form::kText;
-    case PictureClass::kNumeric: return Form::kNumber;
-    default: return Form::kSlots;
+    case PictureClass::kText:
+      return Form::kText;
+    case PictureClass::kNumeric:
+      return Form::kNumber;
+    default:
+      return Form::kSlots;
   }
 }
 
@@ -134,8 +148,8 @@ bool all_blank_digits(std::string_view shown, const data::Picture& p) {
 // One entry field while the cursor is in it.
 class EntryEdit {
  public:
-  EntryEdit(const Element& e, const std::string& shown) : e_(e), p_(*e.picture), form_(form_of(p_)),
-        editor_(editing_text(shown), editable()) {
+  EntryEdit(const Element& e, const std::string& shown)
+      : e_(e), p_(*e.picture), form_(form_of(p_)), editor_(editing_text(shown), editable()) {
     entry_text_ = editor_.text();
     if (form_ == Form::kText) {
       editor_.set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
@@ -180,16 +194,20 @@ class EntryEdit {
  private:
   std::string editing_text(const std::string& shown) const {
     switch (form_) {
-      case Form::kText: return shown;
-      case Form::kNumber: return typed_form_of(p_.value_of(shown, number_of(e_)), p_);
-      case Form::kSlots: return all_blank_digits(shown, p_) ? literal_template(p_) : shown;
+      case Form::kText:
+        return shown;
+      case Form::kNumber:
+        return typed_form_of(p_.value_of(shown, number_of(e_)), p_);
+      case Form::kSlots:
+        return all_blank_digits(shown, p_) ? literal_template(p_) : shown;
     }
     return shown;
   }
   std::vector<bool> editable() const {
     std::vector<bool> mask(static_cast<std::size_t>(e_.width), true);
     if (form_ == Form::kSlots) {
-      for (int i = 0; i < e_.width; ++i) mask[static_cast<std::size_t>(i)] = p_.is_digit_position(i);
+      for (int i = 0; i < e_.width; ++i)
+        mask[static_cast<std::size_t>(i)] = p_.is_digit_position(i);
     }
     return mask;
   }
@@ -202,8 +220,10 @@ class EntryEdit {
 };
 
 void apply_typing_mode(const FieldOptions& options) {
-  if (options.insert_mode) layer().insert_mode = true;
-  else if (options.overwrite_mode) layer().insert_mode = false;
+  if (options.insert_mode)
+    layer().insert_mode = true;
+  else if (options.overwrite_mode)
+    layer().insert_mode = false;
 }
 
 // Completes the field with `text`: stored into the variable and shown in its colour.

@@ -26,8 +26,8 @@ Rect field_area(const Field& field) {
   const Element& e = field.element();
   if (field.kind() == ElementKind::kMenuField) {
     if (field.items.empty()) return Rect{1, 1, 1, 0};
-    const PlacedElement& item =
-        *field.items[static_cast<std::size_t>(std::clamp(field.bar, 0, static_cast<int>(field.items.size()) - 1))];
+    const PlacedElement& item = *field.items[static_cast<std::size_t>(
+        std::clamp(field.bar, 0, static_cast<int>(field.items.size()) - 1))];
     const Copy& c = item.copies.front();
     return Rect{c.row, c.col, 1, item.element->width};
   }
@@ -74,10 +74,11 @@ void show_value(Field& field) {
     field.shown = text_field_of_variable(e);
     field.holds_value = true;
     for (int r = 0; r < e.height; ++r) {
-      put_text(area.row + r, area.col,
-               std::string_view(field.shown).substr(static_cast<std::size_t>(r * e.width),
-                                                    static_cast<std::size_t>(e.width)),
-               c.colour, false);
+      put_text(
+          area.row + r, area.col,
+          std::string_view(field.shown)
+              .substr(static_cast<std::size_t>(r * e.width), static_cast<std::size_t>(e.width)),
+          c.colour, false);
     }
   }
 }

@@ -68,7 +68,8 @@ bool is_text_picture(const Element& e) {
 
 std::string text_of(const Variable& variable) {
   if (const auto* t = std::get_if<TextVariable>(&variable)) {
-    return t->data == nullptr ? std::string() : std::string(t->data, static_cast<std::size_t>(t->length));
+    return t->data == nullptr ? std::string()
+                              : std::string(t->data, static_cast<std::size_t>(t->length));
   }
   return std::string();
 }
@@ -131,6 +132,8 @@ std::string text_field_of_variable(const Element& e) {
   return fit(text_of(e.variable), e.height * e.width);
 }
 
-void store_text_field(const Element& e, std::string_view shown) { store_text(e.variable, shown); }
+void store_text_field(const Element& e, std::string_view shown) {
+  store_text(e.variable, shown);
+}
 
 }  // namespace zentory::screens::detail

@@ -13,7 +13,9 @@ namespace detail {
 
 namespace {
 
-void present() { run::backend().present(run::display()); }
+void present() {
+  run::backend().present(run::display());
+}
 
 // Takes a Ctrl-Break off the input and shows the stop prompt; returns on "continue".
 void answer_break() {
@@ -62,9 +64,13 @@ bool is_terminator(int key) {
 
 }  // namespace detail
 
-void TERMINATOR_KEYS() { detail::layer().terminators.clear(); }
+void TERMINATOR_KEYS() {
+  detail::layer().terminators.clear();
+}
 
-void TERMINATOR_KEYS(int key) { TERMINATOR_KEYS(key, key); }
+void TERMINATOR_KEYS(int key) {
+  TERMINATOR_KEYS(key, key);
+}
 
 void TERMINATOR_KEYS(int first, int last) {
   auto& ranges = detail::layer().terminators;
@@ -88,11 +94,17 @@ void MAP_KEY(int from, int to) {
   }
 }
 
-void MAP_KEY() { detail::layer().key_map.clear(); }
+void MAP_KEY() {
+  detail::layer().key_map.clear();
+}
 
-int KEY_WAITING() { return detail::peek_translated(0); }
+int KEY_WAITING() {
+  return detail::peek_translated(0);
+}
 
-int WAIT_KEY(int hundredths) { return detail::peek_translated(std::max(hundredths, 0)); }
+int WAIT_KEY(int hundredths) {
+  return detail::peek_translated(std::max(hundredths, 0));
+}
 
 int READ_KEY() {
   const int key = detail::read_translated();

@@ -14,15 +14,16 @@ LineEditor::LineEditor(std::string text, std::vector<bool> editable) : text_(std
   }
 }
 
-LineEditor::LineEditor(std::string text)
-    : LineEditor(text, std::vector<bool>(text.size(), true)) {}
+LineEditor::LineEditor(std::string text) : LineEditor(text, std::vector<bool>(text.size(), true)) {}
 
 void LineEditor::set_text(std::string text) {
   text_ = std::move(text);
   slot_ = 0;
 }
 
-void LineEditor::set_slot(int slot) { slot_ = std::clamp(slot, 0, std::max(slots() - 1, 0)); }
+void LineEditor::set_slot(int slot) {
+  slot_ = std::clamp(slot, 0, std::max(slots() - 1, 0));
+}
 
 int LineEditor::cursor_position() const {
   if (slots_.empty()) return 0;

@@ -39,8 +39,12 @@ class LineEditor {
   int slots() const { return static_cast<int>(slots_.size()); }
 
  private:
-  char at(int slot) const { return text_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(slot)])]; }
-  char& at(int slot) { return text_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(slot)])]; }
+  char at(int slot) const {
+    return text_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(slot)])];
+  }
+  char& at(int slot) {
+    return text_[static_cast<std::size_t>(slots_[static_cast<std::size_t>(slot)])];
+  }
   bool type(int ch, bool insert_mode);
   bool erase_at(int slot);
   void clear_from(int slot);

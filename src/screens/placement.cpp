@@ -11,7 +11,9 @@ namespace {
 using terminal::kCols;
 using terminal::kRows;
 
-int centred(int size, int extent) { return (extent - size) / 2 + 1; }
+int centred(int size, int extent) {
+  return (extent - size) / 2 + 1;
+}
 
 }  // namespace
 
@@ -28,9 +30,12 @@ Rect place_window(int rows, int cols, std::optional<int> top, std::optional<int>
   } else if (near) {
     const int below = near->row + std::max(near->height, 1);
     const int above = near->row - rows;  // the window's last row is the one above the field
-    if (below + rows - 1 <= kRows) window.row = below;
-    else if (above >= 1) window.row = above;
-    else window.row = centred(rows, kRows);
+    if (below + rows - 1 <= kRows)
+      window.row = below;
+    else if (above >= 1)
+      window.row = above;
+    else
+      window.row = centred(rows, kRows);
   } else {
     window.row = centred(rows, kRows);
   }
@@ -40,9 +45,12 @@ Rect place_window(int rows, int cols, std::optional<int> top, std::optional<int>
   } else if (near) {
     const int right = near->col + near->width;  // just right of the field's end
     const int ending = near->col - cols + 1;    // the window's last column is the field's
-    if (right + cols - 1 <= kCols) window.col = right;
-    else if (ending >= 1) window.col = ending;
-    else window.col = centred(cols, kCols);
+    if (right + cols - 1 <= kCols)
+      window.col = right;
+    else if (ending >= 1)
+      window.col = ending;
+    else
+      window.col = centred(cols, kCols);
   } else {
     window.col = centred(cols, kCols);
   }

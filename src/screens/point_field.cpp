@@ -24,8 +24,12 @@ namespace {
 
 namespace k = terminal;
 
-int down_of(const Field& f) { return f.placed->group ? std::max(f.placed->group->down, 1) : 1; }
-int across_of(const Field& f) { return f.placed->group ? std::max(f.placed->group->across, 1) : 1; }
+int down_of(const Field& f) {
+  return f.placed->group ? std::max(f.placed->group->down, 1) : 1;
+}
+int across_of(const Field& f) {
+  return f.placed->group ? std::max(f.placed->group->across, 1) : 1;
+}
 
 Rect entry_rect(const Field& f, int entry) {
   const Copy& c = f.placed->copies[static_cast<std::size_t>(entry - 1)];
@@ -103,7 +107,9 @@ class Entries {
 
 }  // namespace
 
-int point_entries(const Field& f) { return down_of(f) * across_of(f); }
+int point_entries(const Field& f) {
+  return down_of(f) * across_of(f);
+}
 
 bool point_entry_blank(const Field& f, int entry) {
   if (entry < 1 || entry > static_cast<int>(f.placed->copies.size())) return true;
@@ -124,7 +130,8 @@ Completion run_point_field(OpenScreen& s, Field& f) {
   int at = index != nullptr ? *index : 1;
   if (!entries.usable(at)) at = entries.first_from(1, +1).value_or(1);
 
-  const auto complete = [&](Way way, int key, const Rect& bar, std::vector<terminal::Cell> beneath) {
+  const auto complete = [&](Way way, int key, const Rect& bar,
+                            std::vector<terminal::Cell> beneath) {
     if (way == Way::kForward) {
       if (index != nullptr) *index = at;
       layer().chosen_entry = at;

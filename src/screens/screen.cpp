@@ -167,18 +167,38 @@ Screen OPEN_SCREEN(const ScreenDefinition& definition) {
   return Screen(opened.serial, std::uncaught_exceptions());
 }
 
-void HIDE_CURSOR() { run::display().cursor.visible = false; }
+void HIDE_CURSOR() {
+  run::display().cursor.visible = false;
+}
 
-void PLACE_CURSOR(int row, int col) { run::display().cursor = terminal::Cursor{row, col, true}; }
+void PLACE_CURSOR(int row, int col) {
+  run::display().cursor = terminal::Cursor{row, col, true};
+}
 
-int FIELD_ROW(int field) { return numbered_field_area(field).row; }
-int FIELD_COL(int field) { return numbered_field_area(field).col; }
-int FIELD_HEIGHT(int field) { return numbered_field_area(field).height; }
-int FIELD_WIDTH(int field) { return numbered_field_area(field).width; }
-int FIELD_ROW(ElementId element) { return element_area(element).row; }
-int FIELD_COL(ElementId element) { return element_area(element).col; }
-int FIELD_HEIGHT(ElementId element) { return element_area(element).height; }
-int FIELD_WIDTH(ElementId element) { return element_area(element).width; }
+int FIELD_ROW(int field) {
+  return numbered_field_area(field).row;
+}
+int FIELD_COL(int field) {
+  return numbered_field_area(field).col;
+}
+int FIELD_HEIGHT(int field) {
+  return numbered_field_area(field).height;
+}
+int FIELD_WIDTH(int field) {
+  return numbered_field_area(field).width;
+}
+int FIELD_ROW(ElementId element) {
+  return element_area(element).row;
+}
+int FIELD_COL(ElementId element) {
+  return element_area(element).col;
+}
+int FIELD_HEIGHT(ElementId element) {
+  return element_area(element).height;
+}
+int FIELD_WIDTH(ElementId element) {
+  return element_area(element).width;
+}
 
 void BLANK_AREA(int row, int col, int rows, int cols) {
   detail::settle_over(Rect{row, col, rows, cols});
@@ -189,7 +209,9 @@ void BLANK_AREA(int row, int col, int rows, int cols) {
   }
 }
 
-void BLANK_AREA() { BLANK_AREA(1, 1, terminal::kRows, terminal::kCols); }
+void BLANK_AREA() {
+  BLANK_AREA(1, 1, terminal::kRows, terminal::kCols);
+}
 
 void SCROLL_AREA(int row, int col, int rows, int cols, int n) {
   if (n == 0 || rows <= 0 || cols <= 0) return;
@@ -213,12 +235,15 @@ void SHOW(int row, int col, std::string_view text) {
   detail::settle_over(Rect{row, col, 1, static_cast<int>(text.size())});
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = col + static_cast<int>(i);
-    run::display().set(row, c, terminal::Cell{static_cast<std::uint8_t>(text[i]),
-                                              detail::current_colour_at(row, c)});
+    run::display().set(
+        row, c,
+        terminal::Cell{static_cast<std::uint8_t>(text[i]), detail::current_colour_at(row, c)});
   }
 }
 
-void BEEP() { run::backend().beep(); }
+void BEEP() {
+  run::backend().beep();
+}
 
 void SET_DISPLAY(int id, double value) {
   auto [placed, copy] = display_target(id);

@@ -75,11 +75,14 @@ void BEEP();
 
 // Display fields and screen strings, assigned like variables by their element id. For an
 // element in a repeat group, the copy the group's index names.
-void SET_DISPLAY(int id, double value);            // through the field's picture
-void SET_DISPLAY_TEXT(int id, std::string_view);   // screen strings (and text pictures)
-std::string DISPLAY_TEXT(int id);                  // the characters shown
+void SET_DISPLAY(int id, double value);           // through the field's picture
+void SET_DISPLAY_TEXT(int id, std::string_view);  // screen strings (and text pictures)
+std::string DISPLAY_TEXT(int id);                 // the characters shown
 
 // ---- Input (the accept loop). ----
+// Runs the fields from the current one until one completes forward. With no screen
+// open it shows the stop prompt with "NO OPEN SCREEN"; continuing returns with
+// COMPLETED_FIELD 0.
 void ACCEPT();
 int COMPLETED_FIELD();
 int LAST_KEY();
@@ -103,9 +106,14 @@ void TERMINATOR_KEYS(int key);
 void TERMINATOR_KEYS(int first, int last);
 // From now on key `from` reaches the fields as `to`; from == to removes the mapping.
 void MAP_KEY(int from, int to);
-void MAP_KEY();  // empties the table
-void SHOW_VALUES();                  // all fields
+void MAP_KEY();      // empties the table
+// Copies the variables of entry and text fields onto the screen through their pictures
+// (all fields, or fields first..last).
+void SHOW_VALUES();
 void SHOW_VALUES(int first, int last);
+// Copies what entry and text fields show into their variables, and a menu's
+// highlighted item into its variable. A field that has shown no value yet (never
+// shown, reached or typed in) leaves its variable alone.
 void TAKE_VALUES();
 void TAKE_VALUES(int first, int last);
 // The code of the key waiting to be read (translated), 0 when none; not consumed.

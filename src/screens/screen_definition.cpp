@@ -22,9 +22,9 @@ struct LineGlyphs {
 constexpr LineGlyphs glyphs_of(Line line) {
   using namespace glyphs;
   return line == Line::kDouble
-             ? LineGlyphs{kDoubleTopLeft, kDoubleTopRight, kDoubleBottomLeft,
+             ? LineGlyphs{kDoubleTopLeft,     kDoubleTopRight,   kDoubleBottomLeft,
                           kDoubleBottomRight, kDoubleHorizontal, kDoubleVertical}
-             : LineGlyphs{kSingleTopLeft, kSingleTopRight, kSingleBottomLeft,
+             : LineGlyphs{kSingleTopLeft,     kSingleTopRight,   kSingleBottomLeft,
                           kSingleBottomRight, kSingleHorizontal, kSingleVertical};
 }
 
@@ -83,7 +83,9 @@ Element entry(int row, int col, const data::Picture& picture, Variable variable,
   return e;
 }
 
-Element marker(int row, int col) { return make(ElementKind::kMarkerField, row, col); }
+Element marker(int row, int col) {
+  return make(ElementKind::kMarkerField, row, col);
+}
 
 Element menu(Variable selection, FieldOptions options) {
   Element e = make(ElementKind::kMenuField, 1, 1);

@@ -52,38 +52,38 @@ struct FieldOptions {
 };
 
 enum class ElementKind {
-  kColourArea,     // height x width of blanks in `colour`; `transparent` shows what was beneath
-  kText,           // `text`; byte 0 is transparent
-  kScreenString,   // blank text of `width` the procedure fills (id)
-  kDisplayField,   // a value through `picture` (id)
-  kMenuItem,       // an item of the preceding menu field; hot key = first non-blank
-  kEntryField,     // input through `picture` into `variable`
-  kMarkerField,    // never takes input
-  kMenuField,      // a bar over the menu items that follow it
-  kPauseField,     // shows `text` as a prompt, waits for one key
-  kPointField,     // a bar of height x width over the copies of repeat group `group`
-  kTextField,      // multi-line input, height rows x width columns, into `variable`
+  kColourArea,    // height x width of blanks in `colour`; `transparent` shows what was beneath
+  kText,          // `text`; byte 0 is transparent
+  kScreenString,  // blank text of `width` the procedure fills (id)
+  kDisplayField,  // a value through `picture` (id)
+  kMenuItem,      // an item of the preceding menu field; hot key = first non-blank
+  kEntryField,    // input through `picture` into `variable`
+  kMarkerField,   // never takes input
+  kMenuField,     // a bar over the menu items that follow it
+  kPauseField,    // shows `text` as a prompt, waits for one key
+  kPointField,    // a bar of height x width over the copies of repeat group `group`
+  kTextField,     // multi-line input, height rows x width columns, into `variable`
 };
 
 struct Element {
   ElementKind kind = ElementKind::kText;
   int row = 1;
   int col = 1;
-  int colour = kFromBeneath;       // an Attr, or kFromBeneath
-  int selected = kSwapColours;     // input fields and menu items: an Attr or kSwapColours
+  int colour = kFromBeneath;    // an Attr, or kFromBeneath
+  int selected = kSwapColours;  // input fields and menu items: an Attr or kSwapColours
   bool blink = false;
   bool bright = false;
-  bool swap = false;               // display modifier: swap fore- and background
-  bool transparent = false;        // colour areas: show the saved display beneath
-  std::string text;                // texts, menu items, pause prompts
+  bool swap = false;         // display modifier: swap fore- and background
+  bool transparent = false;  // colour areas: show the saved display beneath
+  std::string text;          // texts, menu items, pause prompts
   int height = 1;
   int width = 0;
   const data::Picture* picture = nullptr;
   Variable variable;
   FieldOptions options;
-  int id = 0;                      // the procedure's name for a display field or string
-  int group = 0;                   // repeat group this element is drawn in (0: none)
-  int back_to = 0;                 // point field: the field its backward completion goes to
+  int id = 0;       // the procedure's name for a display field or string
+  int group = 0;    // repeat group this element is drawn in (0: none)
+  int back_to = 0;  // point field: the field its backward completion goes to
 };
 
 // A repeat group: elements naming it are drawn `down` x `across` times, copy (i, j) at
@@ -117,10 +117,9 @@ Element area(int row, int col, int height, int width, Attr colour);
 Element transparent_area(int row, int col, int height, int width);
 Element text(int row, int col, std::string_view text, int colour = kFromBeneath);
 Element screen_string(int id, int row, int col, int width, int colour = kFromBeneath);
-Element display(int id, int row, int col, const data::Picture& picture,
-                int colour = kFromBeneath);
-Element entry(int row, int col, const data::Picture& picture, Variable variable,
-              int colour, int selected = kSwapColours, FieldOptions options = {});
+Element display(int id, int row, int col, const data::Picture& picture, int colour = kFromBeneath);
+Element entry(int row, int col, const data::Picture& picture, Variable variable, int colour,
+              int selected = kSwapColours, FieldOptions options = {});
 // Elements keep a pointer to their picture: a temporary one would dangle.
 Element display(int, int, int, const data::Picture&&, int = kFromBeneath) = delete;
 Element entry(int, int, const data::Picture&&, Variable, int, int = kSwapColours,
@@ -130,8 +129,8 @@ Element menu(Variable selection, FieldOptions options = {});
 Element menu_item(int row, int col, std::string_view text, int colour = kFromBeneath,
                   int selected = kSwapColours, int bar_width = 0);
 Element pause(int row, int col, std::string_view prompt, int colour = kFromBeneath);
-Element point(int row, int col, int height, int width, int group, int selected,
-              int back_to = 0, FieldOptions options = {});
+Element point(int row, int col, int height, int width, int group, int selected, int back_to = 0,
+              FieldOptions options = {});
 Element text_field(int row, int col, int rows, int cols, Variable variable, int colour,
                    int selected = kSwapColours, FieldOptions options = {});
 // Puts an element into a repeat group.
@@ -153,14 +152,13 @@ void append(std::vector<Element>& elements, std::vector<Element> more);
 
 // Code page 437 frame characters.
 namespace glyphs {
-inline constexpr char kDoubleTopLeft = '\xC9', kDoubleTopRight = '\xBB',
-                      kDoubleBottomLeft = '\xC8', kDoubleBottomRight = '\xBC',
-                      kDoubleHorizontal = '\xCD', kDoubleVertical = '\xBA',
-                      kDoubleTeeRight = '\xCC', kDoubleTeeLeft = '\xB9',
+inline constexpr char kDoubleTopLeft = '\xC9', kDoubleTopRight = '\xBB', kDoubleBottomLeft = '\xC8',
+                      kDoubleBottomRight = '\xBC', kDoubleHorizontal = '\xCD',
+                      kDoubleVertical = '\xBA', kDoubleTeeRight = '\xCC', kDoubleTeeLeft = '\xB9',
                       kDoubleTeeDown = '\xCB', kDoubleTeeUp = '\xCA', kDoubleCross = '\xCE';
-inline constexpr char kSingleTopLeft = '\xDA', kSingleTopRight = '\xBF',
-                      kSingleBottomLeft = '\xC0', kSingleBottomRight = '\xD9',
-                      kSingleHorizontal = '\xC4', kSingleVertical = '\xB3';
+inline constexpr char kSingleTopLeft = '\xDA', kSingleTopRight = '\xBF', kSingleBottomLeft = '\xC0',
+                      kSingleBottomRight = '\xD9', kSingleHorizontal = '\xC4',
+                      kSingleVertical = '\xB3';
 // Double vertical meeting a single horizontal: the ends of a single divider in a double frame.
 inline constexpr char kDoubleSingleTeeRight = '\xC7', kDoubleSingleTeeLeft = '\xB6';
 inline constexpr char kFullBlock = '\xDB', kLowerHalfBlock = '\xDC', kUpperHalfBlock = '\xDF';

@@ -34,7 +34,8 @@ class TextArea {
  public:
   TextArea(const std::string& text, int rows, int cols) : cols_(cols) {
     for (int r = 0; r < rows; ++r) {
-      lines_.emplace_back(text.substr(static_cast<std::size_t>(r * cols), static_cast<std::size_t>(cols)));
+      lines_.emplace_back(
+          text.substr(static_cast<std::size_t>(r * cols), static_cast<std::size_t>(cols)));
       lines_.back().set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
     }
   }
@@ -67,7 +68,8 @@ class TextArea {
 };
 
 void paint(const TextArea& area, const Rect& at, Attr colour) {
-  for (int r = 0; r < area.rows(); ++r) put_text(at.row + r, at.col, area.line(r).text(), colour, false);
+  for (int r = 0; r < area.rows(); ++r)
+    put_text(at.row + r, at.col, area.line(r).text(), colour, false);
 }
 
 }  // namespace
@@ -76,8 +78,10 @@ Completion run_text_field(OpenScreen& s, Field& f) {
   const Element& e = f.element();
   const Rect at = field_area(f);
   const Copy& c = copy_of(f);
-  if (e.options.insert_mode) layer().insert_mode = true;
-  else if (e.options.overwrite_mode) layer().insert_mode = false;
+  if (e.options.insert_mode)
+    layer().insert_mode = true;
+  else if (e.options.overwrite_mode)
+    layer().insert_mode = false;
   const terminal::Cursor cursor_before = run::display().cursor;
 
   const std::string on_entry = text_field_of_variable(e);
@@ -92,7 +96,9 @@ Completion run_text_field(OpenScreen& s, Field& f) {
     run::display().cursor = cursor_before;
     return Completion{way, key};
   };
-  const auto blank = [](const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; };
+  const auto blank = [](const std::string& t) {
+    return t.find_first_not_of(' ') == std::string::npos;
+  };
 
   for (;;) {
     paint(area, at, c.selected);

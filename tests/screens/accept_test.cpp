@@ -88,9 +88,8 @@ TEST_F(Accept, NoOpenScreenStopsWithItsMessage) {
 // The pause-field pattern of the notices and the print confirmation.
 class PauseField : public Accept {
  protected:
-  const ScreenDefinition s = window({marker(14, 54),
-                                     pause(16, 15, " Press [ENTER] ", kRedOnLightGrey),
-                                     marker(16, 66)});
+  const ScreenDefinition s =
+      window({marker(14, 54), pause(16, 15, " Press [ENTER] ", kRedOnLightGrey), marker(16, 66)});
 };
 
 TEST_F(PauseField, AnyKeyCompletesForwardAndTheNextAcceptGoesOn) {
@@ -368,8 +367,8 @@ TEST_F(Accept, MenuWithoutItemsCompletesAtOnce) {
 
 TEST_F(Accept, MenuWithoutWrapLeavesAtItsEnds) {
   data::FixedText<10> v;
-  const ScreenDefinition s = window({marker(1, 1), menu(v), menu_item(5, 5, "one"),
-                                     menu_item(6, 5, "two")});
+  const ScreenDefinition s =
+      window({marker(1, 1), menu(v), menu_item(5, 5, "one"), menu_item(6, 5, "two")});
   std::vector<int> got;
   for (const int key : {kUp, kDown, kShiftTab}) {
     script().keys({key == kDown ? kEnd : kHome, key});

@@ -63,7 +63,8 @@ ScreenDefinition confirmation() {
   e.push_back(text(14, 43, "\x11\xD9", kWhiteOnRed));
   e.push_back(text(14, 46, "To Print"));
   e.push_back(marker(14, 54));
-  e.push_back(pause(16, 15, " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel ", kRedOnLightGrey));
+  e.push_back(
+      pause(16, 15, " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel ", kRedOnLightGrey));
   e.push_back(marker(16, 66));
   return s;
 }

@@ -101,24 +101,34 @@ TEST_P(Placement, LandsWhereTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, Placement,
-    ::testing::Values(
-        PlacementCase{"fixed", 12, 56, 7, 13, std::nullopt, 7, 13},
-        PlacementCase{"whole_display", 0, 80, std::nullopt, std::nullopt, detail::Rect{5, 5, 1, 4}, 1, 1},
-        PlacementCase{"full_size_window", 25, 80, std::nullopt, std::nullopt, detail::Rect{5, 5, 1, 4}, 1, 1},
-        PlacementCase{"below_and_right", 5, 20, std::nullopt, std::nullopt, detail::Rect{5, 10, 1, 10}, 6, 20},
-        PlacementCase{"below_a_tall_field", 5, 20, std::nullopt, std::nullopt, detail::Rect{5, 10, 3, 10}, 8, 20},
-        PlacementCase{"above_when_below_does_not_fit", 5, 20, std::nullopt, std::nullopt, detail::Rect{22, 10, 1, 10}, 17, 20},
-        PlacementCase{"centred_when_neither_fits", 15, 20, std::nullopt, std::nullopt, detail::Rect{12, 10, 1, 10}, 6, 20},
-        PlacementCase{"ending_at_the_field_column", 5, 20, std::nullopt, std::nullopt, detail::Rect{5, 70, 1, 10}, 6, 51},
-        PlacementCase{"centred_across", 5, 30, std::nullopt, std::nullopt, detail::Rect{5, 5, 1, 70}, 6, 26},
-        PlacementCase{"no_field_centres", 15, 51, std::nullopt, std::nullopt, std::nullopt, 6, 15},
-        PlacementCase{"fixed_position_pulled_onto_the_display", 10, 30, 20, 60, std::nullopt, 16, 51}),
+    ::testing::Values(PlacementCase{"fixed", 12, 56, 7, 13, std::nullopt, 7, 13},
+                      PlacementCase{"whole_display", 0, 80, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 5, 1, 4}, 1, 1},
+                      PlacementCase{"full_size_window", 25, 80, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 5, 1, 4}, 1, 1},
+                      PlacementCase{"below_and_right", 5, 20, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 10, 1, 10}, 6, 20},
+                      PlacementCase{"below_a_tall_field", 5, 20, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 10, 3, 10}, 8, 20},
+                      PlacementCase{"above_when_below_does_not_fit", 5, 20, std::nullopt,
+                                    std::nullopt, detail::Rect{22, 10, 1, 10}, 17, 20},
+                      PlacementCase{"centred_when_neither_fits", 15, 20, std::nullopt, std::nullopt,
+                                    detail::Rect{12, 10, 1, 10}, 6, 20},
+                      PlacementCase{"ending_at_the_field_column", 5, 20, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 70, 1, 10}, 6, 51},
+                      PlacementCase{"centred_across", 5, 30, std::nullopt, std::nullopt,
+                                    detail::Rect{5, 5, 1, 70}, 6, 26},
+                      PlacementCase{"no_field_centres", 15, 51, std::nullopt, std::nullopt,
+                                    std::nullopt, 6, 15},
+                      PlacementCase{"fixed_position_pulled_onto_the_display", 10, 30, 20, 60,
+                                    std::nullopt, 16, 51}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, PlacedWindowUsesRelativePositionsNextToTheCurrentField) {
   ScreenDefinition outer = full_window(kLightGreyOnBlue);
   int variable = 0;
-  outer.elements.push_back(entry(5, 10, data::pictures::item_number(), &variable, kBlackOnLightGrey));
+  outer.elements.push_back(
+      entry(5, 10, data::pictures::item_number(), &variable, kBlackOnLightGrey));
   ScreenDefinition inner;
   inner.rows = 5;
   inner.cols = 20;

@@ -61,11 +61,28 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"backspace", "abcdef  ", false, {kEnd, kBackspace, kBackspace}, "abcd    ", 0},
         EditCase{"del", "abcdef  ", false, {kRight, kDel}, "acdef   ", 0},
         EditCase{"ctrl_home_clears", "abcdef  ", false, {kEnd, kCtrlHome, 'z'}, "z       ", 0},
-        EditCase{"ctrl_end_clears_to_end", "abcdef  ", false, {kRight, kRight, kCtrlEnd}, "ab      ", 0},
-        EditCase{"words_right", "one two three   ", false, {kCtrlRight, kCtrlRight, 'X'}, "one two Xhree   ", 0},
-        EditCase{"words_left", "one two three   ", false, {kEnd, kCtrlLeft, 'X'}, "one two Xhree   ", 0},
-        EditCase{"tab_to_next_eighth_column", "                ", false, {kTab, 'X'}, "        X       ", 0},
-        EditCase{"tab_stops_at_the_last_position", "          ", false, {kTab, kTab, 'X'}, "         X", 0},
+        EditCase{
+            "ctrl_end_clears_to_end", "abcdef  ", false, {kRight, kRight, kCtrlEnd}, "ab      ", 0},
+        EditCase{"words_right",
+                 "one two three   ",
+                 false,
+                 {kCtrlRight, kCtrlRight, 'X'},
+                 "one two Xhree   ",
+                 0},
+        EditCase{
+            "words_left", "one two three   ", false, {kEnd, kCtrlLeft, 'X'}, "one two Xhree   ", 0},
+        EditCase{"tab_to_next_eighth_column",
+                 "                ",
+                 false,
+                 {kTab, 'X'},
+                 "        X       ",
+                 0},
+        EditCase{"tab_stops_at_the_last_position",
+                 "          ",
+                 false,
+                 {kTab, kTab, 'X'},
+                 "         X",
+                 0},
         EditCase{"typing_past_the_end", "ab", false, {'x', 'y', 'z'}, "xy", 1},
         EditCase{"left_from_past_the_end", "ab", false, {'x', 'y', kLeft, 'q'}, "qy", 0},
         EditCase{"home", "abc ", false, {kEnd, kHome, 'Z'}, "Zbc ", 0}),
@@ -289,8 +306,8 @@ TEST_F(EntryField, PatternFieldsKeepTheirLiterals) {
   const auto s = form({entry(7, 19, data::pictures::telephone(), &phone, kBlackOnLightGrey,
                              kSwapColours, FieldOptions{.number_lock = true}),
                        entry(16, 53, data::pictures::zip(), zip, kBlackOnLightGrey)});
-  script().keys({'2', '1', '2', '5', '5', '5', '1', '2', '3', '4', kEnter, '1', '2', '3', '4', '5',
-                 kEnter});
+  script().keys(
+      {'2', '1', '2', '5', '5', '5', '1', '2', '3', '4', kEnter, '1', '2', '3', '4', '5', kEnter});
   run([&] {
     Screen screen = OPEN_SCREEN(s);
     SHOW_VALUES();

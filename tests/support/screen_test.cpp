@@ -16,9 +16,13 @@ std::function<void()>& body_in_progress() {
   return body;
 }
 
-void run_body() { body_in_progress()(); }
+void run_body() {
+  body_in_progress()();
+}
 
-std::string readable(std::string_view cp437) { return terminal::cp437_to_utf8(cp437); }
+std::string readable(std::string_view cp437) {
+  return terminal::cp437_to_utf8(cp437);
+}
 
 std::string hex(std::uint8_t attr) {
   char buffer[8];
@@ -28,9 +32,13 @@ std::string hex(std::uint8_t attr) {
 
 }  // namespace
 
-ScreenTest::ScreenTest() { screens::reset_screen_layer(); }
+ScreenTest::ScreenTest() {
+  screens::reset_screen_layer();
+}
 
-ScreenTest::~ScreenTest() { screens::reset_screen_layer(); }
+ScreenTest::~ScreenTest() {
+  screens::reset_screen_layer();
+}
 
 int ScreenTest::run(std::function<void()> procedure) {
   body_in_progress() = std::move(procedure);
@@ -44,13 +52,12 @@ int ScreenTest::run(std::function<void()> procedure) {
   const std::string actual = screen.text(row, col, static_cast<int>(text.size()));
   if (actual == text) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "row " << row << " col " << col << " shows \"" << readable(actual)
-         << "\", expected \"" << readable(text) << "\"\n  whole row: \""
-         << readable(screen.text(row)) << "\"";
+         << "row " << row << " col " << col << " shows \"" << readable(actual) << "\", expected \""
+         << readable(text) << "\"\n  whole row: \"" << readable(screen.text(row)) << "\"";
 }
 
-::testing::AssertionResult coloured(const terminal::CellScreen& screen, int row, int col,
-                                    int width, std::uint8_t attr) {
+::testing::AssertionResult coloured(const terminal::CellScreen& screen, int row, int col, int width,
+                                    std::uint8_t attr) {
   for (int c = col; c < col + width; ++c) {
     const std::uint8_t actual = screen.at(row, c).attr;
     if (actual != attr) {
@@ -68,8 +75,9 @@ int ScreenTest::run(std::function<void()> procedure) {
       const terminal::Cell cell = screen.at(r, c);
       if (cell.ch != ' ' || cell.attr != attr) {
         return ::testing::AssertionFailure()
-               << "cell (" << r << ", " << c << ") holds \"" << readable(std::string(1, static_cast<char>(cell.ch)))
-               << "\" in " << hex(cell.attr) << ", expected a blank in " << hex(attr);
+               << "cell (" << r << ", " << c << ") holds \""
+               << readable(std::string(1, static_cast<char>(cell.ch))) << "\" in " << hex(cell.attr)
+               << ", expected a blank in " << hex(attr);
       }
     }
   }

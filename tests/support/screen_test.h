@@ -53,8 +53,8 @@ class ScreenTest : public ::testing::Test {
 ::testing::AssertionResult shows(const terminal::CellScreen& screen, int row, int col,
                                  std::string_view text);
 // Every cell of the `width` cells from (row, col) has colour `attr`.
-::testing::AssertionResult coloured(const terminal::CellScreen& screen, int row, int col,
-                                    int width, std::uint8_t attr);
+::testing::AssertionResult coloured(const terminal::CellScreen& screen, int row, int col, int width,
+                                    std::uint8_t attr);
 // Every cell of the rectangle has colour `attr` and a blank.
 ::testing::AssertionResult blank_area(const terminal::CellScreen& screen, int row, int col,
                                       int rows, int cols, std::uint8_t attr);

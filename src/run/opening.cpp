@@ -1,13 +1,16 @@
-#include <optional>
+// The working cycle of the opening module: ORIVEL starts it, ENDIT ends it. Both live
+// in one file so that whatever links the cycle's start also gets its end.
+#include "run/opening.h"
 
+#include "data/records/files.h"
 #include "info/closing.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "reports/main_menu.h"
 #include "run/big_clock.h"
-#include "run/opening.h"
 #include "run/opening_screen.h"
 #include "run/site_check.h"
+#include "run/zentory.h"
 #include "screens/colours.h"
 #include "screens/screen.h"
 
@@ -36,14 +39,13 @@ void ORIVEL() {
   BLANK_AREA();
   drop_colour_override();
 
-  std::optional<Screen> opening;
-  opening.emplace(OPEN_SCREEN(opening_screen()));
+  Screen opening = OPEN_SCREEN(opening_screen());
   for (;;) {
     SHOWBIGCLOCK(kBigClockRow, kBigClockCol, kYellow, kRed);
     SET_DISPLAY(OPEN_DATE, TODAY());
     SET_DISPLAY(OPEN_TIME, CLOCK());
     if (LAST_KEY() == kEsc) {
-      opening.reset();
+      opening.close();
       STOP("Normal Termination By User");
     }
     // Continuing from the stop prompt leaves the last key at Esc: on to the menu.
@@ -53,6 +55,16 @@ void ORIVEL() {
     while (KEY_WAITING() != kNoKey) READ_KEY();
   }
   reports::MAIN();
+}
+
+void ENDIT() {
+  CLS();
+  STOP("TERMINATED BY USER");
+  // A file that did not open (the cycle was quit from a start-up prompt) only leaves
+  // "FILE NOT OPEN" behind; the restart opens both again.
+  records::SITEINFO_FILE().close();
+  records::ZENTORY_FILE().close();
+  restart_at(ORIVEL);
 }
 
 }  // namespace zentory::run
