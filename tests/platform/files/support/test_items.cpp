@@ -134,6 +134,43 @@ Item random_item(std::mt19937_64& rng, std::int16_t number) {
   return item;
 }
 
+std::vector<ExpectedEntry> expected_entries(const Model& model, std::size_t key, bool long_keys) {
+  std::vector<ExpectedEntry> expected;
+  for (const auto& [number, item] : model) {
+    std::string value;
+    switch (key) {
+      case kByItem: {
+        if (item.item == 0) continue;
+        const auto v = static_cast<std::uint16_t>(static_cast<std::uint16_t>(item.item) ^ 0x8000u);
+        value = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+        break;
+      }
+      case kByName:
+        if (trimmed(item.name).empty()) continue;
+        value = upper(padded(item.name, long_keys ? 200 : 20));
+        break;
+      case kByPlace:
+        if (trimmed(item.place).empty()) continue;
+        value = upper(padded(item.place, 12));
+        break;
+      case kByCode: {
+        const auto v = static_cast<std::uint32_t>(item.code) ^ 0x80000000u;
+        value = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                 static_cast<char>(v)};
+        break;
+      }
+    }
+    expected.emplace_back(value, number);
+  }
+  std::sort(expected.begin(), expected.end(), entry_before);
+  return expected;
+}
+
+bool entry_before(const ExpectedEntry& a, const ExpectedEntry& b) {
+  if (a.first != b.first) return bytes_less(a.first, b.first);
+  return a.second < b.second;
+}
+
 void expect_file_holds(KeyedFile& file, const Model& model) {
   ASSERT_TRUE(file.is_open());
   EXPECT_EQ(file.records(), static_cast<std::int32_t>(model.size()));
@@ -148,42 +185,10 @@ void expect_file_holds(KeyedFile& file, const Model& model) {
     EXPECT_EQ(load_item(file), item) << "record " << number;
   }
 
-  // Each key's order, worked out here from the items: values compared as unsigned
-  // bytes (letters folded where the key folds them), equal values by record number.
   const bool long_keys = file.record().size() == 202;
   const std::size_t key_count = long_keys ? 2 : 4;
   for (std::size_t key = 0; key < key_count; ++key) {
-    std::vector<std::pair<std::string, std::int32_t>> expected;
-    for (const auto& [number, item] : model) {
-      std::string value;
-      switch (key) {
-        case kByItem: {
-          if (item.item == 0) continue;
-          const auto v = static_cast<std::uint16_t>(static_cast<std::uint16_t>(item.item) ^ 0x8000u);
-          value = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
-          break;
-        }
-        case kByName:
-          if (trimmed(item.name).empty()) continue;
-          value = upper(padded(item.name, long_keys ? 200 : 20));
-          break;
-        case kByPlace:
-          if (trimmed(item.place).empty()) continue;
-          value = upper(padded(item.place, 12));
-          break;
-        case kByCode: {
-          const auto v = static_cast<std::uint32_t>(item.code) ^ 0x80000000u;
-          value = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                   static_cast<char>(v)};
-          break;
-        }
-      }
-      expected.emplace_back(value, number);
-    }
-    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-      if (a.first != b.first) return bytes_less(a.first, b.first);
-      return a.second < b.second;
-    });
+    const std::vector<ExpectedEntry> expected = expected_entries(model, key, long_keys);
     ASSERT_TRUE(file.set(key).ok());
     std::vector<std::int32_t> forward;
     while (!file.eof()) {

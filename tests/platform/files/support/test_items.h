@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct Item {
 void store_item(KeyedFile& file, const Item& item);
 Item load_item(const KeyedFile& file);
 std::string describe(const Item& item);
+inline void PrintTo(const Item& item, std::ostream* out) { *out << describe(item); }
 
 // A random item: names and places from small lists so that values repeat, letters in
 // both cases, now and then blank fields, a memo a third of the time.
@@ -46,6 +48,14 @@ Item random_item(std::mt19937_64& rng, std::int16_t number);
 
 // What a file should hold: items by record number.
 using Model = std::map<std::int32_t, Item>;
+
+// A key's entries for `model` as (value, record number) in key order, worked out here
+// from the items: values compared as unsigned bytes (letters folded where the key folds
+// them), equal values by record number, blank values left out where the key says so.
+using ExpectedEntry = std::pair<std::string, std::int32_t>;
+std::vector<ExpectedEntry> expected_entries(const Model& model, std::size_t key, bool long_keys);
+// Whether a comes before b in key order.
+bool entry_before(const ExpectedEntry& a, const ExpectedEntry& b);
 
 // Checks that `file` holds exactly `model`: the record count, every record by number,
 // every key's order (blank values left out where the key says so) and the file's own
