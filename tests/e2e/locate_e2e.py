@@ -1,0 +1,117 @@
+"""A working session on a real terminal: three items added through the form, one found
+by the locator and changed, another deleted; after a restart the changes are there."""
+
+import tempfile
+import time
+import unittest
+
+from tmux_harness import TmuxSession, e2e_args, e2e_main
+
+
+def leave_through_the_end(t):
+    """From the main menu's Esc, walks the closing pages to the end of the program."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        text = t.text()
+        if "ZT-EXIT" in text:
+            return
+        if "MAIN MENU" in text:
+            continue  # still on its way out
+        if "TERMINATED BY USER" in text:
+            t.send_keys("Escape")
+        elif "At Last!" in text:  # the order menu: its Exit item
+            t.send_keys("e", "Enter")
+        else:  # a closing page
+            t.send_keys("Enter")
+    raise AssertionError("the program did not end:\n" + t.text())
+
+
+def to_main_menu(t, first_run):
+    if first_run:
+        t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
+        t.send_keys("Enter")
+    t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
+    t.send_keys("a")
+    return t.wait_for("MAIN MENU", timeout=10)
+
+
+def add_item(t, product, item_number):
+    """The form is open in add mode: types the product name and saves with Ctrl-Enter."""
+    rows = t.wait_for("Record will be Added")
+    self_check = "\n".join(rows)
+    assert f"Item Number:    {item_number}" in self_check, self_check
+    t.send_text(product)
+    t.send_keys("C-Enter")
+    return t.wait_for(f"Product: {product}")
+
+
+class WorkingSession(unittest.TestCase):
+    def test_add_find_change_delete_and_find_them_kept_after_a_restart(self):
+        work = tempfile.mkdtemp(prefix="zt-locate-")
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            rows = to_main_menu(t, first_run=True)
+            self.assertRegex("\n".join(rows), r"\s0 Items")
+
+            # Item 1 of the menu on an empty inventory opens the form at once.
+            t.send_keys("Enter")
+            add_item(t, "Word Processor", 1)
+            t.wait_for("Locate By Item Number")
+            t.send_keys("IC")
+            add_item(t, "Spreadsheet", 2)
+            t.send_keys("IC")
+            rows = add_item(t, "Database", 3)
+            text = "\n".join(rows)
+            for product in ("Word Processor", "Spreadsheet", "Database"):
+                self.assertIn(f"Product: {product}", text)
+
+            # The locator: "2", then half a second, and the bar is on item 2.
+            t.send_text("2")
+            t.wait_until(lambda: t.screen()[2][52:56] == "2   ", what="the locator to show 2")
+            time.sleep(0.8)
+            t.send_keys("Enter")
+            rows = t.wait_for("Record will be Changed")
+            text = "\n".join(rows)
+            self.assertIn("Item Number:    2", text)
+            self.assertIn("Spreadsheet", text)
+            # Version is the fourth field: type it and save.
+            t.send_keys("Down", "Down", "Down")
+            t.send_text("2.0")
+            t.send_keys("C-Enter")
+            t.wait_for("Product: Spreadsheet  2.0")
+
+            # The bar is on item 2; Down to item 3, delete it.
+            t.send_keys("Down", "DC")
+            rows = t.wait_for("Press Enter to Delete")
+            self.assertIn("Database", "\n".join(rows))
+            t.send_keys("Enter")
+            t.wait_gone("Product: Database")
+            text = t.text()
+            self.assertIn("Product: Word Processor", text)
+            self.assertIn("Product: Spreadsheet  2.0", text)
+
+            t.send_keys("Escape")
+            rows = t.wait_for("MAIN MENU")
+            self.assertRegex("\n".join(rows), r"\s2 Items")
+            t.send_keys("Escape")
+            leave_through_the_end(t)
+            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            rows = to_main_menu(t, first_run=False)
+            self.assertRegex("\n".join(rows), r"\s2 Items")
+            t.send_keys("Enter")
+            rows = t.wait_for("Locate By Item Number")
+            t.wait_for("Product: Spreadsheet  2.0")
+            text = t.text()
+            self.assertIn("Product: Word Processor", text)
+            self.assertNotIn("Database", text)
+            t.send_keys("C-Escape")
+            t.wait_for("MAIN MENU")
+            t.send_keys("Escape")
+            leave_through_the_end(t)
+            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+
+
+if __name__ == "__main__":
+    e2e_main()
