@@ -180,7 +180,7 @@ class EntryEdit {
       case Form::kNumber:
         return fit(p_.format(typed_value(editor_.text())), e_.width);
       case Form::kSlots:
-        return fit(p_.format(p_.value_of(editor_.text())), e_.width);
+        return fit(p_.format(p_.value_of(editor_.text(), number_of(e_))), e_.width);
     }
     return editor_.text();
   }
@@ -188,7 +188,7 @@ class EntryEdit {
   // A date whose digits name no day.
   bool names_no_date() const {
     return p_.kind() == PictureClass::kDate && changed() && !all_blank_digits(editor_.text(), p_) &&
-           p_.value_of(editor_.text()) == 0;
+           p_.value_of(editor_.text(), number_of(e_)) == 0;
   }
 
  private:

@@ -291,6 +291,16 @@ TEST_F(EntryField, DateThatDoesNotExistIsRefused) {
   EXPECT_TRUE(shows(after(), 14, 22, "        "));
 }
 
+TEST_F(EntryField, TwoDigitYearKeepsTheCenturyOfTheDateItReplaces) {
+  std::int32_t day = 72687;  // January 1, 2000
+  const auto s = form({entry(14, 22, data::pictures::short_date_blank(), &day, kBlackOnLightGrey)});
+  const long before = beeps();
+  // February 29 exists in 2000 (not in 1900): taken without a beep.
+  edit(s, {'0', '2', '2', '9', kEnter});
+  EXPECT_EQ(beeps(), before);
+  EXPECT_EQ(day, 72687 + 59);
+}
+
 TEST_F(EntryField, DateFieldRefusesLetters) {
   std::int32_t day = 70194;
   const auto s = form({entry(14, 22, data::pictures::short_date(), &day, kBlackOnLightGrey)});
