@@ -16,7 +16,6 @@ namespace zentory::run {
 struct BigClockStorage {
   static constexpr int kDigitGlyphs = 30;  // 1 + d: top row, 11 + d: middle, 21 + d: bottom
   static constexpr int kCells = 24;        // three lines of eight cells of three characters
-  static constexpr int kLineWidth = 24;
 
   // The place and colours of the last call, after the defaults were applied.
   std::uint8_t CLOCK_ROW = 0, CLOCK_COL = 0, CLOCK_FG = 0, CLOCK_BG = 0;
@@ -35,10 +34,11 @@ struct BigClockStorage {
 // The storage of the run, as the last call left it.
 const BigClockStorage& big_clock_storage();
 
-// Draws the time of day as six big digits at (CLOCK_ROW, CLOCK_COL), in CLOCK_FG
-// (0..31, 16..31 blinking) on CLOCK_BG (0..7). Missing or out-of-range arguments fall
-// back to row 23, column 57, light grey on black, which keep the 3 x 24 block on the
-// display.
+// Draws the time of day as six big digits (a blank tens of the hour as 0) at
+// (CLOCK_ROW, CLOCK_COL), in CLOCK_FG (0..31, 16..31 blinking) on CLOCK_BG (0..7). A
+// missing row or one above 23 is 23, a missing column or one above 57 is 57 (row and
+// column 0 are 1), so the 3 x 24 block stays on the display; a missing or out-of-range
+// colour is light grey, or black for the background. Never fails.
 void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW = std::nullopt,
                   std::optional<int> CLOCK_COL = std::nullopt,
                   std::optional<int> CLOCK_FG = std::nullopt,

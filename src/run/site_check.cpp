@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/error_codes.h"
 #include "data/records/files.h"
@@ -19,10 +20,11 @@ using records::error_text;
 using screens::kBlack;
 using screens::kLightGrey;
 
-const std::string kProblemWithSiteFile = "Problem With SITEINFO.DAT - Error: ";
+constexpr std::string_view kProblemWithSiteFile = "Problem With SITEINFO.DAT - Error: ";
 
-void stop_if_failed(const std::string& prefix) {
-  if (!error_text().empty()) STOP(prefix + error_text());
+// The stop prompt, shown once, when the last file operation failed.
+void stop_if_failed(std::string_view prefix) {
+  if (!error_text().empty()) STOP(std::string(prefix) + error_text());
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ void CHECK_FILE() {
         break;
       default:
         set_colour_override(kLightGrey, kBlack);
-        STOP(kProblemWithSiteFile + error_text());
+        STOP(std::string(kProblemWithSiteFile) + error_text());
         break;
     }
   }

@@ -206,5 +206,20 @@ TEST_F(SiteCheckTest, SiteFileThatCannotBeCreatedIsReportedOnce) {
   EXPECT_FALSE(file_exists("SITEINFO.DAT"));
 }
 
+// The default record must not pass for written when it never reached the file: the
+// failure is reported right after the notice, and again when the empty file is found.
+TEST_F(SiteCheckTest, DefaultRecordThatCannotBeWrittenIsReported) {
+  RefusingFileSystem refusing;
+  refusing.refuse("SITEINFO.LOG", {files::OpenMode::kCreate}, EACCES);
+  use_file_system(refusing);
+  keys.keys({kEnter, kEnter, kEnter});  // the notice, then continue twice
+
+  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+
+  EXPECT_TRUE(file_exists("SITEINFO.DAT"));
+  EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: RECORD NOT AVAILABLE"), 2);
+  EXPECT_EQ(keys.keys_left(), 0u);
+}
+
 }  // namespace
 }  // namespace zentory::startup_test
