@@ -1,8 +1,8 @@
-#include "platform/terminal/cp437.h"
+#include "data/code_page_437.h"
 
 #include <array>
 
-namespace zentory::terminal {
+namespace zentory::data {
 
 namespace {
 
@@ -63,7 +63,8 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
-  if (code_point == U' ') return 0x20;
+  // Printable ASCII stands for itself; only the rest needs the table.
+  if (code_point >= U' ' && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
   for (int b = 1; b < 256; ++b) {
     if (kGlyphs[static_cast<std::size_t>(b)] == code_point) return static_cast<std::uint8_t>(b);
   }
@@ -98,45 +99,54 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
+std::optional<char32_t> next_code_point(std::string_view utf8, std::size_t* at) {
+  std::size_t i = *at;
+  if (i >= utf8.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  int extra;
+  char32_t cp;
+  if (lead < 0x80) {
+    extra = 0;
+    cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (i + static_cast<std::size_t>(extra) >= utf8.size()) return std::nullopt;
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  // Overlong forms and surrogates are not characters.
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    return std::nullopt;
+  }
+  *at = i + static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
 std::optional<std::string> utf8_to_cp437(std::string_view utf8) {
   std::string out;
+  out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra;
-    char32_t cp;
-    if (lead < 0x80) {
-      extra = 0;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= utf8.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-      return std::nullopt;
-    }
-    const auto byte = unicode_to_cp437(cp);
+    const auto cp = next_code_point(utf8, &i);
+    if (!cp) return std::nullopt;
+    const auto byte = unicode_to_cp437(*cp);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
-    i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
 }
 
-}  // namespace zentory::terminal
+}  // namespace zentory::data
