@@ -391,6 +391,11 @@ std::int32_t KeyedFile::records() const {
   return static_cast<std::int32_t>(impl_->data_->state().live_count);
 }
 
+std::int32_t KeyedFile::last_record_number() const {
+  if (impl_->state_ == Impl::State::kClosed || !impl_->data_) return 0;
+  return static_cast<std::int32_t>(impl_->data_->state().slot_count);
+}
+
 std::int32_t KeyedFile::pointer() const { return impl_->current_; }
 
 Status KeyedFile::cache_key(std::size_t key, double fraction) {

@@ -121,6 +121,9 @@ class KeyedFile {
   Status get(std::int32_t pointer);
   // Live records, counted without reading.
   std::int32_t records() const;
+  // The highest record number in use, live or deleted (0 when the file is empty or not
+  // open): reading every record by number stops here.
+  std::int32_t last_record_number() const;
 
   // Appends the buffer as a new record with its memo and enters it in every key.
   // 40 (nothing written) when a unique key would repeat a value.
