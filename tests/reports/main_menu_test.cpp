@@ -234,6 +234,20 @@ TEST_F(MainMenuTest, AfterALocateScreenTheMenuComesBackRefreshedWithTheBarOnItsI
   }
 }
 
+TEST_F(MainMenuTest, EmptyInventoryOpensTheFormAndCancellingComesBackToTheMenu) {
+  items({});
+  script().key(kEnter);
+  EXPECT_FALSE(run_menu());
+  EXPECT_TRUE(shows(shown(), 2, 16, "   1"));
+  EXPECT_TRUE(shows(shown(), 3, 26, "     Record will be Added     "));
+
+  script().keys({kEnter, kCtrlEsc});
+  EXPECT_FALSE(run_menu());
+  EXPECT_TRUE(shows(shown(), 6, 37, "MAIN MENU"));
+  EXPECT_EQ(bar_item(), 1);
+  EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(MainMenuTest, CtrlEnterOnItemSixOpensTheReportsMenu) {
   items({});
   script().key('6').key(kCtrlEnter);
@@ -248,10 +262,30 @@ TEST_F(MainMenuTest, ReportsAndSetupComeBackWithTheBarWhereItWas) {
   EXPECT_EQ(bar_item(), 6);
 
   for (int item : {1, 3, 7}) {
-    script().key(item == 7 ? 'x' : '0' + item).key(kF9);
+    // F9, then Esc on the setup introduction's prompt.
+    script().key(item == 7 ? 'x' : '0' + item).key(kF9).key(kEsc);
     EXPECT_FALSE(run_menu()) << item;
     EXPECT_EQ(bar_item(), item);
+    EXPECT_TRUE(shows(shown(), 6, 37, "MAIN MENU"));
   }
+}
+
+TEST_F(MainMenuTest, SetupLeavesActionAsItWas) {
+  items({});
+  auto& site = records::SITEINFO_FILE();
+  site.create();
+  site.add();
+  site.close();
+  records::reset_files();
+  // F9, Enter on the introduction, Ctrl-Enter on the site form: the record is written
+  // and the form reports back through ACTION.
+  script().keys({'2', kF9, kEnter, kCtrlEnter});
+  EXPECT_FALSE(run([] {
+    records::ACTION = 5;
+    MAIN();
+  }) != run::kExitScriptEnded);
+  EXPECT_EQ(records::ACTION, 5);
+  EXPECT_EQ(bar_item(), 2);
 }
 
 TEST_F(MainMenuTest, HelpShowsTheMainTopic) {

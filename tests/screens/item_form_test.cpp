@@ -1,4 +1,5 @@
 // The item form driven by key scripts on real inventory files.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,19 @@ TEST_F(ItemFormTest, EscOnTheConfirmationGoesBackIntoTheNotes) {
   script().keys({kEsc, kDown, kDown, kDown});
   EXPECT_TRUE(act_on(3, 8));
   EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(ItemFormTest, HelpShowsTheUpdateTopic) {
+  items({});
+  std::ofstream("ZENTORY.HLP") << "help\n@topic LOCATE_1 Locating\nBrowse the list here.\n"
+                               << "@topic UPDATE_1 Form\nFill in the item here.\n";
+  script().key(kF1);
+  add(1);
+  bool found = false;
+  for (int row = 1; row <= 25; ++row) {
+    found = found || shown().text(row).find("Fill in the item here.") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
