@@ -1,0 +1,48 @@
+// The order form.
+//
+//   1. The printer warning; cancelled: return, nothing printed, ACTION as it was.
+//   2. The warm-up carriage return, as a report of its own.
+//   3. Today's date and the city line into the form.
+//   4. Open the form's report: the whole form prints as its page header, the sender's
+//      lines refreshed from the site record in memory.
+//   5. The two one-CR blocks, then close: the footer's CR, 30 line feeds (the page's
+//      length, none of it used) and its own CR move the paper past the form.
+// There is no abort key. A printer failure is told once, at the end.
+#include "info/order_form.h"
+
+#include <string>
+
+#include "data/records/files.h"
+#include "info/order_form_layout.h"
+#include "platform/run/run_control.h"
+#include "reports/printer_notice.h"
+#include "reports/report_model.h"
+#include "screens/confirm.h"
+
+namespace zentory::info {
+
+void ORDER_FORM() {
+  using reports::Block;
+
+  if (!screens::CONFIRM()) return;
+  std::string notice = reports::print_warm_up_report();
+
+  reports::Report report({.page_length = order_form::kPageLength,
+                          .header = order_form::form(records::SIT),
+                          .footer = Block::carriage_return(),
+                          .page_number = nullptr});
+  report.header()->assign(order_form::kDate, static_cast<double>(run::TODAY()));
+  report.header()->assign(order_form::kCityLine, order_form::city_line(records::SIT));
+  report.open();
+  Block first = Block::carriage_return();
+  Block second = Block::carriage_return();
+  report.print(first);
+  report.print(second);
+  report.close();
+
+  // The warm-up and the form share the printer: a failure of both is one to the user.
+  if (notice.empty()) notice = report.error_notice();
+  if (!notice.empty()) reports::show_printer_notice(notice);
+}
+
+}  // namespace zentory::info

@@ -1,0 +1,203 @@
+// The contents of the six information pages, and the procedures that show them.
+#include <array>
+
+#include "info/closing.h"
+#include "info/order_menu.h"
+#include "info/page.h"
+
+namespace zentory::info {
+namespace {
+
+using namespace screens;
+
+constexpr Attr kText = kLightCyanOnBlue;
+constexpr Attr kHeading = kYellowOnBlue;
+constexpr Attr kAddressBox = kYellowOnBrown;
+
+// The column that centres a prompt on the 80-column row.
+constexpr int centred_col(std::string_view prompt) {
+  return (80 - static_cast<int>(prompt.size())) / 2 + 1;
+}
+
+constexpr std::string_view kProductSubtitle = "ZenTory Software Inventory Database";
+
+// ---- CLOSING: what the program is for. ----
+constexpr std::array kClosingLines = {
+    BodyLine{6, kCentred, "About ZenTory Software Inventory Database", kHeading},
+    BodyLine{8, 5, "As an organization grows, so does the software it owns: new titles, new", kText},
+    BodyLine{9, 5, "versions, more copies, and more licenses to keep track of every year.", kText},
+    BodyLine{11, 5, "ZenTory answers the questions that come up every day. Where is it", kText},
+    BodyLine{12, 5, "installed? Where are the original disks? What is the publisher's phone", kText},
+    BodyLine{13, 5, "number, and which serial number was this copy registered under?", kText},
+    BodyLine{15, 5, "It shows how many users each title is licensed for, so that the copies", kText},
+    BodyLine{16, 5, "in use never outnumber the licenses you have paid for.", kText},
+    BodyLine{18, 5, "Purchase dates, upgrades, costs and disposals are kept in one place, ready", kText},
+    BodyLine{19, 5, "for depreciation schedules, expense reports and the tax records.", kText},
+    BodyLine{21, 5, "Network versions of ZenTory are available for sites where several people", kText},
+    BodyLine{22, 5, "keep the inventory together.", kText},
+};
+
+// ---- CLOSING_2: planned features and the invitation to register. ----
+constexpr std::array kClosing2Lines = {
+    BodyLine{6, kCentred, "Planned for the Next Version", kHeading},
+    BodyLine{8, 9, "\x07 A hardware inventory: which machines each title is installed on", kText},
+    BodyLine{9, 9, "\x07 License counts checked against the installations on record", kText},
+    BodyLine{10, 9, "\x07 Listings sent to a disk file as well as to the printer", kText},
+    BodyLine{11, 9, "\x07 Reminders of maintenance contracts and upgrade renewals", kText},
+    BodyLine{12, 9, "\x07 Existing software lists read in from other programs", kText},
+    BodyLine{14, kCentred, "Please Register", kHeading},
+    BodyLine{16, 5, "ZenTory is shareware: you may try it free of charge, and if you go on", kText},
+    BodyLine{17, 5, "using it we ask you to register. Registered users receive the latest", kText},
+    BodyLine{18, 5, "version without these closing pages, a printed manual, notice of every", kText},
+    BodyLine{19, 5, "upgrade, and a say in which of the features above comes first.", kText},
+    BodyLine{21, 5, "The pages that follow give the license terms and tell you how to order.", kText},
+};
+constexpr std::string_view kClosing2Prompt = " Press [ENTER] For the License Terms ";
+
+// ---- LICENSE: the distribution terms. ----
+constexpr std::array kLicenseLines = {
+    BodyLine{6, kCentred, "ZenTory Shareware License", kHeading},
+    BodyLine{8, 5, "You may copy ZenTory and pass the copies on to others, provided that:", kText},
+    BodyLine{10, 7, "1. the program and its files are copied complete and unchanged;", kText},
+    BodyLine{11, 7, "2. no fee is charged beyond a small charge for the disk and postage;", kText},
+    BodyLine{12, 7, "3. it is not sold together with other products or services without", kText},
+    BodyLine{13, 7, "   written permission from Orivel Data Systems.", kText},
+    BodyLine{15, 5, "You may use ZenTory for a trial period of 30 days. After that, please", kText},
+    BodyLine{16, 5, "register it or stop using it. A registered copy may be used by one", kText},
+    BodyLine{17, 5, "person on one computer at a time; site licenses are available.", kText},
+    BodyLine{19, 5, "ZenTory is supplied as it is, without warranty of any kind. Orivel Data", kText},
+    BodyLine{20, 5, "Systems is not liable for any loss arising from its use or from being", kText},
+    BodyLine{21, 5, "unable to use it.", kText},
+};
+constexpr std::string_view kLicensePrompt = " Press [ENTER] To Find Out How to Order ";
+
+// ---- CLOSING_3: how to order. ----
+constexpr std::array kClosing3Boxes = {BodyBox{14, 22, 6, 38, kAddressBox}};
+constexpr std::array kClosing3Lines = {
+    BodyLine{6, kCentred, "How to Order ZenTory", kHeading},
+    BodyLine{8, 5, "The registered version of ZenTory costs $49.00, plus $5.00 for postage", kText},
+    BodyLine{9, 5, "and shipping. It is sent on the disk size of your choice and arrives", kText},
+    BodyLine{10, 5, "within two weeks of your order.", kText},
+    BodyLine{12, 5, "Washington State residents please add 8.2% sales tax.", kText},
+    BodyLine{15, kCentred, "Orivel Data Systems", kAddressBox},
+    BodyLine{16, kCentred, "1420 Cedar Ridge Road, Suite 5", kAddressBox},
+    BodyLine{17, kCentred, "Fernwick, WA 98999", kAddressBox},
+    BodyLine{18, kCentred, "Telephone (206) 555-0142", kAddressBox},
+    BodyLine{22, 5, "The last menu prints an order form with your name and address on it.", kText},
+};
+
+// ---- ABOUT_ME: the maker's company profile. ----
+constexpr std::array kAboutMeLines = {
+    BodyLine{6, 5, "Orivel Data Systems is a small firm of consultants that designs, builds", kText},
+    BodyLine{7, 5, "and looks after database software for businesses, schools and public", kText},
+    BodyLine{8, 5, "offices, from a single PC to a whole network.", kText},
+    BodyLine{10, kCentred, "\"Software that fits the way you already work.\"", kHeading},
+    BodyLine{12, kCentred, "Our Specialties", kHeading},
+    BodyLine{14, 9, "\x07 Database design", kText},
+    BodyLine{15, 9, "\x07 Custom business software", kText},
+    BodyLine{16, 9, "\x07 Inventory and asset control", kText},
+    BodyLine{17, 9, "\x07 Accounting interfaces", kText},
+    BodyLine{18, 9, "\x07 Software license audits", kText},
+    BodyLine{14, 45, "\x07 Network installation", kText},
+    BodyLine{15, 45, "\x07 Data conversion", kText},
+    BodyLine{16, 45, "\x07 Training and seminars", kText},
+    BodyLine{17, 45, "\x07 Program maintenance", kText},
+    BodyLine{18, 45, "\x07 Technical writing", kText},
+    BodyLine{21, 5, "Call us to talk a project over; the first consultation is free.", kText},
+};
+
+// ---- ABOUT_ORIVEL: the maker's other products. ----
+constexpr std::array kAboutOrivelLines = {
+    BodyLine{5, kCentred, "Other Products from Orivel Data Systems and Pinecrow Software", kHeading},
+    BodyLine{7, 5, "Orivel CallBook", kHeading},
+    BodyLine{7, 68, "$39.00", kHeading},
+    BodyLine{8, 7, "Names, addresses and telephone numbers of every contact, with a log of", kText},
+    BodyLine{9, 7, "each call and a reminder list for the calls still to make.", kText},
+    BodyLine{11, 5, "Orivel HourLog", kHeading},
+    BodyLine{11, 68, "$59.00", kHeading},
+    BodyLine{12, 7, "Time and billing for consultants: hours by client and project, and", kText},
+    BodyLine{13, 7, "invoices printed from them at the end of the month.", kText},
+    BodyLine{15, 5, "Pinecrow ShelfMark", kHeading},
+    BodyLine{15, 68, "$29.00", kHeading},
+    BodyLine{16, 7, "A catalog for small libraries and collections: books, tapes and", kText},
+    BodyLine{17, 7, "manuals by title, author and shelf, with loans and returns.", kText},
+    BodyLine{20, 5, "Each runs on the same PCs as ZenTory and is ordered the same way.", kText},
+};
+
+constexpr Page kClosing{
+    .subtitle = kProductSubtitle,
+    .lines = kClosingLines,
+    .boxes = {},
+    .prompt = " Press [ENTER] For More Information ",
+    .prompt_col = 23,
+    .prompt_colour = kBlueOnLightGrey,
+    .dated = true,
+    .maps_esc_to_enter = true,
+    .next = CLOSING_2,
+};
+constexpr Page kClosing2{
+    .subtitle = kProductSubtitle,
+    .lines = kClosing2Lines,
+    .boxes = {},
+    .prompt = kClosing2Prompt,
+    .prompt_col = centred_col(kClosing2Prompt),
+    .prompt_colour = kBlueOnLightGrey,
+    .dated = true,
+    .maps_esc_to_enter = false,
+    .next = LICENSE,
+};
+constexpr Page kLicense{
+    .subtitle = "Distribution License",
+    .lines = kLicenseLines,
+    .boxes = {},
+    .prompt = kLicensePrompt,
+    .prompt_col = centred_col(kLicensePrompt),
+    .prompt_colour = kBlueOnLightGrey,
+    .dated = false,
+    .maps_esc_to_enter = false,
+    .next = CLOSING_3,
+};
+constexpr Page kClosing3{
+    .subtitle = kProductSubtitle,
+    .lines = kClosing3Lines,
+    .boxes = kClosing3Boxes,
+    .prompt = " Press [Enter] For The Last of the Propaganda ",
+    .prompt_col = 18,
+    .prompt_colour = kBlackOnLightGrey,
+    .dated = false,
+    .maps_esc_to_enter = false,
+    .next = ORDER_MENU,
+};
+constexpr Page kAboutMe{
+    .subtitle = "Technology  Consultants",
+    .lines = kAboutMeLines,
+    .boxes = {},
+    .prompt = " Press [ENTER] to Return to Previous ",
+    .prompt_col = 23,
+    .prompt_colour = kBlueOnLightGrey,
+    .dated = false,
+    .maps_esc_to_enter = false,
+    .next = nullptr,
+};
+constexpr Page kAboutOrivel{
+    .subtitle = "Pinecrow Software",
+    .lines = kAboutOrivelLines,
+    .boxes = {},
+    .prompt = " Press [ENTER] To Return to Previous ",
+    .prompt_col = 23,
+    .prompt_colour = kBlueOnLightGrey,
+    .dated = false,
+    .maps_esc_to_enter = false,
+    .next = nullptr,
+};
+
+}  // namespace
+
+void CLOSING() { show_page(kClosing); }
+void CLOSING_2() { show_page(kClosing2); }
+void LICENSE() { show_page(kLicense); }
+void CLOSING_3() { show_page(kClosing3); }
+void ABOUT_ME() { show_page(kAboutMe); }
+void ABOUT_ORIVEL() { show_page(kAboutOrivel); }
+
+}  // namespace zentory::info

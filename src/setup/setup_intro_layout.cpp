@@ -1,0 +1,55 @@
+// The setup introduction's pop-up: a double box with two separators, three lines on what
+// setup does, the prompt, and a drop shadow whose two corner cells show the screen
+// beneath. Positions are relative to the window, which opens next to the current field.
+#include "setup/setup_layouts.h"
+
+namespace zentory::setup {
+namespace {
+
+using namespace screens;
+namespace g = glyphs;
+
+constexpr Attr kBase = kLightCyanOnBlue;
+constexpr Attr kPromptColour = kBlueOnLightGrey;
+constexpr Attr kShadow = kBlackOnBlack;
+
+// The window with its shadow; the box is one column narrower and one row shorter.
+constexpr int kRows = 10, kCols = 67;
+constexpr int kBoxRows = kRows - 1, kBoxCols = kCols - 1;
+
+Element separator(int row) {
+  return hline(row, 1, kBoxCols, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft,
+               kBase);
+}
+
+}  // namespace
+
+ScreenDefinition setup_intro_definition() {
+  ScreenDefinition s;
+  s.rows = kRows;
+  s.cols = kCols;
+  s.base = kBase;
+  s.popup = true;
+  auto& e = s.elements;
+
+  append(e, box(1, 1, kBoxRows, kBoxCols, Line::kDouble, kBase));
+  e.push_back(separator(3));
+  e.push_back(separator(7));
+  e.push_back(area(2, kCols, kRows - 1, 1, kShadow));
+  e.push_back(area(kRows, 2, 1, kCols - 1, kShadow));
+  e.push_back(transparent_area(1, kCols, 1, 1));
+  e.push_back(transparent_area(kRows, 1, 1, 1));
+
+  e.push_back(text(2, 20, "Introduction to ZenTory Setup", kBase));
+  e.push_back(text(4, 3, "Setup is where you tell ZenTory the name and address that you", kBase));
+  e.push_back(text(5, 3, "want to appear on  your  reports.   It writes a single record", kBase));
+  e.push_back(text(6, 3, "data file, SITEINFO.DAT", kBase));
+
+  e.push_back(marker(6, 26));                                                // kBackOutMarker
+  e.push_back(pause(8, 21, " Press [Enter] to Continue ", kPromptColour));  // kPrompt
+  e.push_back(marker(8, 48));                                                // kGoOnMarker
+  e.push_back(pause(8, 48, ""));
+  return s;
+}
+
+}  // namespace zentory::setup

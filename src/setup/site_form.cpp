@@ -1,0 +1,72 @@
+// The site form.
+//
+// Start: open the form, read record 1 of the site file into the buffer, show it.
+// Each pass: today's date (not while the fields are being finished); terminators
+// Ctrl-Enter and Ctrl-Esc; accept; then
+//   Ctrl-Esc leaves without writing;
+//   Ctrl-Enter takes every value shown and finishes the fields from the next one on,
+//     which ends at the write marker;
+//   the first marker completing with Esc (Esc or Up in the company field) leaves without
+//     writing;
+//   the marker after the ZIP code writes the buffer back as record 1; a failure goes to
+//     the stop prompt, and continuing there goes on as if it had been written.
+// Each entry field has put its value into the buffer as it completed: leaving without
+// writing keeps those values in memory until the record is read again.
+#include "setup/site_form.h"
+
+#include <string>
+
+#include "data/records/files.h"
+#include "data/records/globals.h"
+#include "platform/run/run_control.h"
+#include "platform/terminal/keys.h"
+#include "screens/screen.h"
+#include "setup/setup_layouts.h"
+
+namespace zentory::setup {
+
+namespace {
+constexpr std::int32_t kSiteRecord = 1;
+}  // namespace
+
+void SET_UP() {
+  using namespace screens;
+  using namespace terminal;  // key codes
+
+  const ScreenDefinition definition = site_form_definition();
+  Screen screen = OPEN_SCREEN(definition);
+  HIDE_CURSOR();
+  records::SiteFile& site_file = records::SITEINFO_FILE();
+  site_file.get(kSiteRecord);
+  SHOW_VALUES();
+
+  bool finishing = false;
+  for (;;) {
+    if (!finishing) SET_DISPLAY(form::kDateId, run::TODAY());
+    TERMINATOR_KEYS();
+    TERMINATOR_KEYS(kCtrlEnter);
+    TERMINATOR_KEYS(kCtrlEsc);
+    ACCEPT();
+    const int key = LAST_KEY();
+    const int field = COMPLETED_FIELD();
+
+    if (key == kCtrlEsc) return;
+    if (key == kCtrlEnter) {
+      TAKE_VALUES();
+      GO_TO_FIELD(kNextField);
+      FINISH_FIELDS();
+      finishing = true;
+    } else if (field == form::kBackOutMarker) {
+      if (key == kEsc) return;
+    } else if (field == form::kWriteMarker) {
+      site_file.put();
+      if (!records::error_text().empty()) {
+        run::STOP("Error: " + records::error_text() + " Changing SITEINFO");
+      }
+      records::ACTION = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace zentory::setup
