@@ -243,7 +243,7 @@ TEST_F(OpeningScreenTest, EscThenEnterClosesTheOpeningScreenAndGoesOnToTheMenu) 
 }
 
 TEST_F(OpeningScreenTest, EscThenEscEndsThroughTheEndProcedure) {
-  keys.key(kEsc).pause(20).key(kEsc);
+  keys.key(kEsc).pause(20).key(kEsc).key(kCtrlEsc);  // Ctrl-Esc ends the closing pages
   EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
 
   EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
@@ -252,7 +252,7 @@ TEST_F(OpeningScreenTest, EscThenEscEndsThroughTheEndProcedure) {
 }
 
 TEST_F(OpeningScreenTest, EscIsEscAgainAfterTheClosingPagesTranslatedIt) {
-  keys.key(kEsc).pause(20).key(kEsc);
+  keys.key(kEsc).pause(20).key(kEsc).key(kCtrlEsc);  // Ctrl-Esc ends the closing pages
   EXPECT_EQ(run([] {
               screens::MAP_KEY(kEsc, kEnter);
               run::ORIVEL();

@@ -32,7 +32,8 @@ class RunFlowTest : public StartupTest {
 
 TEST_F(RunFlowTest, FirstStartInAnEmptyDirectoryReachesTheMenuAndEndsWithZero) {
   // The notice, the opening screen, the menu: typed one after the other.
-  keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc);
+  // Ctrl-Esc at the end leaves the closing pages at once.
+  keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc).key(kCtrlEsc);
 
   EXPECT_EQ(run(run::ZENTORY), run::kExitNormal);
 
@@ -50,12 +51,12 @@ TEST_F(RunFlowTest, FirstStartInAnEmptyDirectoryReachesTheMenuAndEndsWithZero) {
 }
 
 TEST_F(RunFlowTest, SecondStartFindsItsFilesAndAsksNothing) {
-  keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc);
+  keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc).key(kCtrlEsc);
   ASSERT_EQ(run(run::ZENTORY), run::kExitNormal);
   const std::string site = file_bytes("SITEINFO.DAT");
 
   ScriptedBackend second;
-  second.key('a').pause(20).key(kEsc);
+  second.key('a').pause(20).key(kEsc).key(kCtrlEsc);
   records::reset_files();
   ASSERT_EQ(run::run_program(second, run::ZENTORY), run::kExitNormal);
 
@@ -74,7 +75,8 @@ TEST_F(RunFlowTest, AFatalErrorAfterTheEndProcedureWasRegisteredStillEndsWithZer
   refusing.refuse("SITEINFO.DAT", {files::OpenMode::kReadOnly, files::OpenMode::kReadWrite},
                   EACCES);
   use_file_system(refusing);
-  keys.keys({kEnter, kEnter});  // continue from the prompt, then end the fatal report
+  // Continue from the prompt, end the fatal report, leave the closing pages.
+  keys.keys({kEnter, kEnter, kCtrlEsc});
 
   EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: ACCESS DENIED"), 1);
@@ -85,7 +87,7 @@ TEST_F(RunFlowTest, QuitFromTheFirstStartUpPromptEndsWithZero) {
   make_inventory(1);
   make_site_file({"Acme Widgets"});
   remove_file("ZENTORY.MEM");
-  keys.key(kEsc);
+  keys.key(kEsc).key(kCtrlEsc);  // quit, then leave the closing pages
 
   EXPECT_EQ(run(run::ZENTORY), run::kExitNormal);
   EXPECT_EQ(prompts_showing("Cannot Open Memo File for ZENTORY.DATMEMO FILE NOT FOUND"), 1);
