@@ -137,9 +137,9 @@ void measure(int items, int repetitions) {
   }
   for (int r = 0; r < repetitions; ++r) {
     script.type(data::integer_to_text(target(random))).pause(60);
-    script.key(kEnter);                 // change the item under the bar
-    script.type("Z");                   // into its product name
-    script.key(kCtrlEnter);             // save
+    script.key(kEnter);      // change the item under the bar
+    script.type("Z");        // into its product name
+    script.key(kCtrlEnter);  // save
   }
   script.key(kCtrlEsc);
   TimingBackend timing(script);
@@ -148,8 +148,7 @@ void measure(int items, int repetitions) {
   for (const char* name : {"locator", "page_down", "last_page", "save"}) {
     const auto it = timing.samples().find(name);
     const std::size_t count = it == timing.samples().end() ? 0 : it->second.size();
-    std::printf("ROW %s items=%d median_ms=%.4f\n", name, items,
-                count ? median(it->second) : 0.0);
+    std::printf("ROW %s items=%d median_ms=%.4f\n", name, items, count ? median(it->second) : 0.0);
     std::fprintf(stderr, "%s at %d items: %zu samples\n", name, items, count);
   }
 }

@@ -33,7 +33,7 @@ using namespace screens;
 using namespace terminal;  // key codes
 
 // Items 1 to 6 by number; item 7 leaves the menu.
-constexpr std::array<void (*)(), 6> kItemProcedures = {SHO_ITEM, SHO_PRODUCT,  SHO_PUB,
+constexpr std::array<void (*)(), 6> kItemProcedures = {SHO_ITEM,     SHO_PRODUCT,  SHO_PUB,
                                                        SHO_WHEREINS, SHO_WHERESTO, REPORTS};
 constexpr int kExitItem = 7;
 

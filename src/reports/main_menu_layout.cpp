@@ -1,9 +1,10 @@
 // The main menu: a yellow double box, the seven items on a cyan panel (item 7 beside the
 // F-9 key cap), today's date, the item count and the memory line.
+#include "reports/main_menu_layout.h"
+
 #include <string>
 
 #include "data/picture.h"
-#include "reports/main_menu_layout.h"
 
 namespace zentory::reports {
 namespace {
@@ -34,11 +35,14 @@ ScreenDefinition main_menu_definition(MenuSelection& selection) {
   auto& e = s.elements;
 
   // The box: top, title divider, legend divider, bottom, and the sides between.
-  e.push_back(hline(1, kLeft, kWidth, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight, kBox));
+  e.push_back(
+      hline(1, kLeft, kWidth, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight, kBox));
   append(e, sides(2, 3, kLeft, kRight, Line::kDouble, kBox));
-  e.push_back(hline(4, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
+  e.push_back(
+      hline(4, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
   append(e, sides(5, 22, kLeft, kRight, Line::kDouble, kBox));
-  e.push_back(hline(23, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
+  e.push_back(
+      hline(23, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
   append(e, sides(24, 24, kLeft, kRight, Line::kDouble, kBox));
   e.push_back(hline(25, kLeft, kWidth, g::kDoubleBottomLeft, g::kDoubleHorizontal,
                     g::kDoubleBottomRight, kBox));

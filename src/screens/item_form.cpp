@@ -68,10 +68,17 @@ void refresh_header() {
 void write_record(int action) {
   records::InventoryFile& file = records::ZENTORY_FILE();
   switch (action) {
-    case 1: file.add(); break;
-    case 2: file.put(); break;
-    case 3: file.remove(); break;
-    default: break;
+    case 1:
+      file.add();
+      break;
+    case 2:
+      file.put();
+      break;
+    case 3:
+      file.remove();
+      break;
+    default:
+      break;
   }
 }
 
@@ -151,7 +158,8 @@ void UPD_ZENTORY() {
         }
         break;
 
-      default: break;
+      default:
+        break;
     }
   }
 }

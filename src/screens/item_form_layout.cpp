@@ -1,10 +1,11 @@
 // The item form's screen: three header boxes, the item's fields in four groups, the
 // notes, and the key legend.
+#include "screens/item_form_layout.h"
+
 #include <string>
 
 #include "data/picture.h"
 #include "data/records/files.h"
-#include "screens/item_form_layout.h"
 
 namespace zentory::screens {
 namespace {
@@ -73,9 +74,10 @@ ScreenDefinition item_form_definition(std::int16_t* users) {
     e.push_back(hline(row, 1, 80, g::kDoubleSingleTeeRight, g::kSingleHorizontal,
                       g::kDoubleSingleTeeLeft, kFrame));
   }
-  e.push_back(hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
-  e.push_back(hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight,
-                    kFrame));
+  e.push_back(
+      hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(
+      hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kFrame));
 
   // Header.
   e.push_back(text(2, 3, "Item Number:", kBase));

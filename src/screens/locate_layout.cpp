@@ -42,8 +42,8 @@ ScreenDefinition locate_screen_definition(const LocateVariant& v, int* slot) {
   append(e, sides(5, 21, 1, 80, Line::kDouble, kBase));
   e.push_back(hline(22, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBase));
   append(e, sides(23, 24, 1, 80, Line::kDouble, kBase));
-  e.push_back(hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight,
-                    kBase));
+  e.push_back(
+      hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kBase));
 
   e.push_back(text(2, 18, "ZenTory Software Tracking and Compliance System", kBase));
   e.push_back(area(3, v.area_first_col, 1, v.area_last_col - v.area_first_col + 1, kYellowOnBlue));
@@ -56,10 +56,13 @@ ScreenDefinition locate_screen_definition(const LocateVariant& v, int* slot) {
   e.push_back(area(kListRow, kListCol, kPanelRows, kListWidth, kPanel));
   // Field 3; backing out of it goes to the second marker.
   e.push_back(point(kListRow, kListCol, kSlotHeight, kListWidth, kSlotGroup, kBar, kSecondMarker));
-  e.push_back(in_group(kSlotGroup, display(kSlotItemId, kListRow, 4, data::pictures::item_number())));
+  e.push_back(
+      in_group(kSlotGroup, display(kSlotItemId, kListRow, 4, data::pictures::item_number())));
   e.push_back(in_group(kSlotGroup, screen_string(kSlotFirstLineId, kListRow, 9, kFirstLineWidth)));
-  e.push_back(in_group(kSlotGroup, screen_string(kSlotSecondLineId, kListRow + 1, 9, kSecondLineWidth)));
-  e.push_back(in_group(kSlotGroup, screen_string(kSlotSeparatorId, kListRow + 2, kListCol, kListWidth)));
+  e.push_back(
+      in_group(kSlotGroup, screen_string(kSlotSecondLineId, kListRow + 1, 9, kSecondLineWidth)));
+  e.push_back(
+      in_group(kSlotGroup, screen_string(kSlotSeparatorId, kListRow + 2, kListCol, kListWidth)));
 
   const std::string up_down{g::kUpArrow, g::kDownArrow};
   e.push_back(text(23, 6, "Use", kBase));

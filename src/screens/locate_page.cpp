@@ -25,8 +25,12 @@
 namespace zentory::screens {
 namespace {
 
-records::InventoryFile& inventory() { return records::ZENTORY_FILE(); }
-bool last_read_ok() { return records::error_code() == 0; }
+records::InventoryFile& inventory() {
+  return records::ZENTORY_FILE();
+}
+bool last_read_ok() {
+  return records::error_code() == 0;
+}
 
 }  // namespace
 

@@ -48,7 +48,9 @@ class KeyCache {
 class LocateScreen {
  public:
   explicit LocateScreen(const LocateVariant& variant)
-      : variant_(variant), list_(variant), definition_(locate_screen_definition(variant, list_.slot_variable())) {}
+      : variant_(variant),
+        list_(variant),
+        definition_(locate_screen_definition(variant, list_.slot_variable())) {}
 
   void run();
 
@@ -188,7 +190,10 @@ void LocateScreen::act_on_list(int key) {
   place_cursor_in_locator();
   put_locator_in_buffer();
   if (is_locator_key(key)) {
-    // Still typing? Then the next key extends the locator before anything moves.
+    // Still typing? Then the next key extends the locator before anything moves. Only
+    // locator keys wait: any other key has emptied the locator, and the key typed right
+    // after it (the first letter of a product after Ins) must reach the form, not the
+    // locator.
     const int waiting = WAIT_KEY(kLocatorPause);
     if (is_locator_key(waiting)) {
       GO_TO_FIELD(kListField);
@@ -198,23 +203,38 @@ void LocateScreen::act_on_list(int key) {
   }
 
   switch (key) {
-    case kIns: add_item(); break;
+    case kIns:
+      add_item();
+      break;
     case kEnter:
-    case kCtrlEnter: change_item(); break;
-    case kDel: delete_item(); break;
-    case kDown: list_.scroll_down_one(); break;
-    case kPgDn: list_.page_down(); break;
+    case kCtrlEnter:
+      change_item();
+      break;
+    case kDel:
+      delete_item();
+      break;
+    case kDown:
+      list_.scroll_down_one();
+      break;
+    case kPgDn:
+      list_.page_down();
+      break;
     case kCtrlPgDn:
       list_.last_page();
       list_.set_slot(list_.page().count());
       break;
-    case kUp: list_.scroll_up_one(); break;
-    case kPgUp: list_.page_up(); break;
+    case kUp:
+      list_.scroll_up_one();
+      break;
+    case kPgUp:
+      list_.page_up();
+      break;
     case kCtrlPgUp:
       list_.first_page();
       list_.set_slot(1);
       break;
-    default: break;
+    default:
+      break;
   }
   // The list stays the current field, so the next key reaches it directly (and a
   // locator being typed keeps its text).

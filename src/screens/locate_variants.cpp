@@ -7,20 +7,33 @@ namespace {
 
 using records::InventoryRecord;
 
-// key, title, title column, colour area, arrow, locator column, width and colour,
-// marker column, buffer field of the locator.
-const LocateVariant kByItem{records::BY_ITEM, "Locate By Item Number", 24, 24, 44, 46,
-                            53, 4, kBlackOnLightGrey, 57, nullptr};
-const LocateVariant kByProduct{records::BY_PRODUCT, "Locate By Product Name", 11, 9, 44, 34,
-                               41, 30, kYellowOnBlue, 71, &InventoryRecord::PRODUCT};
-const LocateVariant kByPublisher{records::BY_PUB, "Locate By Publisher", 12, 12, 44, 32,
-                                 39, 30, kFromBeneath, 69, &InventoryRecord::PUB};
-const LocateVariant kByWhereInstalled{records::BY_WHEREINS, "Locate By Installation Location",
-                                      6, 6, 44, 38, 45, 30, kYellowOnBlue, 75,
-                                      &InventoryRecord::WHEREINS};
-const LocateVariant kByWhereStored{records::BY_WHERESTO, "Locate By Disk Storage Location",
-                                   6, 6, 44, 38, 45, 30, kYellowOnBlue, 75,
-                                   &InventoryRecord::WHERESTO};
+// clang-format off
+const LocateVariant kByItem{
+    .key = records::BY_ITEM, .title = "Locate By Item Number", .title_col = 24,
+    .area_first_col = 24, .area_last_col = 44, .arrow_col = 46,
+    .locator_col = 53, .locator_width = 4, .locator_colour = kBlackOnLightGrey,
+    .marker_col = 57, .text_field = nullptr};
+const LocateVariant kByProduct{
+    .key = records::BY_PRODUCT, .title = "Locate By Product Name", .title_col = 11,
+    .area_first_col = 9, .area_last_col = 44, .arrow_col = 34,
+    .locator_col = 41, .locator_width = 30, .locator_colour = kYellowOnBlue,
+    .marker_col = 71, .text_field = &InventoryRecord::PRODUCT};
+const LocateVariant kByPublisher{
+    .key = records::BY_PUB, .title = "Locate By Publisher", .title_col = 12,
+    .area_first_col = 12, .area_last_col = 44, .arrow_col = 32,
+    .locator_col = 39, .locator_width = 30, .locator_colour = kFromBeneath,
+    .marker_col = 69, .text_field = &InventoryRecord::PUB};
+const LocateVariant kByWhereInstalled{
+    .key = records::BY_WHEREINS, .title = "Locate By Installation Location", .title_col = 6,
+    .area_first_col = 6, .area_last_col = 44, .arrow_col = 38,
+    .locator_col = 45, .locator_width = 30, .locator_colour = kYellowOnBlue,
+    .marker_col = 75, .text_field = &InventoryRecord::WHEREINS};
+const LocateVariant kByWhereStored{
+    .key = records::BY_WHERESTO, .title = "Locate By Disk Storage Location", .title_col = 6,
+    .area_first_col = 6, .area_last_col = 44, .arrow_col = 38,
+    .locator_col = 45, .locator_width = 30, .locator_colour = kYellowOnBlue,
+    .marker_col = 75, .text_field = &InventoryRecord::WHERESTO};
+// clang-format on
 
 }  // namespace
 

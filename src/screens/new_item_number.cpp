@@ -20,8 +20,7 @@ ScreenDefinition used_up_notice() {
   s.elements.push_back(text(kTop + 1, kLeft + 16, "Cannot Add an Item", kYellowOnRed));
   s.elements.push_back(
       text(kTop + 3, kLeft + 4, "The highest item number, 32767, is in use:", kWhiteOnRed));
-  s.elements.push_back(
-      text(kTop + 4, kLeft + 4, "no number is left for a new item.", kWhiteOnRed));
+  s.elements.push_back(text(kTop + 4, kLeft + 4, "no number is left for a new item.", kWhiteOnRed));
   s.elements.push_back(pause(kTop + 5, kLeft + 11, " Press any key to continue ", kYellowOnRed));
   return s;
 }

@@ -1,4 +1,6 @@
 // The main menu driven by key scripts on real inventory files.
+#include "reports/main_menu.h"
+
 #include <fstream>
 #include <regex>
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/run/memory.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
-#include "reports/main_menu.h"
 #include "reports/memory_line.h"
 #include "screens/inventory_fixture.h"
 
@@ -18,8 +19,8 @@ namespace {
 using namespace terminal;
 using reports::MAIN;
 
-constexpr std::uint8_t kBase = 0x17, kBox = 0x1E, kPanel = 0x30, kShadow = 0x00,
-                       kItemBar = 0x03, kExitBar = 0x4E;
+constexpr std::uint8_t kBase = 0x17, kBox = 0x1E, kPanel = 0x30, kShadow = 0x00, kItemBar = 0x03,
+                       kExitBar = 0x4E;
 
 // Rows of menu items 1 to 6 (item 7 is at row 19, column 33).
 constexpr int kItemRow[] = {0, 9, 10, 11, 12, 13, 15};
@@ -27,7 +28,9 @@ constexpr int kItemRow[] = {0, 9, 10, 11, 12, 13, 15};
 class MainMenuTest : public InventoryTest {
  protected:
   // True when MAIN returned by itself rather than waiting when the script ran out.
-  bool run_menu() { return run([] { MAIN(); }) != run::kExitScriptEnded; }
+  bool run_menu() {
+    return run([] { MAIN(); }) != run::kExitScriptEnded;
+  }
 
   // The item (1..7) the bar is on, or 0.
   int bar_item() {
@@ -106,7 +109,8 @@ TEST_F(MainMenuTest, ItemsLieOnTheCyanPanelWithShadowsAndTheKeyCap) {
 
   // Item 1 carries the bar, 35 wide; the rest of the panel is black on cyan.
   EXPECT_TRUE(coloured(s, 9, 24, 35, kItemBar));
-  for (int row : {8, 10, 11, 12, 13, 14, 15, 16}) EXPECT_TRUE(coloured(s, row, 23, 37, kPanel)) << row;
+  for (int row : {8, 10, 11, 12, 13, 14, 15, 16})
+    EXPECT_TRUE(coloured(s, row, 23, 37, kPanel)) << row;
   EXPECT_TRUE(coloured(s, 9, 23, 1, kPanel));
   EXPECT_TRUE(coloured(s, 9, 59, 1, kPanel));
   for (int row = 9; row <= 17; ++row) EXPECT_TRUE(coloured(s, row, 60, 1, kShadow)) << row;
@@ -169,15 +173,16 @@ TEST_P(MainMenuBarTest, KeysMoveTheBarWithoutChoosing) {
   EXPECT_EQ(bar_item(), GetParam().bar);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menu, MainMenuBarTest,
-    ::testing::Values(BarCase{"StartsOnItemOne", {}, 1}, BarCase{"DownMoves", {kDown, kDown}, 3},
-                      BarCase{"UpFromTheTopWrapsToExit", {kUp}, 7},
-                      BarCase{"DownFromExitWrapsToTheTop", {kUp, kDown}, 1},
-                      BarCase{"DigitMovesToItsItem", {'5'}, 5},
-                      BarCase{"UpperCaseX", {'X'}, 7}, BarCase{"LowerCaseX", {'x'}, 7},
-                      BarCase{"HomeAndEnd", {kEnd, kHome, kDown}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuBarTest,
+                         ::testing::Values(BarCase{"StartsOnItemOne", {}, 1},
+                                           BarCase{"DownMoves", {kDown, kDown}, 3},
+                                           BarCase{"UpFromTheTopWrapsToExit", {kUp}, 7},
+                                           BarCase{"DownFromExitWrapsToTheTop", {kUp, kDown}, 1},
+                                           BarCase{"DigitMovesToItsItem", {'5'}, 5},
+                                           BarCase{"UpperCaseX", {'X'}, 7},
+                                           BarCase{"LowerCaseX", {'x'}, 7},
+                                           BarCase{"HomeAndEnd", {kEnd, kHome, kDown}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Leaving ----
 
@@ -212,7 +217,9 @@ TEST_P(MainMenuCallTest, ChosenItemOpensItsLocateScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Items, MainMenuCallTest,
     ::testing::Values(CallCase{"EnterOnItemOne", {kEnter}, 24, "Locate By Item Number"},
-                      CallCase{"CtrlEnterChoosesTheHighlightedItem", {'2', kCtrlEnter}, 11,
+                      CallCase{"CtrlEnterChoosesTheHighlightedItem",
+                               {'2', kCtrlEnter},
+                               11,
                                "Locate By Product Name"},
                       CallCase{"Three", {'3', kEnter}, 12, "Locate By Publisher"},
                       CallCase{"Four", {'4', kEnter}, 6, "Locate By Installation Location"},
@@ -281,9 +288,9 @@ TEST_F(MainMenuTest, SetupLeavesActionAsItWas) {
   // and the form reports back through ACTION.
   script().keys({'2', kF9, kEnter, kCtrlEnter});
   EXPECT_FALSE(run([] {
-    records::ACTION = 5;
-    MAIN();
-  }) != run::kExitScriptEnded);
+                 records::ACTION = 5;
+                 MAIN();
+               }) != run::kExitScriptEnded);
   EXPECT_EQ(records::ACTION, 5);
   EXPECT_EQ(bar_item(), 2);
 }

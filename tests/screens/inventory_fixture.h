@@ -133,7 +133,8 @@ class InventoryTest : public ScreenTest {
   static std::vector<int> slot_items(const terminal::CellScreen& screen) {
     std::vector<int> shown;
     for (int slot = 1; slot <= 5; ++slot) {
-      shown.push_back(static_cast<int>(data::text_to_number(screen.text(6 + 3 * (slot - 1), 4, 4))));
+      shown.push_back(
+          static_cast<int>(data::text_to_number(screen.text(6 + 3 * (slot - 1), 4, 4))));
     }
     return shown;
   }

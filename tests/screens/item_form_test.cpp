@@ -1,4 +1,6 @@
 // The item form driven by key scripts on real inventory files.
+#include "screens/item_form.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screens/inventory_fixture.h"
-#include "screens/item_form.h"
 
 namespace zentory::testing {
 namespace {
@@ -17,8 +18,7 @@ namespace {
 using namespace terminal;
 using screens::UPD_ZENTORY;
 
-constexpr std::uint8_t kBase = 0x17, kFrame = 0x1F, kYellow = 0x1E, kEntry = 0x70,
-                       kSelected = 0x0E;
+constexpr std::uint8_t kBase = 0x17, kFrame = 0x1F, kYellow = 0x1E, kEntry = 0x70, kSelected = 0x0E;
 
 class ItemFormTest : public InventoryTest {
  protected:
@@ -57,10 +57,12 @@ TEST_F(ItemFormTest, FrameHeaderAndLegendStandWhereTheLayoutPutsThem) {
   add(7);
   const auto& s = shown();
 
-  EXPECT_TRUE(shows(s, 1, 1, "\xC9" + std::string(19, '\xCD') + "\xCB" + std::string(37, '\xCD') +
-                                 "\xCB" + std::string(20, '\xCD') + "\xBB"));
-  EXPECT_TRUE(shows(s, 4, 1, "\xCC" + std::string(19, '\xCD') + "\xCA" + std::string(37, '\xCD') +
-                                 "\xCA" + std::string(20, '\xCD') + "\xB9"));
+  EXPECT_TRUE(shows(s, 1, 1,
+                    "\xC9" + std::string(19, '\xCD') + "\xCB" + std::string(37, '\xCD') + "\xCB" +
+                        std::string(20, '\xCD') + "\xBB"));
+  EXPECT_TRUE(shows(s, 4, 1,
+                    "\xCC" + std::string(19, '\xCD') + "\xCA" + std::string(37, '\xCD') + "\xCA" +
+                        std::string(20, '\xCD') + "\xB9"));
   for (int row : {9, 13, 17, 19}) {
     EXPECT_TRUE(shows(s, row, 1, "\xC7" + std::string(78, '\xC4') + "\xB6")) << row;
   }
@@ -139,9 +141,9 @@ TEST_F(ItemFormTest, PromptsAndEntryFieldsStandWhereTheFieldTableSays) {
     int row, col, width;
   };
   // Product Name (5, 19) has the cursor; every other entry field is black on light grey.
-  const Entry entries[] = {{5, 64, 15}, {6, 19, 30}, {6, 64, 6},  {7, 19, 13}, {7, 38, 4},
-                           {7, 64, 3},  {8, 19, 30}, {10, 49, 30}, {11, 49, 30}, {12, 49, 30},
-                           {14, 22, 8}, {14, 69, 10}, {15, 71, 8}, {16, 71, 8}};
+  const Entry entries[] = {{5, 64, 15}, {6, 19, 30},  {6, 64, 6},   {7, 19, 13},  {7, 38, 4},
+                           {7, 64, 3},  {8, 19, 30},  {10, 49, 30}, {11, 49, 30}, {12, 49, 30},
+                           {14, 22, 8}, {14, 69, 10}, {15, 71, 8},  {16, 71, 8}};
   for (const Entry& e : entries) {
     EXPECT_TRUE(coloured(s, e.row, e.col, e.width, kEntry)) << e.row << "," << e.col;
     EXPECT_TRUE(coloured(s, e.row, e.col - 1, 1, kBase)) << e.row << "," << e.col;
@@ -171,23 +173,29 @@ TEST_P(ItemFormSelectionTest, FieldWithTheCursorShowsItsSelectedColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     AcceptOrder, ItemFormSelectionTest,
-    ::testing::Values(SelectionCase{0, 5, 19, 30, kSelected}, SelectionCase{1, 5, 64, 15, kSelected},
-                      SelectionCase{2, 6, 19, 30, kSelected}, SelectionCase{3, 6, 64, 6, kSelected},
-                      SelectionCase{4, 7, 19, 13, kSelected}, SelectionCase{5, 7, 38, 4, kSelected},
-                      SelectionCase{6, 7, 64, 3, kSelected}, SelectionCase{7, 8, 19, 30, kSelected},
-                      SelectionCase{8, 10, 49, 30, kSelected},
-                      SelectionCase{9, 11, 49, 30, kSelected},
-                      SelectionCase{10, 12, 49, 30, kSelected},
-                      SelectionCase{11, 14, 22, 8, kSelected},
-                      SelectionCase{12, 14, 69, 10, 0x07},  // Cost: the entry colour swapped
-                      SelectionCase{13, 15, 71, 8, kSelected},
-                      SelectionCase{14, 16, 71, 8, kSelected},
-                      SelectionCase{15, 20, 6, 70, kSelected}));
+    ::testing::Values(
+        SelectionCase{0, 5, 19, 30, kSelected}, SelectionCase{1, 5, 64, 15, kSelected},
+        SelectionCase{2, 6, 19, 30, kSelected}, SelectionCase{3, 6, 64, 6, kSelected},
+        SelectionCase{4, 7, 19, 13, kSelected}, SelectionCase{5, 7, 38, 4, kSelected},
+        SelectionCase{6, 7, 64, 3, kSelected}, SelectionCase{7, 8, 19, 30, kSelected},
+        SelectionCase{8, 10, 49, 30, kSelected}, SelectionCase{9, 11, 49, 30, kSelected},
+        SelectionCase{10, 12, 49, 30, kSelected}, SelectionCase{11, 14, 22, 8, kSelected},
+        SelectionCase{12, 14, 69, 10, 0x07},  // Cost: the entry colour swapped
+        SelectionCase{13, 15, 71, 8, kSelected}, SelectionCase{14, 16, 71, 8, kSelected},
+        SelectionCase{15, 20, 6, 70, kSelected}));
 
 TEST_F(ItemFormTest, ChangeShowsTheRecordAndItsMessageFromTheFirstKeyOn) {
-  items({{.item = 12, .product = "Editor", .pub = "Acme", .version = "2.1", .serial = "X-1",
-          .whereins = "Lab", .wheresto = "Safe", .wheredocs = "Desk", .reg_to = "Ann",
-          .notes = "First note", .users = 25}});
+  items({{.item = 12,
+          .product = "Editor",
+          .pub = "Acme",
+          .version = "2.1",
+          .serial = "X-1",
+          .whereins = "Lab",
+          .wheresto = "Safe",
+          .wheredocs = "Desk",
+          .reg_to = "Ann",
+          .notes = "First note",
+          .users = 25}});
   records::FORM_MESSAGE = "CREATES DUPLICATE KEY";  // left over from an earlier form
   act_on(2, 12);
   const auto& s = shown();
@@ -400,8 +408,8 @@ TEST_F(ItemFormTest, DuplicateItemNumberShowsTheErrorAndGoesBackToProductName) {
 
 TEST_F(ItemFormTest, OtherFileErrorGoesToTheStopPromptAndContinuingReturns) {
   items({{.item = 5, .product = "Old"}});
-  for (const auto& [action, text] : {std::pair{2, "Changing ZENTORY"},
-                                     std::pair{3, "Deleting from ZENTORY"}}) {
+  for (const auto& [action, text] :
+       {std::pair{2, "Changing ZENTORY"}, std::pair{3, "Deleting from ZENTORY"}}) {
     script().key(kCtrlEnter);
     const int act = action;
     // Nothing read since the key was set: the file has no record to rewrite or remove.

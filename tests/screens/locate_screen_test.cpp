@@ -1,4 +1,6 @@
 // The five locate screens driven by key scripts on real inventory files.
+#include "screens/locate_screen.h"
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screens/inventory_fixture.h"
-#include "screens/locate_screen.h"
 
 namespace zentory::testing {
 namespace {
@@ -67,12 +68,18 @@ TEST_F(LocateTest, FrameTitleAndLegendStandWhereTheLayoutPutsThem) {
     std::uint8_t colour;
   };
   const Legend legend[] = {
-      {23, 6, "Use", kBase},           {23, 10, "Locator", kYellow},
-      {23, 18, "At Top or", kBase},    {23, 30, "\x18\x19", kYellow},
-      {23, 33, "To Scroll Through List", kBase}, {23, 59, "[Enter]", kYellow},
-      {23, 67, "to Select", kBase},    {24, 5, "Ins", kYellow},
-      {24, 9, "to Add an Item", kBase}, {24, 31, "Del", kYellow},
-      {24, 35, "to Delete an Item", kBase}, {24, 61, "Ctrl-Esc", kYellow},
+      {23, 6, "Use", kBase},
+      {23, 10, "Locator", kYellow},
+      {23, 18, "At Top or", kBase},
+      {23, 30, "\x18\x19", kYellow},
+      {23, 33, "To Scroll Through List", kBase},
+      {23, 59, "[Enter]", kYellow},
+      {23, 67, "to Select", kBase},
+      {24, 5, "Ins", kYellow},
+      {24, 9, "to Add an Item", kBase},
+      {24, 31, "Del", kYellow},
+      {24, 35, "to Delete an Item", kBase},
+      {24, 61, "Ctrl-Esc", kYellow},
       {24, 70, "to Exit", kBase},
   };
   for (const Legend& l : legend) {
@@ -117,9 +124,9 @@ TEST_P(LocateVariantTest, TitleAreaArrowAndLocatorFollowTheTable) {
   const auto& s = shown();
 
   EXPECT_TRUE(shows(s, 3, v.title_col, v.title));
-  EXPECT_TRUE(coloured(s, 3, v.area_first, v.title_col - v.area_first +
-                                               static_cast<int>(std::string_view(v.title).size()),
-                       kYellow));
+  EXPECT_TRUE(coloured(
+      s, 3, v.area_first,
+      v.title_col - v.area_first + static_cast<int>(std::string_view(v.title).size()), kYellow));
   EXPECT_TRUE(coloured(s, 3, v.area_last, 1, kYellow));
   EXPECT_TRUE(coloured(s, 3, v.area_first - 1, 1, kBase));
   EXPECT_TRUE(shows(s, 3, v.arrow_col, kArrow));
@@ -138,16 +145,16 @@ TEST_P(LocateVariantTest, TitleAreaArrowAndLocatorFollowTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     FiveScreens, LocateVariantTest,
-    ::testing::Values(
-        VariantCase{"Item", SHO_ITEM, "Locate By Item Number", 24, 24, 44, 46, 53, 4, kPanel, "1"},
-        VariantCase{"Product", SHO_PRODUCT, "Locate By Product Name", 11, 9, 44, 34, 41, 30,
-                    kYellow, "P"},
-        VariantCase{"Publisher", SHO_PUB, "Locate By Publisher", 12, 12, 44, 32, 39, 30, kYellow,
-                    "P"},
-        VariantCase{"WhereInstalled", SHO_WHEREINS, "Locate By Installation Location", 6, 6, 44,
-                    38, 45, 30, kYellow, "R"},
-        VariantCase{"WhereStored", SHO_WHERESTO, "Locate By Disk Storage Location", 6, 6, 44, 38,
-                    45, 30, kYellow, "S"}),
+    ::testing::Values(VariantCase{"Item", SHO_ITEM, "Locate By Item Number", 24, 24, 44, 46, 53, 4,
+                                  kPanel, "1"},
+                      VariantCase{"Product", SHO_PRODUCT, "Locate By Product Name", 11, 9, 44, 34,
+                                  41, 30, kYellow, "P"},
+                      VariantCase{"Publisher", SHO_PUB, "Locate By Publisher", 12, 12, 44, 32, 39,
+                                  30, kYellow, "P"},
+                      VariantCase{"WhereInstalled", SHO_WHEREINS, "Locate By Installation Location",
+                                  6, 6, 44, 38, 45, 30, kYellow, "R"},
+                      VariantCase{"WhereStored", SHO_WHERESTO, "Locate By Disk Storage Location", 6,
+                                  6, 44, 38, 45, 30, kYellow, "S"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Slot contents ----
@@ -167,16 +174,21 @@ TEST_F(LocateTest, SlotShowsNumberProductVersionPublisherSerialAndDots) {
   EXPECT_TRUE(shows(s, 8, 3, kDots));
   // The longest values fit without being cut.
   EXPECT_TRUE(shows(s, 9, 9, "Product: " + std::string(30, 'P') + "  123456"));
-  EXPECT_TRUE(shows(s, 10, 9, "Publisher: " + std::string(30, 'Q') + "  Serial No: " +
-                                  std::string(15, 'S')));
+  EXPECT_TRUE(shows(s, 10, 9,
+                    "Publisher: " + std::string(30, 'Q') + "  Serial No: " + std::string(15, 'S')));
   EXPECT_TRUE(coloured(s, 10, 9, 69, kPanel));
   // Unused slots are blank and keep the panel's colour.
   EXPECT_TRUE(blank_area(s, 12, 3, 9, 76, kPanel));
 }
 
 TEST_F(LocateTest, OtherOrdersShowTheSameSlotContents) {
-  items({{.item = 7, .product = "Editor", .pub = "Acme", .version = "2.1", .serial = "X-1",
-          .whereins = "Lab", .wheresto = "Safe"}});
+  items({{.item = 7,
+          .product = "Editor",
+          .pub = "Acme",
+          .version = "2.1",
+          .serial = "X-1",
+          .whereins = "Lab",
+          .wheresto = "Safe"}});
   for (auto procedure : {SHO_PRODUCT, SHO_PUB, SHO_WHEREINS, SHO_WHERESTO}) {
     run_screen(procedure);
     EXPECT_TRUE(shows(shown(), 6, 4, "   7"));
@@ -255,8 +267,8 @@ TEST_F(LocateTest, LocatorFindsTheNextHigherNumber) {
 }
 
 TEST_F(LocateTest, FifthDigitIsIgnored) {
-  items({numbered(1), numbered(5), numbered(1234), numbered(1235), numbered(1300),
-         numbered(1400), numbered(1500), numbered(2000)});
+  items({numbered(1), numbered(5), numbered(1234), numbered(1235), numbered(1300), numbered(1400),
+         numbered(1500), numbered(2000)});
   script().type("12345");
   run_screen(SHO_ITEM);
   EXPECT_TRUE(shows(shown(), 3, 53, "1234"));
@@ -321,9 +333,12 @@ TEST_F(LocateTest, LocatorOnTheFirstRecordStartsThePageThere) {
 }
 
 TEST_F(LocateTest, TextLocatorIgnoresLetterCase) {
-  items({{.item = 1, .product = "Alpha"}, {.item = 2, .product = "Beta"},
-         {.item = 3, .product = "Delta"}, {.item = 4, .product = "Gamma"},
-         {.item = 5, .product = "Omega"}, {.item = 6, .product = "Zeta"},
+  items({{.item = 1, .product = "Alpha"},
+         {.item = 2, .product = "Beta"},
+         {.item = 3, .product = "Delta"},
+         {.item = 4, .product = "Gamma"},
+         {.item = 5, .product = "Omega"},
+         {.item = 6, .product = "Zeta"},
          {.item = 7, .product = "Zulu"}});
   script().type("de");
   run_screen(SHO_PRODUCT);
@@ -414,26 +429,38 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, LocatePagingTest,
     ::testing::Values(
         PagingCase{"PgDnMovesFiveKeepingTheSlot", 20, {kDown, kDown, kPgDn}, {6, 7, 8, 9, 10}, 3},
-        PagingCase{"PgDnNearTheEndMovesOnlyAsFarAsThereAreItems", 8, {kDown, kPgDn},
-                   {4, 5, 6, 7, 8}, 2},
+        PagingCase{
+            "PgDnNearTheEndMovesOnlyAsFarAsThereAreItems", 8, {kDown, kPgDn}, {4, 5, 6, 7, 8}, 2},
         PagingCase{"PgDnAtTheEndDoesNothing", 8, {kPgDn, kPgDn}, {4, 5, 6, 7, 8}, 1},
         PagingCase{"PgDnOnAShortListDoesNothing", 3, {kDown, kPgDn}, {1, 2, 3, 0, 0}, 2},
         PagingCase{"PgUpMovesBackFive", 20, {kPgDn, kPgDn, kDown, kPgUp}, {6, 7, 8, 9, 10}, 2},
-        PagingCase{"PgUpNearTheStartStopsAtTheFirstItem", 20, {kDown, kDown, kDown, kDown, kDown,
-                   kDown, kDown, kPgUp}, {1, 2, 3, 4, 5}, 5},
-        PagingCase{"CtrlPgDnShowsTheLastPageWithTheBarOnTheLastItem", 20, {kCtrlPgDn},
-                   {16, 17, 18, 19, 20}, 5},
+        PagingCase{"PgUpNearTheStartStopsAtTheFirstItem",
+                   20,
+                   {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPgUp},
+                   {1, 2, 3, 4, 5},
+                   5},
+        PagingCase{"CtrlPgDnShowsTheLastPageWithTheBarOnTheLastItem",
+                   20,
+                   {kCtrlPgDn},
+                   {16, 17, 18, 19, 20},
+                   5},
         PagingCase{"CtrlPgDnOnAShortList", 3, {kCtrlPgDn}, {1, 2, 3, 0, 0}, 3},
-        PagingCase{"CtrlPgUpShowsTheFirstPageWithTheBarOnTop", 20, {kCtrlPgDn, kCtrlPgUp},
-                   {1, 2, 3, 4, 5}, 1}),
+        PagingCase{"CtrlPgUpShowsTheFirstPageWithTheBarOnTop",
+                   20,
+                   {kCtrlPgDn, kCtrlPgUp},
+                   {1, 2, 3, 4, 5},
+                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Adding, changing and deleting ----
 
 TEST_F(LocateTest, ItemAddedInTheMiddleShowsAtTheTopUnderTheBar) {
-  items({{.item = 1, .product = "Apple"}, {.item = 2, .product = "Banana"},
-         {.item = 3, .product = "Cherry"}, {.item = 4, .product = "Grape"},
-         {.item = 5, .product = "Kiwi"}, {.item = 6, .product = "Lemon"},
+  items({{.item = 1, .product = "Apple"},
+         {.item = 2, .product = "Banana"},
+         {.item = 3, .product = "Cherry"},
+         {.item = 4, .product = "Grape"},
+         {.item = 5, .product = "Kiwi"},
+         {.item = 6, .product = "Lemon"},
          {.item = 7, .product = "Mango"}});
   script().key(kIns).type("Fig").key(kCtrlEnter);
   run_screen(SHO_PRODUCT);
@@ -489,10 +516,14 @@ TEST_F(LocateTest, ChangedItemShowsAtTheTopUnderTheBar) {
 }
 
 TEST_F(LocateTest, ChangeThatMovesTheItemInTheOrderFollowsIt) {
-  items({{.item = 1, .product = "Apple"}, {.item = 2, .product = "Banana"},
-         {.item = 3, .product = "Cherry"}, {.item = 4, .product = "Grape"},
-         {.item = 5, .product = "Kiwi"}, {.item = 6, .product = "Lemon"},
-         {.item = 7, .product = "Mango"}, {.item = 8, .product = "Peach"}});
+  items({{.item = 1, .product = "Apple"},
+         {.item = 2, .product = "Banana"},
+         {.item = 3, .product = "Cherry"},
+         {.item = 4, .product = "Grape"},
+         {.item = 5, .product = "Kiwi"},
+         {.item = 6, .product = "Lemon"},
+         {.item = 7, .product = "Mango"},
+         {.item = 8, .product = "Peach"}});
   script().key(kEnter).key(kCtrlHome).type("Kumquat").key(kCtrlEnter);
   run_screen(SHO_PRODUCT);
   // Apple became Kumquat, between Kiwi and Lemon; fewer than five follow it, so the
@@ -538,8 +569,10 @@ TEST_F(LocateTest, CancelledDeleteKeepsTheRecord) {
 // ---- Orders ----
 
 TEST_F(LocateTest, ProductOrderFoldsLetterCaseAndKeepsEqualNamesInRecordOrder) {
-  items({{.item = 1, .product = "word"}, {.item = 2, .product = "Alpha"},
-         {.item = 3, .product = "WORD"}, {.item = 4, .product = "beta"},
+  items({{.item = 1, .product = "word"},
+         {.item = 2, .product = "Alpha"},
+         {.item = 3, .product = "WORD"},
+         {.item = 4, .product = "beta"},
          {.item = 5, .product = "Word"}});
   run_screen(SHO_PRODUCT);
   EXPECT_EQ(slot_items(shown()), (Slots{2, 4, 1, 3, 5}));
@@ -580,8 +613,7 @@ TEST_F(LocateTest, InsWhenItemNumber32767IsTakenRefusesAndWritesNothing) {
   script().key(kIns);
   run_screen(SHO_ITEM);
   EXPECT_EQ(beeps(), 1);
-  EXPECT_NE(shown().text(13).find("The highest item number, 32767, is in use:"),
-            std::string::npos);
+  EXPECT_NE(shown().text(13).find("The highest item number, 32767, is in use:"), std::string::npos);
   EXPECT_NE(shown().text(14).find("no number is left for a new item."), std::string::npos);
 
   script().key(kIns).key(kEnter).key(kDown);
