@@ -58,13 +58,22 @@ ScreenDefinition notice_window() {
   return s;
 }
 
+// The notice as it fits the line: centred, or when too long its end, where the system's
+// reason stands.
+std::string fitted(std::string_view notice) {
+  constexpr std::string_view kCutMark = "...";
+  constexpr auto kWidth = static_cast<std::size_t>(kNoticeWidth);
+  if (notice.size() <= kWidth) return data::centre(notice, kNoticeWidth);
+  return std::string(kCutMark) + std::string(notice.substr(notice.size() - (kWidth - kCutMark.size())));
+}
+
 }  // namespace
 
 void show_printer_notice(std::string_view notice) {
   const ScreenDefinition definition = notice_window();
   Screen window = OPEN_SCREEN(definition);
   HIDE_CURSOR();
-  SET_DISPLAY_TEXT(kNoticeId, data::centre(notice, kNoticeWidth));
+  SET_DISPLAY_TEXT(kNoticeId, fitted(notice));
   TERMINATOR_KEYS();
   TERMINATOR_KEYS(terminal::kCtrlEnter);
   TERMINATOR_KEYS(terminal::kCtrlEsc);
