@@ -1,0 +1,111 @@
+#include "faulty_file_system.h"
+
+#include <cerrno>
+
+namespace zentory::hardening {
+
+namespace {
+
+class FaultyHandle final : public files::FileHandle {
+ public:
+  FaultyHandle(std::unique_ptr<files::FileHandle> inner,
+               std::shared_ptr<FaultyFileSystem::State> state)
+      : inner_(std::move(inner)), state_(std::move(state)) {}
+
+  int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
+    ++state_->calls;
+    return inner_->read_at(offset, out, got);
+  }
+  int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    ++state_->calls;
+    if (state_->read_only) return refuse(EROFS);
+    if (state_->full && offset + bytes.size() > current_size()) return refuse(ENOSPC);
+    return inner_->write_at(offset, bytes);
+  }
+  int sync() override {
+    ++state_->calls;
+    if (state_->read_only) return refuse(EROFS);
+    return inner_->sync();
+  }
+  int truncate(std::uint64_t size) override {
+    ++state_->calls;
+    if (state_->read_only) return refuse(EROFS);
+    if (state_->full && size > current_size()) return refuse(ENOSPC);
+    return inner_->truncate(size);
+  }
+  int size(std::uint64_t* out) override {
+    ++state_->calls;
+    return inner_->size(out);
+  }
+  int lock_exclusive() override {
+    ++state_->calls;
+    return inner_->lock_exclusive();
+  }
+
+ private:
+  int refuse(int err) {
+    ++state_->refused;
+    return err;
+  }
+  std::uint64_t current_size() {
+    std::uint64_t n = 0;
+    return inner_->size(&n) == 0 ? n : 0;
+  }
+
+  std::unique_ptr<files::FileHandle> inner_;
+  std::shared_ptr<FaultyFileSystem::State> state_;
+};
+
+}  // namespace
+
+FaultyFileSystem::FaultyFileSystem(files::FileSystem& inner)
+    : inner_(inner), state_(std::make_shared<State>()) {}
+
+int FaultyFileSystem::open(const std::string& path, files::OpenMode mode,
+                           std::unique_ptr<files::FileHandle>* out) {
+  ++state_->calls;
+  if (mode != files::OpenMode::kReadOnly) {
+    if (state_->read_only) {
+      ++state_->refused;
+      return EROFS;
+    }
+    if (state_->full && mode == files::OpenMode::kCreate && inner_.exists(path) == ENOENT) {
+      ++state_->refused;
+      return ENOSPC;
+    }
+  }
+  std::unique_ptr<files::FileHandle> handle;
+  if (const int err = inner_.open(path, mode, &handle); err != 0) return err;
+  *out = std::make_unique<FaultyHandle>(std::move(handle), state_);
+  return 0;
+}
+
+int FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  ++state_->calls;
+  if (state_->read_only) {
+    ++state_->refused;
+    return EROFS;
+  }
+  return inner_.rename(from, to);
+}
+
+int FaultyFileSystem::remove(const std::string& path) {
+  ++state_->calls;
+  if (state_->read_only) {
+    ++state_->refused;
+    return EROFS;
+  }
+  return inner_.remove(path);
+}
+
+int FaultyFileSystem::exists(const std::string& path) {
+  ++state_->calls;
+  return inner_.exists(path);
+}
+
+int FaultyFileSystem::sync_directory(const std::string& path) {
+  ++state_->calls;
+  return inner_.sync_directory(path);
+}
+
+}  // namespace zentory::hardening

@@ -1,0 +1,27 @@
+#include "program_run.h"
+
+#include "data/records/files.h"
+#include "data/records/globals.h"
+#include "platform/run/run_control.h"
+#include "reports/report_model.h"
+#include "run/zentory.h"
+#include "screens/screen.h"
+
+namespace zentory::hardening {
+
+int run_zentory(terminal::Backend& backend, const files::FileOptions& options) {
+  records::reset_files(options);
+  records::ZEN = {};
+  records::SIT = {};
+  records::ACTION = 0;
+  records::FORM_MESSAGE = "";
+  reports::RPT_PAGE = 0;
+  reports::RPT_LINE = 0;
+  screens::reset_screen_layer();
+  const int code = run::run_program(backend, run::ZENTORY);
+  records::reset_files();
+  screens::reset_screen_layer();
+  return code;
+}
+
+}  // namespace zentory::hardening

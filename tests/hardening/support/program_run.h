@@ -1,0 +1,15 @@
+// Runs the whole program, from its entry procedure, as a process start would: fresh
+// record buffers and globals, a fresh screen layer, closed files (reaching the manager
+// with `options`, e.g. a faulty file system).
+#pragma once
+
+#include "platform/files/keyed_file.h"
+#include "platform/terminal/backend.h"
+
+namespace zentory::hardening {
+
+// The program's exit code (run::kExitScriptEnded when the key script ran out). The
+// files are closed when it returns.
+int run_zentory(terminal::Backend& backend, const files::FileOptions& options = {});
+
+}  // namespace zentory::hardening
