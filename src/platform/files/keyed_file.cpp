@@ -270,9 +270,10 @@ Fault KeyedFile::Impl::create_files() {
     if (Fault f = memo_file_->initialise(file_id); f.failed()) return f;
     if (Fault f = memo_file_->sync(); f.failed()) return f;
   }
-  const std::string log_path = companion_of(declaration_.name, kLogExtension);
-  if (const int e = fs_.remove(log_path); e != 0 && e != ENOENT) return Fault::from_errno(e, log_path);
-  log_ = std::make_unique<RedoLog>(fs_, log_path, file_id, options_.durable);
+  // An empty log of the new identity, so that no record of an earlier file is replayed.
+  log_ = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension), file_id,
+                                   options_.durable);
+  if (Fault f = log_->reset(true); f.failed()) return f;
 
   const KeyStamp stamp{file_id, DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {

@@ -121,8 +121,16 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
 
 Fault RedoLog::ensure_open() {
   if (file_) return {};
+  const bool existed = fs_.exists(path_) == 0;
   const int err = fs_.open(path_, OpenMode::kCreate, &file_);
   if (err != 0) return Fault::from_errno(err, path_);
+  // A log the directory does not durably list would take its synced records with it.
+  if (!existed) {
+    if (const int e = fs_.sync_directory(path_); e != 0) {
+      file_.reset();
+      return Fault::from_errno(e, path_);
+    }
+  }
   return {};
 }
 

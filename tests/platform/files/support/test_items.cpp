@@ -91,7 +91,7 @@ void store_item(KeyedFile& file, const Item& item) {
   }
   std::span<std::uint8_t> m = file.memo();
   const std::string memo = padded(item.memo, m.size());
-  std::memcpy(m.data(), memo.data(), m.size());
+  std::copy(memo.begin(), memo.end(), m.begin());
 }
 
 Item load_item(const KeyedFile& file) {
@@ -109,7 +109,7 @@ Item load_item(const KeyedFile& file) {
     item.note = get_text(r, 38, 26);
   }
   std::span<const std::uint8_t> m = file.memo();
-  item.memo = trimmed(std::string(reinterpret_cast<const char*>(m.data()), m.size()));
+  item.memo = trimmed(std::string(m.begin(), m.end()));
   return item;
 }
 

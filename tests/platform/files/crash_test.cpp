@@ -1,0 +1,212 @@
+// A writer killed at a random moment: a child process adds, changes and deletes records
+// (memo included), telling the parent through a pipe what it is about to do and what it
+// has done; the parent kills it with SIGKILL at a random point and reopens the files
+// (rebuilding the keys when asked). Every acknowledged change must be there, whole; the
+// one in progress either whole or not at all; and the keys must agree with the data.
+// Now and then the parent leaves the files as they are, so that the next child starts on
+// a crashed state and may itself be killed while recovering.
+// ZENTORY_LONG_TESTS=1 runs many more rounds.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/keyed_file.h"
+#include "recovery.h"
+#include "temp_dir.h"
+#include "test_items.h"
+
+namespace zentory::files::testing {
+namespace {
+
+struct Message {
+  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone } kind;
+  std::uint8_t change;  // PendingChange::Kind; for kOpened: 1 when the pending change is in
+  std::int16_t item;
+  std::int32_t record;
+  std::uint64_t seed;
+};
+
+Item item_from(std::int16_t number, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  return random_item(rng, number);
+}
+
+void send(int fd, const Message& m) {
+  if (::write(fd, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(3);
+}
+
+// The child: recover; when the last round's files were left unchecked, say whether the
+// change then in progress is in them; then change records until killed.
+[[noreturn]] void writer(const std::string& path, int fd, std::uint64_t seed, std::int16_t next_number,
+                         const Model& model, const PendingChange& pending) {
+  KeyedFile file(item_declaration(path));
+  if (!open_recovering(file).ok()) _exit(2);
+  std::string why;
+  Message opened{Message::kOpened, 0, 0, 0, 0};
+  if (!holds_exactly(file, model, &why)) {
+    const std::optional<Model> changed = with_change(file, model, pending);
+    if (!changed || !holds_exactly(file, *changed, &why)) _exit(8);
+    opened.change = 1;
+    if (pending.kind == PendingChange::kAdd) opened.record = find_item(file, pending.item.item);
+  }
+  send(fd, opened);
+  std::mt19937_64 rng(seed);
+  for (std::int16_t number = next_number;; ) {
+    const unsigned roll = static_cast<unsigned>(rng() % 10);
+    const std::uint64_t content = rng();
+    // Adds outweigh deletes until the file holds a few hundred records.
+    if (file.records() == 0 || roll < (file.records() < 300 ? 5u : 3u)) {
+      const Item item = item_from(number, content);
+      send(fd, {Message::kIntent, PendingChange::kAdd, number, 0, content});
+      store_item(file, item);
+      if (!file.add().ok()) _exit(4);
+      send(fd, {Message::kDone, PendingChange::kAdd, number, file.pointer(), content});
+      ++number;
+      continue;
+    }
+    if (!file.set(kByItem).ok() || !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() ||
+        !file.next().ok())
+      _exit(5);
+    const Item old = load_item(file);
+    const std::int32_t record = file.pointer();
+    if (roll < 7) {
+      send(fd, {Message::kIntent, PendingChange::kPut, old.item, record, content});
+      store_item(file, item_from(old.item, content));
+      if (!file.put().ok()) _exit(6);
+      send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
+    } else {
+      send(fd, {Message::kIntent, PendingChange::kDelete, old.item, record, content});
+      if (!file.remove().ok()) _exit(7);
+      send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
+    }
+  }
+}
+
+bool long_tests() {
+  const char* v = std::getenv("ZENTORY_LONG_TESTS");
+  return v != nullptr && *v != '\0' && *v != '0';
+}
+
+TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
+  TempDir dir(fast_temp_base());
+  const std::string path = dir.file("INV.DAT");
+  {
+    KeyedFile file(item_declaration(path));
+    ASSERT_TRUE(file.create().ok());
+    ASSERT_TRUE(file.close().ok());
+  }
+  std::mt19937_64 rng(12345);
+  Model model;
+  PendingChange pending;  // from a round whose files were not checked
+  std::int16_t next_number = 1;
+  const int rounds = long_tests() ? 5000 : 300;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  int killed_mid_change = 0;
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const std::uint64_t seed = rng();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      writer(path, pipe_fds[1], seed, next_number, model, pending);
+    }
+    ::close(pipe_fds[1]);
+    // Let it acknowledge some changes, then kill it at a random moment after that.
+    const int wanted = static_cast<int>(rng() % 30);
+    int done = 0;
+    bool in_change = false;
+    // The child has opened the files and told whether the pending change is in them.
+    auto settle = [&](const Message& m) {
+      if (m.change == 1) {
+        if (pending.kind == PendingChange::kDelete) model.erase(pending.record);
+        else model[pending.kind == PendingChange::kAdd ? m.record : pending.record] = pending.item;
+      }
+      pending = PendingChange{};
+    };
+    bool exited = false;
+    while (done < wanted) {
+      pollfd p{pipe_fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) break;
+      Message m{};
+      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
+        exited = true;
+        break;
+      }
+      if (m.kind == Message::kOpened) {
+        settle(m);
+      } else if (m.kind == Message::kIntent) {
+        pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
+                                item_from(m.item, m.seed)};
+        in_change = true;
+        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+      } else {
+        if (m.change == PendingChange::kAdd) model[m.record] = pending.item;
+        if (m.change == PendingChange::kPut) model[m.record] = pending.item;
+        if (m.change == PendingChange::kDelete) model.erase(m.record);
+        pending = PendingChange{};
+        in_change = false;
+        ++done;
+      }
+    }
+    ::usleep(static_cast<useconds_t>(rng() % 400));
+    ::kill(child, SIGKILL);
+    // Messages sent before the kill still count.
+    for (;;) {
+      Message m{};
+      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      if (m.kind == Message::kOpened) settle(m);
+      if (m.kind == Message::kIntent) {
+        pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
+                                item_from(m.item, m.seed)};
+        in_change = true;
+        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+      }
+      if (m.kind == Message::kDone) {
+        if (m.change != PendingChange::kDelete) model[m.record] = pending.item;
+        else model.erase(m.record);
+        pending = PendingChange{};
+        in_change = false;
+      }
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && !exited)
+        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (in_change) ++killed_mid_change;
+
+    // Now and then the next writer recovers by itself.
+    if (rng() % 4 == 0) continue;
+    KeyedFile file(item_declaration(path));
+    const Status s = open_recovering(file);
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    model = expect_model_or_pending(file, model, pending);
+    if (::testing::Test::HasFailure()) return;
+    if (round % 20 == 0) expect_file_holds(file, model);
+    pending = PendingChange{};
+    ASSERT_TRUE(file.close().ok());
+  }
+  KeyedFile file(item_declaration(path));
+  ASSERT_TRUE(open_recovering(file).ok());
+  model = expect_model_or_pending(file, model, pending);
+  expect_file_holds(file, model);
+  EXPECT_GT(killed_mid_change, round / 10) << "kills should often fall inside a change";
+  std::printf("%d rounds, %d killed inside a change, %zu records\n", round, killed_mid_change,
+              model.size());
+}
+
+}  // namespace
+}  // namespace zentory::files::testing

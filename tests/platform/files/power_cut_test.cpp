@@ -1,0 +1,138 @@
+// Power cuts through the simulated file system: changes run until the power goes off at
+// a random file-system call (in a change, a checkpoint, a close, a recovery or a
+// rebuild); what survives is what was synced plus a random part of the writes since,
+// torn at 512-byte sectors. Reopened, the files must hold every acknowledged change,
+// the one in progress whole or not at all, and keys that agree with the data. Another
+// round then starts on what survived.
+// ZENTORY_LONG_TESTS=1 runs many more rounds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "data/error_codes.h"
+#include "platform/files/keyed_file.h"
+#include "recovery.h"
+#include "sim_file_system.h"
+#include "test_items.h"
+
+namespace zentory::files::testing {
+namespace {
+
+bool long_tests() {
+  const char* v = std::getenv("ZENTORY_LONG_TESTS");
+  return v != nullptr && *v != '\0' && *v != '0';
+}
+
+struct CutVariant {
+  const char* name;
+  std::uint64_t checkpoint_bytes;  // small: checkpoints fall inside the rounds too
+};
+
+class PowerCut : public ::testing::TestWithParam<CutVariant> {
+ protected:
+  std::unique_ptr<KeyedFile> make(SimFileSystem& fs) {
+    FileOptions options;
+    options.file_system = &fs;
+    options.checkpoint_bytes = GetParam().checkpoint_bytes;
+    options.cache_pages = 8;  // small, so that pages are written back inside the rounds
+    return std::make_unique<KeyedFile>(item_declaration("INV.DAT"), options);
+  }
+};
+
+TEST_P(PowerCut, AcknowledgedChangesSurvive) {
+  auto fs = std::make_unique<SimFileSystem>();
+  {
+    auto file = make(*fs);
+    ASSERT_TRUE(file->create().ok());
+    ASSERT_TRUE(file->close().ok());
+  }
+  std::mt19937_64 rng(777);
+  Model model;
+  std::int16_t next_number = 1;
+  int cuts_inside_changes = 0;
+  const int rounds = long_tests() ? 4000 : 250;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    PendingChange pending;
+    {
+      auto file = make(*fs);
+      // Sometimes the power goes while the files are being recovered.
+      const bool cut_in_recovery = rng() % 8 == 0;
+      if (cut_in_recovery) fs->cut_power_at(1 + static_cast<int>(rng() % 40));
+      const Status opened = open_recovering(*file);
+      if (fs->power_is_off()) {
+        file.reset();
+        fs = fs->after_power_cut(rng);
+        continue;
+      }
+      ASSERT_TRUE(opened.ok()) << opened.code() << " " << opened.where();
+      model = expect_model_or_pending(*file, model, {});
+      if (::testing::Test::HasFailure()) return;
+      if (round % 25 == 0) expect_file_holds(*file, model);
+
+      fs->cut_power_at(1 + static_cast<int>(rng() % 300));
+      for (int i = 0; i < 200 && !fs->power_is_off(); ++i) {
+        const unsigned roll = static_cast<unsigned>(rng() % 10);
+        Status s;
+        if (model.empty() || roll < (model.size() < 200 ? 5u : 3u)) {
+          Item item = random_item(rng, next_number++);
+          pending = {PendingChange::kAdd, 0, item};
+          store_item(*file, item);
+          s = file->add();
+          if (s.ok()) model[file->pointer()] = item;
+        } else {
+          auto it = model.begin();
+          std::advance(it, static_cast<long>(rng() % model.size()));
+          const std::int32_t record = it->first;
+          ASSERT_TRUE(file->get(record).ok() || fs->power_is_off());
+          if (fs->power_is_off()) break;
+          if (roll < 8) {
+            Item item = random_item(rng, it->second.item);
+            pending = {PendingChange::kPut, record, item};
+            store_item(*file, item);
+            s = file->put();
+            if (s.ok()) model[record] = item;
+          } else {
+            pending = {PendingChange::kDelete, record, {}};
+            s = file->remove();
+            if (s.ok()) model.erase(record);
+          }
+        }
+        if (s.ok()) {
+          pending = {};
+        } else {
+          ASSERT_TRUE(fs->power_is_off()) << "failed without a power cut: " << s.code();
+          ++cuts_inside_changes;
+        }
+      }
+      if (!fs->power_is_off()) {
+        // The cut falls in the close (or after it).
+        (void)file->close();
+        if (!fs->power_is_off()) fs->cut_power_at(0);
+      }
+    }
+    fs = fs->after_power_cut(rng);
+    auto file = make(*fs);
+    const Status s = open_recovering(*file);
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    model = expect_model_or_pending(*file, model, pending);
+    if (::testing::Test::HasFailure()) return;
+    ASSERT_TRUE(file->close().ok());
+  }
+  auto file = make(*fs);
+  ASSERT_TRUE(open_recovering(*file).ok());
+  expect_file_holds(*file, model);
+  EXPECT_GT(cuts_inside_changes, round / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PowerCut,
+                         ::testing::Values(CutVariant{"checkpoint_at_close", 4u << 20},
+                                           CutVariant{"frequent_checkpoints", 6000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zentory::files::testing
