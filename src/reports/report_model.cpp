@@ -117,6 +117,19 @@ Report::Report(ReportLayout layout, printer::Limits limits)
       printer_(limits),
       lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
 
+Report::~Report() { flush(); }
+
+void Report::send(std::string_view bytes) {
+  waiting_ += bytes;
+  if (waiting_.size() >= kPrinterChunk) flush();
+}
+
+void Report::flush() {
+  if (waiting_.empty()) return;
+  printer_.write(waiting_);  // a failure is kept by the printer for the notice
+  waiting_.clear();
+}
+
 void Report::open() {
   if (!open_) {
     printer_.open();  // a failure is kept for the notice; the report runs on without output
@@ -134,13 +147,14 @@ void Report::print(Block& block) {
     new_page();
   }
   block.refresh();
-  printer_.write(block.text());
+  send(block.text());
   add_lines(block.lines());
 }
 
 void Report::close() {
   if (!open_) return;
   page_footer();
+  flush();
   printer_.close();
   open_ = false;
 }
@@ -157,7 +171,7 @@ void Report::new_page() {
   }
   if (layout_.header) {
     layout_.header->refresh();
-    printer_.write(layout_.header->text());
+    send(layout_.header->text());
   }
   *lines_ = 0;
 }
@@ -172,7 +186,7 @@ void Report::page_footer() {
   std::string bytes(1, kCarriageReturn);
   bytes.append(static_cast<std::size_t>(filler), '\n');
   bytes += footer.text();
-  printer_.write(bytes);
+  send(bytes);
   add_lines(filler + footer.lines());
 }
 

@@ -147,9 +147,16 @@ struct ReportLayout {
   std::int16_t* line_counter = &RPT_LINE;  // nullptr: the report counts for itself
 };
 
+// Bytes go to the printer in pieces of kPrinterChunk (and at close), not block by block:
+// a listing is tens of thousands of small blocks, and one system call each would cost
+// many times the writing itself.
+inline constexpr std::size_t kPrinterChunk = 64 * 1024;
+
 class Report {
  public:
   explicit Report(ReportLayout layout, printer::Limits limits = {});
+  // What is still waiting goes to the printer.
+  ~Report();
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
@@ -167,7 +174,8 @@ class Report {
   int body_lines_used() const { return *lines_; }
 
   // The first failure since the report opened: its system error number (0 = none), and
-  // the one-line notice for the user ("" = none). Failures found at close count too.
+  // the one-line notice for the user ("" = none). A failure shows once the bytes it
+  // concerns have gone out: at the latest when the report has closed.
   int error_code() const { return printer_.failure().code; }
   std::string error_notice() const;
 
@@ -175,9 +183,12 @@ class Report {
   void new_page();
   void page_footer();
   void add_lines(int count);
+  void send(std::string_view bytes);
+  void flush();
 
   ReportLayout layout_;
   printer::Printer printer_;
+  std::string waiting_;  // bytes not yet handed to the printer
   bool open_ = false;
   std::int16_t own_lines_ = 0;
   std::int16_t* lines_;

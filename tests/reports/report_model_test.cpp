@@ -419,6 +419,31 @@ TEST_F(ReportTest, WarmUpReportIsOneCarriageReturnAndTouchesNoCounter) {
   EXPECT_EQ(RPT_LINE, 7);
 }
 
+// Bytes go out in large pieces: whatever the piece boundaries, everything arrives in
+// order, and a report dropped while open (a restart unwinding through a listing) still
+// delivers what it printed.
+TEST_F(ReportTest, ManyChunksArriveWholeAndInOrder) {
+  Report report(layout(0));
+  std::string expected = kPage1;
+  int counter = 0;
+  Block numbered(1, {{1, 1, 6, bound([&counter] { return std::to_string(counter); })}});
+  for (counter = 1; counter < 30000; ++counter) {
+    report.print(numbered);
+    expected += numbered.text();
+  }
+  ASSERT_GT(expected.size(), 3 * kPrinterChunk);
+  report.close();
+  EXPECT_EQ(printer_.printed(), expected + "\r\r");
+}
+
+TEST_F(ReportTest, ReportDroppedWhileOpenDeliversWhatItPrinted) {
+  {
+    Report report(layout(5));
+    report.print(one_);
+  }
+  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kOne);
+}
+
 // ---------------------------------------------------------------------------------------
 // A printer that fails
 
