@@ -1,18 +1,23 @@
-// The zentory command: --help and --version answer at once; without arguments the
+// The zentory command: --help and --version answer at once; the check, repair, export
+// and import modes work on the data files without the screens; without arguments the
 // program runs on the terminal, on the data files of the current directory.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/run/run_control.h"
 #include "platform/run/termination.h"
 #include "platform/terminal/terminal_backend.h"
 #include "run/zentory.h"
+#include "tools/tool_modes.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zentory [--help | --version]\n"
+    "Usage: zentory [--help | --version | MODE]\n"
     "\n"
     "ZenTory keeps the inventory of a site's software titles. It works on the data\n"
     "files of the current directory (ZENTORY.DAT with its key and notes files, and\n"
@@ -22,14 +27,27 @@ constexpr const char* kUsage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "Modes that work on the data files of the current directory without the screens\n"
+    "(none runs while another ZenTory has the files open):\n";
+
+constexpr const char* kUsageEnd =
+    "\n"
     "Environment:\n"
     "  ZENTORY_PRINTER  where listings and the order form go: a file or device, or\n"
     "                   |command to pipe them into a command; unset, they are\n"
     "                   added to the file ZENTORY.PRN in the current directory\n"
     "\n"
-    "Exit status: 0 after a normal end, 255 after a fatal error.\n";
+    "Exit status: 0 after a normal end, 255 after a fatal error; the modes: 0 when\n"
+    "all is well, 1 when a problem was found (or rows were left out), 2 when the\n"
+    "files could not be opened or written.\n";
 
 constexpr int kExitUsage = 2;
+
+void print_usage(std::FILE* to) {
+  std::fputs(kUsage, to);
+  std::fputs(zentory::tools::kToolUsage, to);
+  std::fputs(kUsageEnd, to);
+}
 
 }  // namespace
 
@@ -40,10 +58,14 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
+      print_usage(stdout);
       return 0;
     }
-    std::fprintf(stderr, "zentory: unknown argument '%s'\n\n%s", argv[1], kUsage);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    zentory::tools::Console console{std::cin, std::cout, std::cerr};
+    if (const auto status = zentory::tools::run_tool_mode(arguments, console)) return *status;
+    std::fprintf(stderr, "zentory: unknown argument '%s'\n\n", argv[1]);
+    print_usage(stderr);
     return kExitUsage;
   }
 

@@ -1,0 +1,120 @@
+// Repair:
+//   1. Check the files (writing nothing). Another ZenTory holding them, or an
+//      inventory that cannot be opened, ends the repair before anything is written.
+//   2. When a key file is wrong, or a log holds unfinished changes, open the inventory
+//      as start-up does and rebuild its key files (the open finishes the log's changes).
+//      A site file with unfinished changes is opened and closed, which finishes them.
+//   3. Say what was found and what was done, check again, and print what is still
+//      wrong: that is what rebuilding cannot mend.
+
+#include "tools/check_modes.h"
+
+#include "data/error_codes.h"
+#include "data/records/declarations.h"
+#include "platform/files/file_names.h"
+#include "platform/files/keyed_file.h"
+#include "tools/check_output.h"
+#include "tools/file_check.h"
+#include "tools/status_words.h"
+#include "tools/unwritten_file_system.h"
+
+namespace zentory::tools {
+namespace {
+
+CheckReport check_now() {
+  UnwrittenFileSystem view;
+  return check_files(view);
+}
+
+bool rebuild_inventory(const FileReport& before, Console& console) {
+  files::KeyedFile file(records::inventory_declaration());
+  const std::string& name = file.declaration().name;
+  files::Status s = file.build();
+  const bool duplicates = s.code() == data::kCreatesDuplicateKey;
+  if (!s.ok() && !duplicates) {
+    console.out << name << ": the key files could not be rebuilt: " << name << " "
+                << status_in_words(s) << ".\n";
+    if (file.is_open()) (void)file.close();
+    return false;
+  }
+  const std::int32_t count = file.records();
+  s = file.close();
+  if (!s.ok()) {
+    console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s) << ".\n";
+    return false;
+  }
+  if (before.unfinished_changes > 0)
+    console.out << file.companion_name(files::kLogExtension) << ": finished the "
+                << before.unfinished_changes << " unfinished changes in " << name << ".\n";
+  const std::size_t keys = file.declaration().keys.size();
+  console.out << file.companion_name(files::key_extension(0)) << " to "
+              << file.companion_name(files::key_extension(keys - 1)) << ": rebuilt from the "
+              << count << " records of " << name << ".\n";
+  if (duplicates)
+    console.out << name << ": some records share an item number; they are listed in "
+                << file.companion_name(files::kBuildReportExtension) << ".\n";
+  return true;
+}
+
+bool finish_site_changes(const FileReport& before, Console& console) {
+  files::KeyedFile file(records::site_declaration());
+  files::Status s = file.open();
+  if (file.is_open()) {
+    const files::Status closed = file.close();
+    if (s.ok() || s.code() == data::kKeyFileMustBeRebuilt) s = closed;
+  }
+  if (!s.ok()) {
+    console.out << before.name << ": its unfinished changes could not be finished: "
+                << before.name << " " << status_in_words(s) << ".\n";
+    return false;
+  }
+  console.out << file.companion_name(files::kLogExtension) << ": finished the "
+              << before.unfinished_changes << " unfinished changes in " << before.name << ".\n";
+  return true;
+}
+
+}  // namespace
+
+int run_check(Console& console) {
+  const CheckReport report = check_now();
+  print_report(console.out, report);
+  return exit_status_of(report);
+}
+
+int run_repair(Console& console) {
+  const CheckReport before = check_now();
+  if (before.inventory.in_use || before.site.in_use || !before.inventory.opened) {
+    print_findings(console.out, before);
+    console.out << "Nothing repaired.\n";
+    return kExitCannotOpen;
+  }
+  const bool rebuild = before.inventory.needs(Remedy::kRepair) ||
+                       before.inventory.unfinished_changes > 0;
+  const bool finish_site = before.site.opened && before.site.unfinished_changes > 0;
+  if (!rebuild && !finish_site) {
+    if (problem_count(before) == 0) {
+      console.out << "Nothing to repair: all files are sound.\n";
+      return kExitSound;
+    }
+    print_findings(console.out, before);
+    console.out << "Nothing repaired: rebuilding the key files does not mend these.\n";
+    return exit_status_of(before);
+  }
+  console.out << "Found:\n";
+  print_findings(console.out, before);
+  console.out << "Repaired:\n";
+  bool done = true;
+  if (rebuild) done = rebuild_inventory(before.inventory, console) && done;
+  if (finish_site) done = finish_site_changes(before.site, console) && done;
+  const CheckReport after = check_now();
+  if (problem_count(after) == 0 && after.site.opened) {
+    console.out << "Checked again: all files are sound.\n";
+    return kExitSound;
+  }
+  console.out << "Checked again; still wrong:\n";
+  print_findings(console.out, after);
+  if (!done) return kExitCannotOpen;
+  return exit_status_of(after);
+}
+
+}  // namespace zentory::tools

@@ -1,0 +1,52 @@
+// Checking the data files of the current directory without changing them: the data
+// file's header and every record slot, the notes chain of every record, each key file
+// against the entries a rebuild would give it, and the site file's one record. Each
+// fault found is a finding in words a user understands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace zentory::tools {
+
+// What mends a fault.
+enum class Remedy : std::uint8_t {
+  kRepair,     // zentory --repair (the key files are rebuilt from the data file)
+  kNextStart,  // ZenTory mends it by itself at its next start (so does --repair)
+  kBackup,     // neither: the file must come back from a backup, or be put right by hand
+};
+
+struct Finding {
+  std::string file;          // "ZENTORY.K03"
+  std::int32_t record = 0;   // the record concerned; 0 for the file as a whole
+  std::string about;         // what the record is, " (item 7)"; may be empty
+  std::string problem;       // in words
+  Remedy remedy = Remedy::kBackup;
+};
+
+struct FileReport {
+  std::string name;            // the data file
+  bool opened = false;         // false: it could not be opened at all (the findings say why)
+  bool in_use = false;         // another ZenTory has it open
+  std::int32_t records = 0;    // live records found
+  std::size_t unfinished_changes = 0;  // waiting in its log
+  std::vector<Finding> findings;
+
+  bool sound() const { return opened && findings.empty(); }
+  bool needs(Remedy remedy) const;
+};
+
+struct CheckReport {
+  FileReport inventory;
+  FileReport site;
+};
+
+// `view` must be a file system that writes nothing (UnwrittenFileSystem): the log a
+// crash left is replayed into it, so the files are judged as the next start sees them.
+// The data files are locked while they are checked.
+CheckReport check_files(files::FileSystem& view);
+
+}  // namespace zentory::tools

@@ -1,0 +1,324 @@
+// Import:
+//   1. Read the whole CSV file and check it before anything is written: the header
+//      names known columns, each once, the product name among them; each row has one
+//      value per column and every value passes its field's checks. A bad row is
+//      reported (line, column, problem) and left out; the good rows are kept.
+//   2. Open ZENTORY.DAT as start-up does (created when missing, keys rebuilt when they
+//      must be), find the highest item number and make sure the good rows fit below
+//      the highest number an item can have.
+//   3. Add the good rows in file order with the following item numbers. The adds are
+//      not synced one by one; closing the file makes all of them durable at once.
+//   4. If an add fails, the items added before it are deleted again, so that the file
+//      holds what it held before.
+// A dry run does steps 1 and 2 on a view of the files that writes nothing.
+
+#include "tools/import_mode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "data/conversions.h"
+#include "data/error_codes.h"
+#include "data/records/declarations.h"
+#include "data/records/record_codec.h"
+#include "platform/files/keyed_file.h"
+#include "tools/csv_formats.h"
+#include "tools/csv_reader.h"
+#include "tools/inventory_reading.h"
+#include "tools/status_words.h"
+#include "tools/unwritten_file_system.h"
+
+namespace zentory::tools {
+namespace {
+
+constexpr std::int16_t kHighestItemNumber = std::numeric_limits<std::int16_t>::max();
+
+struct GoodRow {
+  records::InventoryRecord item;
+  int line = 0;
+};
+
+std::string items(std::size_t n) { return std::to_string(n) + (n == 1 ? " item" : " items"); }
+
+std::string folded(std::string_view text) {
+  std::string out(data::trim(text));
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+class Importer {
+ public:
+  Importer(const std::string& path, bool dry_run, Console& console)
+      : path_(path), dry_run_(dry_run), console_(console) {}
+
+  int run();
+
+ private:
+  bool read_header(CsvReader& reader);
+  void read_rows(CsvReader& reader);
+  void check_row(const CsvRecord& record);
+  void report(int line, int column, std::string_view problem);
+  int add_rows();
+  int open_files(files::KeyedFile& file, std::int16_t* highest);
+  int roll_back(files::KeyedFile& file, const std::vector<std::int32_t>& added,
+                const GoodRow& failed, const files::Status& why);
+
+  const std::string& path_;
+  bool dry_run_;
+  Console& console_;
+  std::vector<const Column*> columns_;  // by position in the file
+  std::vector<GoodRow> good_;
+  std::size_t good_count_ = 0;  // may exceed what is kept once no number could be left
+  std::size_t bad_count_ = 0;
+};
+
+void Importer::report(int line, int column, std::string_view problem) {
+  console_.out << "line " << line;
+  if (column > 0) {
+    console_.out << ", column " << column;
+    if (static_cast<std::size_t>(column) <= columns_.size())
+      console_.out << " (" << columns_[static_cast<std::size_t>(column - 1)]->header << ")";
+  }
+  console_.out << ": " << problem << "\n";
+}
+
+bool Importer::read_header(CsvReader& reader) {
+  CsvRecord header;
+  if (!reader.next(&header)) {
+    console_.out << path_ << " is empty: it has not even a header row. Nothing imported.\n";
+    return false;
+  }
+  if (!header.malformed.empty()) {
+    report(header.line, header.malformed_column, header.malformed);
+    console_.out << "The header row cannot be read. Nothing imported.\n";
+    return false;
+  }
+  const CsvFormat& format = inventory_format();
+  bool sound = true;
+  bool has_required = false;
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    const std::string name = folded(header.fields[i].text);
+    const auto known = std::find_if(format.columns.begin(), format.columns.end(),
+                                    [&](const Column& c) { return folded(c.header) == name; });
+    const int column = static_cast<int>(i) + 1;
+    if (known == format.columns.end()) {
+      report(header.line, column, "unknown column \"" + header.fields[i].text + "\"");
+      sound = false;
+      continue;
+    }
+    if (std::find(columns_.begin(), columns_.end(), &*known) != columns_.end()) {
+      report(header.line, column, "the column \"" + std::string(known->header) + "\" appears twice");
+      sound = false;
+    }
+    has_required = has_required || known->header == kRequiredColumn;
+    columns_.push_back(&*known);
+  }
+  if (sound && !has_required) {
+    console_.out << "line " << header.line << ": there is no column \"" << kRequiredColumn
+                 << "\", and every item needs one.\n";
+    sound = false;
+  }
+  if (!sound) {
+    console_.out << "The columns are those zentory --export writes (in any order). Nothing imported.\n";
+    return false;
+  }
+  return true;
+}
+
+void Importer::check_row(const CsvRecord& record) {
+  if (!record.malformed.empty()) {
+    report(record.line, record.malformed_column, record.malformed);
+    ++bad_count_;
+    return;
+  }
+  if (record.fields.size() != columns_.size()) {
+    report(record.line, 0,
+           std::to_string(record.fields.size()) + " values where the header has " +
+               std::to_string(columns_.size()) + " columns");
+    ++bad_count_;
+    return;
+  }
+  GoodRow row;
+  row.line = record.line;
+  records::clear_record(row.item, records::ClearTo::kBlank);
+  bool sound = true;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    std::string problem;
+    if (!columns_[i]->read(record.fields[i].text, &row.item, &problem)) {
+      report(record.fields[i].line, static_cast<int>(i) + 1, problem);
+      sound = false;
+    } else if (columns_[i]->header == kRequiredColumn && row.item.PRODUCT.blank()) {
+      report(record.fields[i].line, static_cast<int>(i) + 1,
+             "is empty, and every item needs a product name");
+      sound = false;
+    }
+  }
+  if (!sound) {
+    ++bad_count_;
+    return;
+  }
+  ++good_count_;
+  // More rows than item numbers exist are counted, not kept.
+  if (good_.size() < static_cast<std::size_t>(kHighestItemNumber)) good_.push_back(std::move(row));
+}
+
+void Importer::read_rows(CsvReader& reader) {
+  CsvRecord record;
+  while (reader.next(&record)) check_row(record);
+}
+
+int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
+  const std::string& name = file.declaration().name;
+  *highest = 0;
+  files::Status s = file.open();
+  if (s.code() == data::kFileNotFound) {
+    if (dry_run_) {
+      console_.out << name << " does not exist yet; the import would create it.\n";
+      return kExitSound;
+    }
+    s = file.create();
+  } else if (s.code() == data::kKeyFileMustBeRebuilt && !dry_run_) {
+    console_.out << "Rebuilding the key files of " << name << " first.\n";
+    s = file.build();
+    if (s.code() == data::kCreatesDuplicateKey) {
+      console_.out << name << ": some records share an item number (listed in "
+                   << file.companion_name(".BLD") << ").\n";
+      s = files::Status::ok_status(files::Operation::kBuild);
+    }
+  } else if (s.code() == data::kFileOpenedReadOnly && !dry_run_) {
+    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    return kExitCannotOpen;
+  }
+  const bool readable = s.ok() || (dry_run_ && (s.code() == data::kKeyFileMustBeRebuilt ||
+                                                 s.code() == data::kFileOpenedReadOnly));
+  if (!readable) {
+    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    return kExitCannotOpen;
+  }
+  std::int32_t failed_at = 0;
+  s = highest_item_number(file, highest, &failed_at);
+  if (!s.ok()) {
+    console_.out << name << " record " << failed_at << " cannot be read (" << status_in_words(s)
+                 << "). Nothing imported; zentory --check tells more.\n";
+    return kExitCannotOpen;
+  }
+  return kExitSound;
+}
+
+int Importer::roll_back(files::KeyedFile& file, const std::vector<std::int32_t>& added,
+                        const GoodRow& failed, const files::Status& why) {
+  const std::string& name = file.declaration().name;
+  console_.out << "Adding line " << failed.line << " to " << name << " failed: " << name << " "
+               << status_in_words(why) << ".\n";
+  std::vector<std::int32_t> left;
+  for (auto it = added.rbegin(); it != added.rend(); ++it) {
+    if (!file.get(*it).ok() || !file.remove().ok()) left.push_back(*it);
+  }
+  const files::Status closed = file.close();
+  if (left.empty() && closed.ok()) {
+    console_.out << "Nothing imported: the " << items(added.size())
+                 << " added before were taken out again.\n";
+  } else {
+    console_.out << left.size() << " of the " << added.size()
+                 << " items added before could not be taken out again; zentory --check "
+                    "tells what the files hold now.\n";
+  }
+  return kExitCannotOpen;
+}
+
+int Importer::add_rows() {
+  UnwrittenFileSystem view;
+  files::FileOptions options;
+  if (dry_run_) options.file_system = &view;
+  // Bulk loading: every add is logged and applied but not synced; closing the file
+  // syncs them all at once.
+  options.durable = false;
+  files::KeyedFile file(records::inventory_declaration(), options);
+  const std::string& name = file.declaration().name;
+  std::int16_t highest = 0;
+  if (const int status = open_files(file, &highest); status != kExitSound) {
+    if (file.is_open()) (void)file.close();
+    return status;
+  }
+  const int first = std::max<int>(highest, 0) + 1;
+  const std::size_t room = first > kHighestItemNumber ? 0 : static_cast<std::size_t>(kHighestItemNumber - first + 1);
+  if (good_count_ > room) {
+    if (file.is_open()) (void)file.close();
+    console_.out << name << " has room for " << room << " more items (item numbers end at "
+                 << kHighestItemNumber << "), and the file has " << good_count_
+                 << " good rows. Nothing imported.\n";
+    return kExitProblems;
+  }
+  const int last = first + static_cast<int>(good_.size()) - 1;
+  if (dry_run_) {
+    if (file.is_open()) (void)file.close();
+    console_.out << "Dry run: " << items(good_.size()) << " would be added, item numbers " << first
+                 << " to " << last << "; nothing written.\n";
+    return kExitSound;
+  }
+  std::vector<std::int32_t> added;
+  added.reserve(good_.size());
+  std::int16_t number = static_cast<std::int16_t>(first);
+  for (GoodRow& row : good_) {
+    row.item.ITEM = number++;
+    records::encode(row.item, file.record(), file.memo());
+    const files::Status s = file.add();
+    if (!s.ok()) return roll_back(file, added, row, s);
+    added.push_back(file.pointer());
+  }
+  if (const files::Status s = file.close(); !s.ok()) {
+    console_.out << name << " could not be saved at the end (" << status_in_words(s)
+                 << "); the import may be incomplete: zentory --check tells.\n";
+    return kExitCannotOpen;
+  }
+  console_.out << "Added " << items(good_.size()) << " to " << name << ", item numbers " << first
+               << " to " << last << ".\n";
+  return kExitSound;
+}
+
+int Importer::run() {
+  std::ifstream file;
+  std::istream* in = &console_.in;
+  if (path_ != "-") {
+    file.open(path_, std::ios::binary);
+    if (!file) {
+      console_.out << "Cannot open " << path_ << ": " << std::strerror(errno) << ". Nothing imported.\n";
+      return kExitCannotOpen;
+    }
+    in = &file;
+  }
+  CsvReader reader(*in);
+  if (!read_header(reader)) return reader.failed() ? kExitCannotOpen : kExitProblems;
+  read_rows(reader);
+  if (reader.failed()) {
+    console_.out << "Reading " << path_ << " failed. Nothing imported.\n";
+    return kExitCannotOpen;
+  }
+  int status = kExitSound;
+  if (good_count_ == 0) {
+    console_.out << "No row to add.\n";
+  } else {
+    status = add_rows();
+    if (status != kExitSound) return status;
+  }
+  if (bad_count_ > 0) {
+    console_.out << bad_count_ << (bad_count_ == 1 ? " row was" : " rows were")
+                 << " not added: see above.\n";
+    return kExitProblems;
+  }
+  return status;
+}
+
+}  // namespace
+
+int run_import(const std::string& path, bool dry_run, Console& console) {
+  Importer importer(path, dry_run, console);
+  return importer.run();
+}
+
+}  // namespace zentory::tools

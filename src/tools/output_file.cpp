@@ -1,0 +1,123 @@
+#include "tools/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "data/records/declarations.h"
+#include "platform/files/file_names.h"
+
+namespace zentory::tools {
+namespace {
+
+std::string system_words(int err) { return std::strerror(err); }
+
+bool write_all(int fd, std::string_view bytes, int* err) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool write_directly(const std::string& path, std::string_view bytes, std::string* problem) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    *problem = "cannot open " + path + ": " + system_words(errno);
+    return false;
+  }
+  int err = 0;
+  const bool written = write_all(fd, bytes, &err);
+  if (::close(fd) != 0 && written) err = errno;
+  if (!written || err != 0) {
+    *problem = "cannot write " + path + ": " + system_words(err);
+    return false;
+  }
+  return true;
+}
+
+bool write_by_rename(const std::string& path, std::string_view bytes, std::string* problem) {
+  const std::string temporary = path + ".part-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *problem = "cannot create " + temporary + ": " + system_words(errno);
+    return false;
+  }
+  int err = 0;
+  bool ok = write_all(fd, bytes, &err);
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    *problem = "cannot write " + path + ": " + system_words(err);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool write_output(const std::string& path, std::string_view bytes, std::ostream& standard_output,
+                  std::string* problem) {
+  if (path == "-") {
+    standard_output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    standard_output.flush();
+    if (!standard_output) {
+      *problem = "cannot write to standard output";
+      return false;
+    }
+    return true;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      *problem = path + " is a directory";
+      return false;
+    }
+    return write_directly(path, bytes, problem);
+  }
+  return write_by_rename(path, bytes, problem);
+}
+
+bool names_a_data_file(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  for (const files::FileDeclaration& d :
+       {records::inventory_declaration(), records::site_declaration()}) {
+    names.push_back(d.name);
+    names.push_back(files::companion_of(d.name, files::kMemoExtension));
+    names.push_back(files::companion_of(d.name, files::kLogExtension));
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+      names.push_back(files::companion_of(d.name, files::key_extension(k)));
+  }
+  std::error_code ignored;
+  const fs::path target = fs::weakly_canonical(path, ignored);
+  for (const std::string& name : names) {
+    std::error_code e;
+    if (fs::weakly_canonical(name, e) == target && !e) return true;
+    if (fs::equivalent(path, name, e) && !e) return true;
+  }
+  return false;
+}
+
+}  // namespace zentory::tools

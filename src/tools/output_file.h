@@ -1,0 +1,21 @@
+// Writing a produced file whole: to standard output for "-", otherwise into a file
+// that appears complete or not at all.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace zentory::tools {
+
+// A regular file (new or existing) is written beside itself and renamed into place
+// once synced, so that a failure leaves whatever was there before; a device or pipe is
+// written directly. False with the problem in words.
+bool write_output(const std::string& path, std::string_view bytes, std::ostream& standard_output,
+                  std::string* problem);
+
+// Whether `path` names one of the program's data files or their companions in the
+// current directory, which an export must never overwrite.
+bool names_a_data_file(const std::string& path);
+
+}  // namespace zentory::tools

@@ -1,0 +1,18 @@
+// What a failed operation of the file manager means for the user, in words.
+#pragma once
+
+#include <string>
+
+#include "platform/files/status.h"
+
+namespace zentory::tools {
+
+// "is in use by another ZenTory", "is not a ZenTory data file", ... to follow a file
+// name; for codes without words of their own the error table's text.
+std::string status_in_words(const files::Status& status);
+
+// Whether the failure means the file could not be opened at all (missing, no access,
+// held by another ZenTory) rather than that it is damaged.
+bool is_access_failure(const files::Status& status);
+
+}  // namespace zentory::tools

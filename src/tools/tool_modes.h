@@ -1,0 +1,20 @@
+// The command-line modes of the zentory command beside the interactive program:
+// --check, --repair, --export FILE, --export-licences FILE, --import FILE [--dry-run].
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tools/console.h"
+
+namespace zentory::tools {
+
+// Runs the mode `arguments` (without the program name) ask for and returns its exit
+// status; nothing when the first argument names none of these modes.
+std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console);
+
+// The lines --help shows for these modes.
+extern const char* const kToolUsage;
+
+}  // namespace zentory::tools
