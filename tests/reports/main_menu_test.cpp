@@ -138,7 +138,7 @@ TEST_F(MainMenuTest, MemoryLineShowsTheFreeMemoryInKilobytes) {
   items({});
   run_menu();
   const std::string line = shown().text(22, 29, 40);
-  EXPECT_TRUE(std::regex_match(line, std::regex("[1-9][0-9,]*K Total Conventional and Virtu.*")))
+  EXPECT_TRUE(std::regex_match(line, std::regex("[1-9][0-9,]*K Total Conventional and Virtual *")))
       << line;
   EXPECT_TRUE(coloured(shown(), 22, 29, 40, kBase));
 }
@@ -153,7 +153,8 @@ TEST(MemoryLine, FigureIsInKilobytesWithoutBlanksBeforeTheText) {
 TEST(MemoryQuery, FigureFitsTheMemoryPicture) {
   const std::int64_t free = run::free_memory_bytes();
   EXPECT_GT(free, 0);
-  EXPECT_LE(free / 1024, 9'999'999);
+  EXPECT_LE(free / 1024, 999'999);
+  EXPECT_LE(reports::memory_line(free).size(), 40u);
 }
 
 // ---- Moving the bar ----

@@ -1,5 +1,6 @@
 #include "platform/run/memory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,8 +14,16 @@ namespace zentory::run {
 namespace {
 
 constexpr std::int64_t kKilobyte = 1024;
-// The largest figure the memory line's #,###,### picture shows, in bytes.
-constexpr std::int64_t kLargestShown = 9'999'999 * kKilobyte;
+// The largest figure whose memory line still fits its 40 columns, in bytes.
+constexpr std::int64_t kLargestShown = 999'999 * kKilobyte;
+
+// Free bytes inside the heap allocator's pools; -1 when the allocator keeps no pools of
+// its own that it reports (arena 0).
+std::int64_t free_in_heap_pools() {
+  const struct mallinfo2 pools = mallinfo2();
+  if (pools.arena == 0) return -1;
+  return static_cast<std::int64_t>(pools.fordblks + pools.fsmblks);
+}
 
 // Available memory and free swap from /proc/meminfo, in bytes; -1 when unreadable.
 std::int64_t available_from_meminfo() {
@@ -57,6 +66,8 @@ void process_sizes(std::int64_t& virtual_size, std::int64_t& data_size) {
 }  // namespace
 
 std::int64_t free_memory_bytes() {
+  const std::int64_t pooled = free_in_heap_pools();
+  if (pooled > 0) return std::min(pooled, kLargestShown);
   std::int64_t figure = available_from_meminfo();
   if (figure < 0) return 0;
   std::int64_t virtual_size = 0, data_size = 0;

@@ -5,11 +5,13 @@
 
 namespace zentory::run {
 
-// What this program could still obtain for its working memory, in bytes, in RAM and on
-// disk: the memory the kernel reports as available to new allocations (MemAvailable)
-// plus free swap, no more than what is left of the process's address-space and data
-// limits when those are set, and capped at 9,999,999 K so that the figure always fits
-// the menu's #,###,### K picture. 0 when nothing can be learnt.
+// The free space of the program's own working-memory pools, in bytes: what the heap
+// allocator holds free in the memory it has already taken from the system (its arenas
+// and fast bins). When the allocator keeps no such figure (a sanitizer's allocator, for
+// one), what the program could still obtain instead: the memory the kernel reports as
+// available (MemAvailable) plus free swap, within the process's address-space and data
+// limits. Capped at 999,999 K, so that the memory line ("...K Total Conventional and
+// Virtual ") always fits its 40 columns. 0 when nothing can be learnt.
 std::int64_t free_memory_bytes();
 
 }  // namespace zentory::run
