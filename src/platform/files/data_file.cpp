@@ -7,7 +7,8 @@
 //       1 signed 16-bit, 2 signed 32-bit), attribute byte u8, reserved u16
 //   448 4  crc32 of bytes 0..447
 //   464 48 state: generation u64, slot count u32, live records u32, first free slot u32,
-//          reserved, crc32 of bytes 464..507 at 508
+//          keys-behind flag u8 (1 from the first change to the clean close), reserved,
+//          crc32 of bytes 464..507 at 508
 
 #include "platform/files/data_file.h"
 
@@ -100,6 +101,7 @@ Fault DataFile::load_state() {
   s.slot_count = load_u32(bytes + 8);
   s.live_count = load_u32(bytes + 12);
   s.free_head = load_u32(bytes + 16);
+  s.keys_behind = bytes[20] != 0;
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
   if (s.slot_count > 0x7FFFFFFFu || s.live_count > s.slot_count || s.free_head > s.slot_count ||
@@ -115,6 +117,7 @@ void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out)
   store_u32(out.data() + 8, state.slot_count);
   store_u32(out.data() + 12, state.live_count);
   store_u32(out.data() + 16, state.free_head);
+  out[20] = state.keys_behind ? 1 : 0;
   store_u32(out.data() + 44, crc_of({out.data(), 44}));
 }
 

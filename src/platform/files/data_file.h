@@ -31,6 +31,9 @@ struct DataState {
   std::uint32_t slot_count = 0;  // slots in the file, live and deleted
   std::uint32_t live_count = 0;
   std::uint32_t free_head = 0;  // first deleted slot, 0 = none
+  // Set by every change, cleared by a clean close: the key files may lag behind the
+  // data (whatever became of the log), so open asks for a rebuild.
+  bool keys_behind = false;
 };
 
 class DataFile {
@@ -72,6 +75,14 @@ class DataFile {
   Fault read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const;
   // Reads `count` consecutive slots from `first` into out.
   Fault read_slots(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) const;
+
+  // Writes the state part directly (not through the log).
+  Fault write_state(const DataState& state);
+  // Makes the live count and the free list agree with the slots' status bytes:
+  // `deleted[n]` says whether slot n is deleted, `links[n]` is its memo reference field
+  // (the free-list link of a deleted slot). Writes only when they disagree.
+  Fault repair(const std::vector<std::uint8_t>& deleted, const std::vector<std::uint32_t>& links,
+               bool* repaired);
 
   Fault sync();
 

@@ -9,7 +9,9 @@
 //   3. Open the memo file (73 missing, 60 not ours).
 //   4. Replay the redo log into the data and memo files, sync them and empty the log.
 //      Keys cannot have followed a change the log still held: they must be rebuilt.
-//   5. Read the data and memo state (36, 60).
+//   5. Read the data and memo state (36, 60). Its keys-behind flag, set by every change
+//      and cleared by a clean close, also asks for a rebuild: the keys may lag even when
+//      the log was lost.
 //   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
 //
 // Clean close, once something changed:
@@ -86,7 +88,6 @@ void KeyedFile::Impl::close_all() {
   changed_ = false;
   sync_failed_ = false;
   checkpoint_failure_ = Fault{};
-  keys_marked_ = false;
   current_ = 0;
   position_ = Position{};
   cursor_ = TreeCursor{};
@@ -152,6 +153,8 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return f;
   }
+  // A session that changed the data ended without a clean close.
+  if (data_->state().keys_behind) changed_ = true;
   if (memo_file_) {
     if (Fault f = memo_file_->load_state(); f.failed()) {
       close_all();
@@ -192,7 +195,7 @@ Fault KeyedFile::Impl::replay_log() {
   if (memo_file_) {
     if (Fault f = memo_file_->sync(); f.failed()) return f;
   }
-  return log_->reset(true);
+  return log_->reset();
 }
 
 Fault KeyedFile::Impl::open_keys() {
@@ -223,9 +226,10 @@ Fault KeyedFile::Impl::finish_session() {
   if (memo_file_) {
     if (Fault f = memo_file_->sync(); f.failed()) return f;
   }
-  if (Fault f = log_->reset(true); f.failed()) return f;
+  if (Fault f = log_->reset(); f.failed()) return f;
   DataState next = data_->state();
   ++next.generation;
+  next.keys_behind = false;
   std::uint8_t bytes[kDataStateLength];
   data_->encode_state(next, bytes);
   if (const int e = data_->handle()->write_at(kDataStateOffset, bytes); e != 0)
@@ -273,7 +277,7 @@ Fault KeyedFile::Impl::create_files() {
   // An empty log of the new identity, so that no record of an earlier file is replayed.
   log_ = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension), file_id,
                                    options_.durable);
-  if (Fault f = log_->reset(true); f.failed()) return f;
+  if (Fault f = log_->reset(); f.failed()) return f;
 
   const KeyStamp stamp{file_id, DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {

@@ -1,8 +1,10 @@
 // Rebuilding the key files from the data file:
-//   1. Close the key files.
+//   1. Close the key files. When the log holds changes, sync the data and memo files and
+//      empty it, so that nothing replayed later can undo the repairs below.
 //   2. Read the data file once, in large runs of slots; for every live record and every
 //      key that takes it, hand its entry to that key's sorter (memory bounded; sorted
-//      runs spill to a scratch file and are merged).
+//      runs spill to a scratch file and are merged). Note each slot's status and memo
+//      reference, and repair the counts and free lists from them (repair.cpp).
 //   3. For each key, write a new file next to the old one (".K01.TMP"): the tree bottom-up
 //      from the sorted entries, then its header (clean, stamped with the data file's
 //      identity and generation); sync it and rename it over the old file.
@@ -40,6 +42,14 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   const std::size_t key_count = declaration_.keys.size();
   const std::string scratch = companion_of(declaration_.name, kTemporaryExtension);
 
+  if (log_->has_records() && !sync_failed_) {
+    if (Fault f = data_->sync(); f.failed()) return f;
+    if (memo_file_) {
+      if (Fault f = memo_file_->sync(); f.failed()) return f;
+    }
+    if (Fault f = log_->reset(); f.failed()) return f;
+  }
+
   std::vector<std::unique_ptr<EntrySorter>> sorters;
   for (std::size_t k = 0; k < key_count; ++k)
     sorters.push_back(std::make_unique<EntrySorter>(
@@ -52,23 +62,43 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   const std::uint32_t slots = data_->state().slot_count;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(per_read) * stored);
   std::vector<std::uint8_t> entry(kRecordHeaderLength + 256 + kRecordNumberBytes);
-  if (key_count > 0) {
-    for (std::uint32_t first = 1; first <= slots; first += per_read) {
-      const std::uint32_t count = std::min(per_read, slots - first + 1);
-      if (Fault f = data_->read_slots(first, count, buffer); f.failed()) return f;
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
-        if ((slot[0] & kStatusDeleted) != 0) continue;
-        std::span<const std::uint8_t> record{slot + kRecordHeaderLength, declaration_.record_length};
-        for (std::size_t k = 0; k < key_count; ++k) {
-          const KeyDeclaration& key = declaration_.keys[k];
-          if (!key_takes_record(key, record)) continue;
-          build_key_entry(key, record, first + i, {entry.data(), entry_length(key)});
-          if (Fault f = sorters[k]->add(entry.data()); f.failed()) return f;
-        }
+  std::vector<std::uint8_t> deleted(slots + std::size_t{1}, 0);
+  std::vector<std::uint32_t> links(slots + std::size_t{1}, 0);
+  std::vector<std::uint32_t> memo_refs;
+  for (std::uint32_t first = 1; first <= slots; first += per_read) {
+    const std::uint32_t count = std::min(per_read, slots - first + 1);
+    if (Fault f = data_->read_slots(first, count, buffer); f.failed()) return f;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
+      links[first + i] = load_u32(slot + 1);
+      if ((slot[0] & kStatusDeleted) != 0) {
+        deleted[first + i] = 1;
+        continue;
+      }
+      if (links[first + i] != 0) memo_refs.push_back(links[first + i]);
+      std::span<const std::uint8_t> record{slot + kRecordHeaderLength, declaration_.record_length};
+      for (std::size_t k = 0; k < key_count; ++k) {
+        const KeyDeclaration& key = declaration_.keys[k];
+        if (!key_takes_record(key, record)) continue;
+        build_key_entry(key, record, first + i, {entry.data(), entry_length(key)});
+        if (Fault f = sorters[k]->add(entry.data()); f.failed()) return f;
       }
     }
   }
+  bool repaired = false;
+  if (Fault f = data_->repair(deleted, links, &repaired); f.failed()) return f;
+  if (repaired) {
+    if (Fault f = data_->sync(); f.failed()) return f;
+  }
+  std::vector<std::uint8_t>().swap(deleted);
+  std::vector<std::uint32_t>().swap(links);
+  if (memo_file_) {
+    if (Fault f = memo_file_->repair(memo_refs, &repaired); f.failed()) return f;
+    if (repaired) {
+      if (Fault f = memo_file_->sync(); f.failed()) return f;
+    }
+  }
+  std::vector<std::uint32_t>().swap(memo_refs);
 
   const KeyStamp stamp{data_->file_id(), data_->state().generation};
   std::string report;
@@ -126,7 +156,8 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   }
 
   if (Fault f = open_keys(); f.failed()) return f;
-  keys_marked_ = false;
+  // The keys are whole again; the clean close records it (keys-behind flag, stamps).
+  changed_ = true;
   cursor_version_ = ~std::uint64_t{0};
   state_ = State::kOpen;
   return {};

@@ -65,17 +65,7 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
 // unknown, and a second sync could not tell) and the session checkpoints no more.
 void KeyedFile::Impl::checkpoint() {
   if (sync_failed_) return;
-  // The keys lag behind what the log is about to forget: they must say so on disk.
-  if (!keys_marked_) {
-    for (auto& key : keys_) {
-      if (Fault f = key->mark_dirty(); f.failed()) {
-        checkpoint_failure_ = std::move(f);
-        sync_failed_ = true;
-        return;
-      }
-    }
-    keys_marked_ = true;
-  }
+  // Once synced, the data file's keys-behind flag stands for the log that is emptied.
   if (options_.durable) {
     Fault f = data_->sync();
     if (!f.failed() && memo_file_) f = memo_file_->sync();
@@ -86,7 +76,7 @@ void KeyedFile::Impl::checkpoint() {
     }
   }
   // A reset that fails half way leaves a log that the next append starts afresh.
-  (void)log_->reset(false);
+  (void)log_->reset();
 }
 
 void KeyedFile::Impl::maybe_checkpoint() {
@@ -150,6 +140,7 @@ Fault KeyedFile::Impl::add() {
     slot = ++state.slot_count;
   }
   ++state.live_count;
+  state.keys_behind = true;
 
   ChangeSet change;
   std::uint32_t memo_ref = 0;
@@ -207,7 +198,11 @@ Fault KeyedFile::Impl::put() {
       memo_file_->plan_state(memo_state, &change);
   }
   data_->plan_slot(slot, 0, memo_ref, record_, &change);
+  DataState state = data_->state();
+  state.keys_behind = true;
+  if (!data_->state().keys_behind) data_->plan_state(state, &change);
   if (Fault f = commit(change); f.failed()) return f;
+  data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
@@ -256,6 +251,7 @@ Fault KeyedFile::Impl::remove() {
   data_->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
   state.free_head = slot;
   --state.live_count;
+  state.keys_behind = true;
   data_->plan_state(state, &change);
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;

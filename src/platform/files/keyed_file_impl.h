@@ -108,7 +108,6 @@ class KeyedFile::Impl {
   bool changed_ = false;       // a change was committed since the last clean state
   bool sync_failed_ = false;   // a checkpoint failed: the log keeps everything
   Fault checkpoint_failure_;   // why, reported by close
-  bool keys_marked_ = false;   // every key file says dirty on disk
 
   Position position_;
   std::int32_t current_ = 0;  // record number of the record last read (0: none)

@@ -62,6 +62,13 @@ class MemoFile {
   // The free list's blocks (for checking), with loops and damage reported.
   Fault free_blocks(std::vector<std::uint32_t>* blocks) const;
 
+  // Makes the block count and the free list agree with the memos in use: `refs` are the
+  // first blocks of the live records' memos. Blocks no chain reaches (the file's length
+  // counts, not only the recorded count) become the free list, when the free list is not
+  // already exactly those. Writes directly, not through the log; *repaired says whether
+  // anything was written.
+  Fault repair(const std::vector<std::uint32_t>& refs, bool* repaired);
+
   Fault sync();
 
  private:

@@ -146,14 +146,14 @@ Fault RedoLog::write_header() {
   return {};
 }
 
-Fault RedoLog::reset(bool sync) {
+Fault RedoLog::reset() {
   if (Fault f = ensure_open(); f.failed()) return f;
   end_ = 0;
   salt_ = random_u64();
   next_sequence_ = 1;
   if (Fault f = write_header(); f.failed()) return f;
   if (const int e = file_->truncate(kHeaderLength); e != 0) return Fault::from_errno(e, path_);
-  if (sync) {
+  if (durable_) {
     if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
   }
   end_ = kHeaderLength;
@@ -164,7 +164,7 @@ Fault RedoLog::append(const ChangeSet& change) {
   if (Fault f = ensure_open(); f.failed()) return f;
   if (end_ == 0) {
     // The records of a log without our header would not replay; start it afresh.
-    if (Fault f = reset(false); f.failed()) return f;
+    if (Fault f = reset(); f.failed()) return f;
   }
   std::size_t payload = 4;
   for (const ChangeSet::Write& w : change.writes()) payload += 13 + w.length;

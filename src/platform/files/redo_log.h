@@ -29,8 +29,11 @@ class RedoLog {
   Fault append(const ChangeSet& change);
 
   // Empties the log under a new salt, so that no record of before can be taken as
-  // one of after. `sync`: make the emptying itself durable (at close).
-  Fault reset(bool sync);
+  // one of after. The emptying is synced (when durable) before any new record can be
+  // written over the old ones: a new record torn there could otherwise leave the old
+  // header with only the first of the old records readable, and replaying just those
+  // would take the data file back in time.
+  Fault reset();
 
   std::uint64_t size() const { return end_; }
   bool has_records() const { return end_ > kHeaderLength; }

@@ -224,7 +224,7 @@ TEST_F(OpenCodesTest, WriteFailuresGiveTheSystemsCode) {
 
 class OsFilesTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  TempDir dir_{fast_temp_base()};
   std::string data_ = dir_.file("INV.DAT");
 };
 

@@ -1,0 +1,209 @@
+// Damaged files: bytes flipped, files cut short, emptied, filled with garbage, or
+// replaced by another file's key file. Opening and reading every key both ways must give
+// a code, a 46 that a rebuild mends, or the fatal result, and never touch memory out of
+// bounds (this suite runs under AddressSanitizer too). Damage to a key file is always
+// mended by a rebuild.
+
+#include <gtest/gtest.h>
+
+#include "data/error_codes.h"
+#include "platform/files/keyed_file.h"
+#include "read_everything.h"
+#include "recovery.h"
+#include "sim_fixture.h"
+
+namespace zentory::files::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Damage {
+  std::string what;
+  Bytes bytes;
+};
+
+// The damaged versions of one file: flips through the header and the body, cuts, an
+// empty file, garbage of the same length.
+std::vector<Damage> damages_of(const Bytes& original, std::mt19937_64& rng) {
+  std::vector<Damage> out;
+  auto flipped = [&](std::size_t at, std::uint8_t mask) {
+    Bytes b = original;
+    b[at] ^= mask;
+    out.push_back({"byte " + std::to_string(at) + " ^ " + std::to_string(mask), std::move(b)});
+  };
+  for (std::size_t at = 0; at < std::min<std::size_t>(original.size(), 520); at += 7) flipped(at, 0x01);
+  for (int i = 0; i < 24 && original.size() > 520; ++i)
+    flipped(520 + rng() % (original.size() - 520), static_cast<std::uint8_t>(1u << (rng() % 8)));
+  for (const std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{511}, std::size_t{512},
+                                   original.size() / 2, original.size() - 1}) {
+    if (length >= original.size()) continue;
+    out.push_back({"cut to " + std::to_string(length), Bytes(original.begin(), original.begin() + static_cast<long>(length))});
+  }
+  out.push_back({"empty", {}});
+  Bytes garbage(original.size());
+  for (auto& b : garbage) b = static_cast<std::uint8_t>(rng());
+  out.push_back({"garbage", std::move(garbage)});
+  return out;
+}
+
+class CorruptionTest : public SimFileTest {
+ protected:
+  void SetUp() override {
+    SimFileTest::SetUp();
+    for (std::int16_t n = 1; n <= 400; ++n) add(random_item_for(n));
+    // Holes: deleted slots on the free list, freed memo blocks.
+    for (std::int32_t n = 5; n <= 400; n += 9) {
+      ASSERT_TRUE(file_->get(n).ok());
+      ASSERT_TRUE(file_->remove().ok());
+      model_.erase(n);
+    }
+    ASSERT_TRUE(file_->close().ok());
+    for (const std::string& name : fs_.names()) pristine_[name] = fs_.bytes(name);
+  }
+
+  void restore() {
+    for (const auto& [name, bytes] : pristine_) fs_.set_bytes(name, bytes);
+  }
+
+  // Opens the damaged files and reads everything; returns the open code.
+  int open_and_read(const std::string& what) {
+    auto file = make_file();
+    const Status opened = file->open();
+    const int code = opened.code();
+    if (opened.fatal()) {
+      EXPECT_FALSE(file->is_open()) << what;
+      return code;
+    }
+    const std::vector<int> allowed = {0, data::kKeyFileMustBeRebuilt, data::kInvalidKeyFile,
+                                      data::kDataFileDoesNotMatch, data::kInvalidDataFile,
+                                      data::kInvalidMemoFile, data::kMemoFileNotFound,
+                                      data::kFileNotFound};
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), code), allowed.end()) << what << ": " << code;
+    if (code == data::kKeyFileMustBeRebuilt) {
+      const Status built = file->build();
+      EXPECT_TRUE(built.ok() || built.fatal() || built.code() == data::kCreatesDuplicateKey)
+          << what << ": build " << built.code();
+    }
+    if (file->is_open()) {
+      const ReadResult r = read_everything(*file, 400);
+      EXPECT_GE(r.code, 0) << what << (r.code == -1 ? ": reading loops" : ": end test wrong");
+      EXPECT_TRUE(r.code == 0 || r.fatal || r.code == data::kKeyFileMustBeRebuilt)
+          << what << ": read gives " << r.code;
+    }
+    return code;
+  }
+
+  std::map<std::string, Bytes> pristine_;
+};
+
+TEST_F(CorruptionTest, DamagedKeyFilesAreReportedAndRebuilt) {
+  for (const char* name : {"INV.K01", "INV.K02", "INV.K04"}) {
+    for (const Damage& d : damages_of(pristine_[name], rng_)) {
+      const std::string what = std::string(name) + " " + d.what;
+      restore();
+      fs_.set_bytes(name, d.bytes);
+      const int code = open_and_read(what);
+      if (d.bytes.size() < pristine_[name].size() || d.what == "garbage") {
+        EXPECT_NE(code, 0) << what << " must not open as sound";
+      }
+      // Whatever the damage, a rebuild mends it.
+      auto file = make_file();
+      ASSERT_TRUE(file->build().ok()) << what;
+      std::string why;
+      EXPECT_TRUE(holds_exactly(*file, model_, &why)) << what << ": " << why;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(CorruptionTest, ForeignKeyFilesAreRefusedAndRebuilt) {
+  struct Case {
+    const char* target;
+    const char* source;
+    int code;
+  };
+  // Another key of the same file, and the same key of another data file.
+  auto other = make_file(&fs_, item_declaration("OTHER.DAT"));
+  ASSERT_TRUE(other->create().ok());
+  ASSERT_TRUE(other->close().ok());
+  const std::vector<Case> cases = {
+      {"INV.K02", "INV.K01", data::kDataFileDoesNotMatch},
+      {"INV.K01", "INV.K02", data::kInvalidKeyFile},
+      {"INV.K02", "INV.K03", data::kDataFileDoesNotMatch},
+      {"INV.K03", "INV.K02", data::kInvalidKeyFile},
+      {"INV.K03", "OTHER.K03", data::kKeyFileMustBeRebuilt},
+  };
+  for (const Case& c : cases) {
+    restore();
+    fs_.set_bytes(c.target, fs_.bytes(c.source));
+    EXPECT_EQ(open_and_read(std::string(c.target) + " from " + c.source), c.code);
+    auto file = make_file();
+    ASSERT_TRUE(file->build().ok());
+    std::string why;
+    EXPECT_TRUE(holds_exactly(*file, model_, &why)) << why;
+  }
+}
+
+TEST_F(CorruptionTest, DamagedMemoFileNeverReadsOutOfBounds) {
+  int fatal_reads = 0;
+  for (const Damage& d : damages_of(pristine_["INV.MEM"], rng_)) {
+    restore();
+    fs_.set_bytes("INV.MEM", d.bytes);
+    const int code = open_and_read("INV.MEM " + d.what);
+    if (d.bytes.size() < 512) {
+      EXPECT_EQ(code, data::kInvalidMemoFile) << d.what;
+    }
+    auto file = make_file();
+    if (file->open().ok() && read_everything(*file, 400).fatal) ++fatal_reads;
+  }
+  EXPECT_GT(fatal_reads, 0) << "flips inside memo blocks are found by their checksums";
+}
+
+TEST_F(CorruptionTest, DamagedDataFileNeverReadsOutOfBounds) {
+  for (const Damage& d : damages_of(pristine_["INV.DAT"], rng_)) {
+    restore();
+    fs_.set_bytes("INV.DAT", d.bytes);
+    const std::string what = "INV.DAT " + d.what;
+    open_and_read(what);
+    // A rebuild from the damaged data still makes keys that agree with it.
+    auto file = make_file();
+    const Status built = file->build();
+    if (built.ok()) {
+      std::vector<std::string> problems;
+      (void)file->check(&problems);
+      for (const std::string& p : problems)
+        EXPECT_EQ(p.find(".K0"), std::string::npos) << what << ": " << p;
+    }
+  }
+}
+
+TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
+  // A writer that died with changes in its log.
+  {
+    auto file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    for (std::int16_t n = 500; n < 540; ++n) {
+      store_item(*file, random_item_for(n));
+      ASSERT_TRUE(file->add().ok());
+    }
+    auto died = fs_.copy();
+    for (const std::string& name : died->names()) pristine_[name] = died->bytes(name);
+  }
+  restore();
+  for (const Damage& d : damages_of(pristine_["INV.LOG"], rng_)) {
+    restore();
+    fs_.set_bytes("INV.LOG", d.bytes);
+    const std::string what = "INV.LOG " + d.what;
+    auto file = make_file();
+    const Status s = open_recovering(*file);
+    ASSERT_TRUE(s.ok()) << what << ": " << s.code() << " " << s.where();
+    // The log ends at the damage: the changes before it are replayed, whole.
+    EXPECT_GE(file->records(), static_cast<std::int32_t>(model_.size())) << what;
+    EXPECT_LE(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(file->check(&problems).ok()) << what << ": " << (problems.empty() ? "" : problems[0]);
+  }
+}
+
+}  // namespace
+}  // namespace zentory::files::testing
