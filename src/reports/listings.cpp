@@ -37,12 +37,11 @@ struct ListingVariant {
   listing::Titles titles;
 };
 
-constexpr ListingVariant kByItem{records::BY_ITEM,
-                                 {"SORTED BY ITEM NUMBER  Page:", 48, "", 0}};
+constexpr ListingVariant kByItem{records::BY_ITEM, {"SORTED BY ITEM NUMBER  Page:", 48, "", 0}};
 constexpr ListingVariant kByProduct{records::BY_PRODUCT,
                                     {"SORTED BY PRODUCT NAME   Page:", 46, "", 0}};
-constexpr ListingVariant kByInstallation{
-    records::BY_WHEREINS, {"SORTED BY INSTALLATION  Page:", 47, "LOCATION", 54}};
+constexpr ListingVariant kByInstallation{records::BY_WHEREINS,
+                                         {"SORTED BY INSTALLATION  Page:", 47, "LOCATION", 54}};
 constexpr ListingVariant kByStorage{
     records::BY_WHERESTO, {"SORTED BY DISK STORAGE  Page:", 47, "LOCATION (Originals)", 48}};
 
@@ -150,9 +149,17 @@ void print_listing(const ListingVariant& variant) {
 
 }  // namespace
 
-void RPT_ITEM() { print_listing(kByItem); }
-void RPT_PRODUCT() { print_listing(kByProduct); }
-void RPT_WHEREINS() { print_listing(kByInstallation); }
-void RPT_WHERESTO() { print_listing(kByStorage); }
+void RPT_ITEM() {
+  print_listing(kByItem);
+}
+void RPT_PRODUCT() {
+  print_listing(kByProduct);
+}
+void RPT_WHEREINS() {
+  print_listing(kByInstallation);
+}
+void RPT_WHERESTO() {
+  print_listing(kByStorage);
+}
 
 }  // namespace zentory::reports

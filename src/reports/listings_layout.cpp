@@ -59,9 +59,13 @@ Block detail() {
                   });
 }
 
-Block note_line() { return Block(1, {{1, 10, 70, assigned(kNoteText)}}); }
+Block note_line() {
+  return Block(1, {{1, 10, 70, assigned(kNoteText)}});
+}
 
-Block dotted_line() { return Block(1, {{1, 3, 76, bound(records::DOTTED_LINE)}}); }
+Block dotted_line() {
+  return Block(1, {{1, 3, 76, bound(records::DOTTED_LINE)}});
+}
 
 void assign_header(Block& header, const records::SiteRecord& site, std::int32_t today) {
   if (!site.ADDRESS_2.blank()) {
@@ -76,12 +80,11 @@ void assign_header(Block& header, const records::SiteRecord& site, std::int32_t 
 
 void assign_detail(Block& detail, const records::InventoryRecord& item,
                    const records::SiteRecord& site) {
-  detail.assign(kProductLine,
-                std::string(item.PRODUCT.trimmed()) + "  Ver:" + item.VERSION.str());
+  detail.assign(kProductLine, std::string(item.PRODUCT.trimmed()) + "  Ver:" + item.VERSION.str());
   detail.assign(kPublisherLine, "Publisher: " + item.PUB.str());
   detail.assign(kLicenceLine, data::integer_to_text(item.NUM_USERS) + "User License");
-  detail.assign(kRegistrantLine, "Registered To: " + (item.REG_TO.blank() ? site.COMPANY.str()
-                                                                           : item.REG_TO.str()));
+  detail.assign(kRegistrantLine,
+                "Registered To: " + (item.REG_TO.blank() ? site.COMPANY.str() : item.REG_TO.str()));
   detail.assign(kPurchasedLine, "Date Purchased: " + date_or_blank(item.ACQUIRED));
   detail.assign(kUpgradedLine, "Last Upgrade: " + date_or_blank(item.UPGRADED));
   detail.assign(kDisposedLine, "Disposed: " + date_or_blank(item.DISPOSED));

@@ -18,9 +18,9 @@ namespace g = glyphs;
 
 // The frame is rows 10-14, columns 3-78; its shadow is one column right, one row below.
 constexpr int kTop = 10, kLeft = 3, kFrameRows = 5, kFrameCols = 76;
-constexpr int kRight = kLeft + kFrameCols - 1;   // 78
-constexpr int kBottom = kTop + kFrameRows - 1;   // 14
-constexpr int kNoticeWidth = kFrameCols - 4;     // a blank and the frame on each side
+constexpr int kRight = kLeft + kFrameCols - 1;  // 78
+constexpr int kBottom = kTop + kFrameRows - 1;  // 14
+constexpr int kNoticeWidth = kFrameCols - 4;    // a blank and the frame on each side
 
 constexpr Attr kBase = kLightGreyOnRed;
 constexpr Attr kTitle = kYellowOnRed;
@@ -64,7 +64,8 @@ std::string fitted(std::string_view notice) {
   constexpr std::string_view kCutMark = "...";
   constexpr auto kWidth = static_cast<std::size_t>(kNoticeWidth);
   if (notice.size() <= kWidth) return data::centre(notice, kNoticeWidth);
-  return std::string(kCutMark) + std::string(notice.substr(notice.size() - (kWidth - kCutMark.size())));
+  return std::string(kCutMark) +
+         std::string(notice.substr(notice.size() - (kWidth - kCutMark.size())));
 }
 
 }  // namespace

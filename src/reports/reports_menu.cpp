@@ -24,8 +24,7 @@ using namespace screens;
 using namespace terminal;  // key codes
 
 // Items 1 to 4 by number; item 5 leaves the menu. There is no listing by publisher.
-constexpr std::array<void (*)(), 4> kListings = {RPT_ITEM, RPT_PRODUCT, RPT_WHEREINS,
-                                                 RPT_WHERESTO};
+constexpr std::array<void (*)(), 4> kListings = {RPT_ITEM, RPT_PRODUCT, RPT_WHEREINS, RPT_WHERESTO};
 constexpr int kExitItem = 5;
 
 }  // namespace

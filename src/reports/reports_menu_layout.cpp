@@ -69,10 +69,10 @@ ScreenDefinition reports_menu_definition(ReportsSelection& selection) {
   e.push_back(menu(selection, wrap));  // kReportsMenuField
   e.push_back(menu_item(11, 24, " 1) Sort By Item Number", kFromBeneath, kSwapColours, kItemBar));
   e.push_back(menu_item(12, 24, " 2) Sort By Product Name", kFromBeneath, kSwapColours, kItemBar));
-  e.push_back(menu_item(13, 24, " 3) Sort By Installation Location", kFromBeneath, kSwapColours,
-                        kItemBar));
-  e.push_back(menu_item(14, 24, " 4) Sort By Storage Location", kFromBeneath, kSwapColours,
-                        kItemBar));
+  e.push_back(
+      menu_item(13, 24, " 3) Sort By Installation Location", kFromBeneath, kSwapColours, kItemBar));
+  e.push_back(
+      menu_item(14, 24, " 4) Sort By Storage Location", kFromBeneath, kSwapColours, kItemBar));
   e.push_back(menu_item(18, 33, " X) Exit Reports", kPanel, kExitSelected, kExitBar));
   return s;
 }

@@ -36,7 +36,7 @@ constexpr Attr kPromptColour = kRedOnLightGrey;
 // The window with its shadow: rows 7-18, columns 13-68; the frame is rows 7-17,
 // columns 13-67.
 constexpr int kTop = 7, kLeft = 13, kRows = 12, kCols = 56;
-constexpr int kFrameBottom = 17, kFrameRight = 67;  // the shadow is beyond
+constexpr int kFrameBottom = 17, kFrameRight = 67;    // the shadow is beyond
 constexpr int kFrameWidth = kFrameRight - kLeft + 1;  // 55
 
 // Fields in accept order.

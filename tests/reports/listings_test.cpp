@@ -33,7 +33,9 @@ struct GoldenCase {
   const char* golden;
 };
 
-std::vector<ListedItem> no_items() { return {}; }
+std::vector<ListedItem> no_items() {
+  return {};
+}
 
 class GoldenListing : public ListingTest, public ::testing::WithParamInterface<GoldenCase> {};
 
@@ -57,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &samples::kHarbourLight, samples::noted_items, "notes.prn"},
         GoldenCase{"ByItemNumber", reports::RPT_ITEM, &samples::kNorthwest, samples::five_items,
                    "by_item.prn"},
-        GoldenCase{"ByProductName", reports::RPT_PRODUCT, &samples::kNorthwest,
-                   samples::five_items, "by_product.prn"},
+        GoldenCase{"ByProductName", reports::RPT_PRODUCT, &samples::kNorthwest, samples::five_items,
+                   "by_product.prn"},
         GoldenCase{"ByInstallationLocation", reports::RPT_WHEREINS, &samples::kNorthwest,
                    samples::five_items, "by_whereins.prn"},
         GoldenCase{"ByStorageLocation", reports::RPT_WHERESTO, &samples::kNorthwest,

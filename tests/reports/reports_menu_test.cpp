@@ -29,7 +29,9 @@ class ReportsMenuTest : public ListingTest {
     items(samples::five_items());
   }
   // True when REPORTS returned by itself rather than waiting when the script ran out.
-  bool run_menu() { return run([] { REPORTS(); }) != run::kExitScriptEnded; }
+  bool run_menu() {
+    return run([] { REPORTS(); }) != run::kExitScriptEnded;
+  }
 
   // The item (1..5) the bar is on, or 0.
   int bar_item() const {
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"HotKeyThenEnter", {'X', kEnter}},
                       LeaveCase{"CtrlEnterOnExit", {'x', kCtrlEnter}},
                       LeaveCase{"EscOnTheWarningThenEscOnTheMenu", {kEnter, kEsc, kEsc}},
-                      LeaveCase{"CtrlEscOnTheWarningThenEscOnTheMenu", {'3', kEnter, kCtrlEsc, kEsc}}),
+                      LeaveCase{"CtrlEscOnTheWarningThenEscOnTheMenu",
+                                {'3', kEnter, kCtrlEsc, kEsc}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportsMenuTest, HotKeyMovesTheBarWithoutChoosing) {
@@ -186,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"ProductName", {kDown, kEnter}, 2, "by_product.prn"},
                       ItemCase{"Installation", {'3', kEnter}, 3, "by_whereins.prn"},
                       ItemCase{"Storage", {'4', kCtrlEnter}, 4, "by_wheresto.prn"},
-                      ItemCase{"StorageFromTheTopByWrapping", {kUp, kUp, kEnter}, 4,
-                               "by_wheresto.prn"}),
+                      ItemCase{
+                          "StorageFromTheTopByWrapping", {kUp, kUp, kEnter}, 4, "by_wheresto.prn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportsMenuTest, OneListingAfterAnother) {
