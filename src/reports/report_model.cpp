@@ -117,7 +117,9 @@ Report::Report(ReportLayout layout, printer::Limits limits)
       printer_(limits),
       lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
 
-Report::~Report() { flush(); }
+Report::~Report() {
+  flush();
+}
 
 void Report::send(std::string_view bytes) {
   waiting_ += bytes;
