@@ -21,10 +21,10 @@ int CsvReader::peek() {
 void CsvReader::skip_byte_order_mark() {
   static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
   for (const unsigned char expected : kMark) {
-    const int c = get();
-    if (c == kEnd) break;
+    const auto c = in_.rdbuf()->sbumpc();
+    if (c == std::char_traits<char>::eof()) return;
     lookahead_.push_back(static_cast<char>(c));
-    if (c != expected) return;
+    if (static_cast<unsigned char>(c) != expected) return;
   }
   if (lookahead_.size() == sizeof kMark) lookahead_.clear();
 }

@@ -8,8 +8,9 @@
 //      the highest number an item can have.
 //   3. Add the good rows in file order with the following item numbers. The adds are
 //      not synced one by one; closing the file makes all of them durable at once.
-//   4. If an add fails, the items added before it are deleted again, so that the file
-//      holds what it held before.
+//   4. If an add or the final save fails, the file is opened afresh (which finishes
+//      what its log holds) and every item the import numbered is deleted again, so that
+//      the file holds what it held before.
 // A dry run does steps 1 and 2 on a view of the files that writes nothing.
 
 #include "tools/import_mode.h"
@@ -53,8 +54,9 @@ std::string folded(std::string_view text) {
 
 class Importer {
  public:
-  Importer(const std::string& path, bool dry_run, Console& console)
-      : path_(path), dry_run_(dry_run), console_(console) {}
+  Importer(const std::string& path, bool dry_run, Console& console, files::FileSystem* data_files)
+      : path_(path), dry_run_(dry_run), console_(console),
+        data_files_(data_files != nullptr ? *data_files : files::os_file_system()) {}
 
   int run();
 
@@ -62,26 +64,28 @@ class Importer {
   bool read_header(CsvReader& reader);
   void read_rows(CsvReader& reader);
   void check_row(const CsvRecord& record);
-  void report(int line, int column, std::string_view problem);
+  // `named`: the column's header follows its number (not while the header is read).
+  void report(int line, int column, std::string_view problem, bool named = true);
   int add_rows();
   int open_files(files::KeyedFile& file, std::int16_t* highest);
-  int roll_back(files::KeyedFile& file, const std::vector<std::int32_t>& added,
-                const GoodRow& failed, const files::Status& why);
+  int roll_back(const files::FileOptions& options, int first, int last, const GoodRow& failed,
+                const files::Status& why);
 
   const std::string& path_;
   bool dry_run_;
   Console& console_;
+  files::FileSystem& data_files_;
   std::vector<const Column*> columns_;  // by position in the file
   std::vector<GoodRow> good_;
   std::size_t good_count_ = 0;  // may exceed what is kept once no number could be left
   std::size_t bad_count_ = 0;
 };
 
-void Importer::report(int line, int column, std::string_view problem) {
+void Importer::report(int line, int column, std::string_view problem, bool named) {
   console_.out << "line " << line;
   if (column > 0) {
     console_.out << ", column " << column;
-    if (static_cast<std::size_t>(column) <= columns_.size())
+    if (named && static_cast<std::size_t>(column) <= columns_.size())
       console_.out << " (" << columns_[static_cast<std::size_t>(column - 1)]->header << ")";
   }
   console_.out << ": " << problem << "\n";
@@ -94,7 +98,7 @@ bool Importer::read_header(CsvReader& reader) {
     return false;
   }
   if (!header.malformed.empty()) {
-    report(header.line, header.malformed_column, header.malformed);
+    report(header.line, header.malformed_column, header.malformed, false);
     console_.out << "The header row cannot be read. Nothing imported.\n";
     return false;
   }
@@ -107,12 +111,13 @@ bool Importer::read_header(CsvReader& reader) {
                                     [&](const Column& c) { return folded(c.header) == name; });
     const int column = static_cast<int>(i) + 1;
     if (known == format.columns.end()) {
-      report(header.line, column, "unknown column \"" + header.fields[i].text + "\"");
+      report(header.line, column, "unknown column \"" + header.fields[i].text + "\"", false);
       sound = false;
       continue;
     }
     if (std::find(columns_.begin(), columns_.end(), &*known) != columns_.end()) {
-      report(header.line, column, "the column \"" + std::string(known->header) + "\" appears twice");
+      report(header.line, column, "the column \"" + std::string(known->header) + "\" appears twice",
+             false);
       sound = false;
     }
     has_required = has_required || known->header == kRequiredColumn;
@@ -210,31 +215,40 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
   return kExitSound;
 }
 
-int Importer::roll_back(files::KeyedFile& file, const std::vector<std::int32_t>& added,
+int Importer::roll_back(const files::FileOptions& options, int first, int last,
                         const GoodRow& failed, const files::Status& why) {
-  const std::string& name = file.declaration().name;
+  const std::string name = records::inventory_declaration().name;
   console_.out << "Adding line " << failed.line << " to " << name << " failed: " << name << " "
                << status_in_words(why) << ".\n";
-  std::vector<std::int32_t> left;
-  for (auto it = added.rbegin(); it != added.rend(); ++it) {
-    if (!file.get(*it).ok() || !file.remove().ok()) left.push_back(*it);
+  // The failed session may be unusable; a fresh open finishes what its log holds, so
+  // every item the import got as far as adding is found again by its number.
+  files::KeyedFile file(records::inventory_declaration(), options);
+  files::Status s = file.open();
+  if (s.code() == data::kKeyFileMustBeRebuilt) s = file.build();
+  std::size_t left = 0;
+  if (s.ok()) {
+    records::InventoryRecord item;
+    for (std::int32_t n = 1; n <= file.last_record_number(); ++n) {
+      if (!file.get(n).ok()) continue;
+      records::decode(file.record(), file.memo(), item);
+      if (item.ITEM < first || item.ITEM > last) continue;
+      if (!file.remove().ok()) ++left;
+    }
   }
-  const files::Status closed = file.close();
-  if (left.empty() && closed.ok()) {
-    console_.out << "Nothing imported: the " << items(added.size())
-                 << " added before were taken out again.\n";
+  const files::Status closed = file.is_open() ? file.close() : s;
+  if (s.ok() && left == 0 && closed.ok()) {
+    console_.out << "Nothing imported: what was added before was taken out again.\n";
   } else {
-    console_.out << left.size() << " of the " << added.size()
-                 << " items added before could not be taken out again; zentory --check "
-                    "tells what the files hold now.\n";
+    console_.out << "What was added before could not all be taken out again (item numbers " << first
+                 << " to " << last << "); zentory --check tells what the files hold now.\n";
   }
   return kExitCannotOpen;
 }
 
 int Importer::add_rows() {
-  UnwrittenFileSystem view;
+  UnwrittenFileSystem view(data_files_);
   files::FileOptions options;
-  if (dry_run_) options.file_system = &view;
+  options.file_system = dry_run_ ? &view : &data_files_;
   // Bulk loading: every add is logged and applied but not synced; closing the file
   // syncs them all at once.
   options.durable = false;
@@ -261,21 +275,18 @@ int Importer::add_rows() {
                  << " to " << last << "; nothing written.\n";
     return kExitSound;
   }
-  std::vector<std::int32_t> added;
-  added.reserve(good_.size());
-  std::int16_t number = static_cast<std::int16_t>(first);
+  int number = first;
   for (GoodRow& row : good_) {
-    row.item.ITEM = number++;
+    row.item.ITEM = static_cast<std::int16_t>(number);
     records::encode(row.item, file.record(), file.memo());
-    const files::Status s = file.add();
-    if (!s.ok()) return roll_back(file, added, row, s);
-    added.push_back(file.pointer());
+    if (const files::Status s = file.add(); !s.ok()) {
+      (void)file.close();
+      return roll_back(options, first, number, row, s);
+    }
+    ++number;
   }
-  if (const files::Status s = file.close(); !s.ok()) {
-    console_.out << name << " could not be saved at the end (" << status_in_words(s)
-                 << "); the import may be incomplete: zentory --check tells.\n";
-    return kExitCannotOpen;
-  }
+  if (const files::Status s = file.close(); !s.ok())
+    return roll_back(options, first, last, good_.back(), s);
   console_.out << "Added " << items(good_.size()) << " to " << name << ", item numbers " << first
                << " to " << last << ".\n";
   return kExitSound;
@@ -316,8 +327,9 @@ int Importer::run() {
 
 }  // namespace
 
-int run_import(const std::string& path, bool dry_run, Console& console) {
-  Importer importer(path, dry_run, console);
+int run_import(const std::string& path, bool dry_run, Console& console,
+               files::FileSystem* data_files) {
+  Importer importer(path, dry_run, console, data_files);
   return importer.run();
 }
 

@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "platform/files/file_system.h"
 #include "tools/console.h"
 
 namespace zentory::tools {
 
 // 0: every row added (or, dry, would be); 1: some rows refused, or the file refused as
 // a whole; 2: the CSV file or the data files could not be opened or written (nothing
-// added). "-" reads standard input.
-int run_import(const std::string& path, bool dry_run, Console& console);
+// added). "-" reads standard input. `data_files`: where the data files are (nullptr: the
+// operating system's files, as the program always has it).
+int run_import(const std::string& path, bool dry_run, Console& console,
+               files::FileSystem* data_files = nullptr);
 
 }  // namespace zentory::tools

@@ -1,0 +1,275 @@
+// --import on real files: columns in any order, unknown and repeated columns, missing
+// columns, every value checked with its line and column, the dry run, the numbers new
+// items get, and the import as one decision when the files fail.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+
+#include "data/records/declarations.h"
+#include "data/records/record_codec.h"
+#include "platform/files/keyed_file.h"
+#include "tools/import_mode.h"
+#include "tools_fixture.h"
+
+namespace zentory::tools::testing {
+namespace {
+
+class ImportTest : public ToolsTest {
+ protected:
+  RunResult import(const std::string& csv, bool dry = false) {
+    set_bytes("in.csv", csv);
+    std::vector<std::string> args = {"--import", "in.csv"};
+    if (dry) args.push_back("--dry-run");
+    return run(args);
+  }
+  static bool says(const RunResult& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+  }
+};
+
+TEST_F(ImportTest, ColumnsInAnyOrderAndMissingOnesBlank) {
+  const RunResult r = import(
+      "cost,PRODUCT NAME, Publisher ,Date Purchased\r\n"
+      "495.00,WordPerfect,WordPerfect Corp,1993-03-05\r\n"
+      ",Lotus 1-2-3,,\r\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(says(r, "Added 2 items to ZENTORY.DAT, item numbers 1 to 2.")) << r.out;
+  const auto items = read_inventory();
+  ASSERT_EQ(items.size(), 2u);
+  records::InventoryRecord want;
+  records::clear_record(want, records::ClearTo::kBlank);
+  want.ITEM = 1;
+  want.PRODUCT = "WordPerfect";
+  want.PUB = "WordPerfect Corp";
+  want.COST = 495;
+  want.ACQUIRED = 70194;
+  expect_same_item(want, items[0], "first row");
+  want = records::InventoryRecord{};
+  records::clear_record(want, records::ClearTo::kBlank);
+  want.ITEM = 2;
+  want.PRODUCT = "Lotus 1-2-3";
+  expect_same_item(want, items[1], "second row");
+}
+
+TEST_F(ImportTest, UnknownRepeatedOrMissingRequiredColumnsRefuseTheWholeFile) {
+  struct Case {
+    const char* header;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"Product Name,Colour", "line 1, column 2: unknown column \"Colour\""},
+      {"Product Name,Cost,cost", "line 1, column 3: the column \"Cost\" appears twice"},
+      {"Publisher,Cost", "there is no column \"Product Name\""},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = import(std::string(c.header) + "\r\nWordPerfect,1\r\n");
+    EXPECT_EQ(r.status, 1) << c.header;
+    EXPECT_TRUE(says(r, c.said)) << r.out;
+    EXPECT_TRUE(says(r, "Nothing imported.")) << r.out;
+    EXPECT_FALSE(exists("ZENTORY.DAT")) << c.header;
+  }
+  const RunResult empty = import("");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(says(empty, "not even a header row")) << empty.out;
+}
+
+TEST_F(ImportTest, BadRowsAreNamedByLineAndColumnAndLeftOut) {
+  const RunResult r = import(
+      "Product Name,Number of Users,Date Purchased,Publisher,Notes and Comments,Publisher Phone\r\n"
+      "Good One,5,1993-03-05,Borland,\"two\r\nlines\",2125551234\r\n"        // lines 2-3
+      "Too Many Users,255,,,,\r\n"                                           // line 4
+      "No Such Day,1,1993-02-30,,,\r\n"                                      // line 5
+      ",1,,,,\r\n"                                                           // line 6
+      "Wide,1,,This publisher name is far too long for its field,,\r\n"      // line 7
+      "Euro \xE2\x82\xAC,1,,,,\r\n"                                          // line 8
+      "Short row,1\r\n"                                                      // line 9
+      "Notes,1,,,\"1\n2\n3\n4\",\r\n"                                        // lines 10-13
+      "Phone,1,,,,555-1234\r\n"                                              // line 14
+      "Good Two,0,,,,\r\n");                                                 // line 15
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> said = {
+      "line 4, column 2 (Number of Users): \"255\" is not from 0 to 254",
+      "line 5, column 3 (Date Purchased): \"1993-02-30\" is not a date that exists",
+      "line 6, column 1 (Product Name): is empty",
+      "line 7, column 4 (Publisher): is 49 characters long; the field holds 30",
+      "line 8, column 1 (Product Name): holds \"\xE2\x82\xAC\" (U+20AC) as character 6, which code "
+      "page 437 cannot store",
+      "line 9: 2 values where the header has 6 columns",
+      "line 10, column 5 (Notes and Comments): has 4 lines; the notes hold 3",
+      "line 14, column 6 (Publisher Phone): \"555-1234\" is not a telephone number",
+      "Added 2 items to ZENTORY.DAT, item numbers 1 to 2.",
+      "8 rows were not added: see above.",
+  };
+  for (const std::string& s : said) EXPECT_TRUE(says(r, s)) << s << "\n---\n" << r.out;
+  const auto items = read_inventory();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].PRODUCT.trimmed(), "Good One");
+  EXPECT_EQ(items[0].comment_line(1).substr(0, 4), "two ");
+  EXPECT_EQ(items[0].comment_line(2).substr(0, 6), "lines ");
+  EXPECT_EQ(items[1].PRODUCT.trimmed(), "Good Two");
+}
+
+TEST_F(ImportTest, AllValuesOfARowAreReportedNotJustTheFirst) {
+  const RunResult r = import("Product Name,Cost,Extension\r\nX,12.345,10000\r\n");
+  EXPECT_TRUE(says(r, "line 2, column 2 (Cost)")) << r.out;
+  EXPECT_TRUE(says(r, "line 2, column 3 (Extension): \"10000\" is not from 0 to 9999")) << r.out;
+}
+
+TEST_F(ImportTest, NewItemsFollowTheHighestNumberInFileOrder) {
+  std::vector<records::InventoryRecord> items;
+  for (const int n : {7, 40, 3}) items.push_back(sample_item(n));
+  write_inventory(items);
+  const RunResult r = import("Item Number,Product Name\r\n1,First\r\n1,Second\r\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(says(r, "item numbers 41 to 42")) << r.out;
+  const auto after = read_inventory();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[3].ITEM, 41);
+  EXPECT_EQ(after[3].PRODUCT.trimmed(), "First");
+  EXPECT_EQ(after[4].ITEM, 42);
+}
+
+TEST_F(ImportTest, WhenTheNumbersRunOutNothingIsAdded) {
+  write_inventory({sample_item(32766)});
+  set_bytes("in.csv", "");
+  const auto before = contents();
+  const RunResult r = import("Product Name\r\nOne\r\nTwo\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(says(r, "has room for 1 more items (item numbers end at 32767), and the file has 2 "
+                      "good rows. Nothing imported."))
+      << r.out;
+  auto after = contents();
+  after.erase("in.csv");
+  auto expected = before;
+  expected.erase("in.csv");
+  EXPECT_EQ(after, expected);
+  const RunResult one = import("Product Name\r\nOne\r\n");
+  EXPECT_EQ(one.status, 0) << one.out;
+  EXPECT_TRUE(says(one, "item numbers 32767 to 32767")) << one.out;
+  EXPECT_EQ(import("Product Name\r\nOne more\r\n").status, 1);
+}
+
+TEST_F(ImportTest, DryRunReportsTheSameAndWritesNothing) {
+  write_inventory({sample_item(9)});
+  const auto before = contents();
+  const std::string csv = "Product Name,Cost\r\nA,1.00\r\nB,oops\r\nC,3\r\n";
+  const RunResult dry = import(csv, true);
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_TRUE(says(dry, "Dry run: 2 items would be added, item numbers 10 to 11; nothing written."))
+      << dry.out;
+  EXPECT_TRUE(says(dry, "line 3, column 2 (Cost)")) << dry.out;
+  auto after = contents();
+  after.erase("in.csv");
+  auto expected = before;
+  expected.erase("in.csv");
+  EXPECT_EQ(after, expected);
+  // In an empty directory a dry run makes no files either.
+  std::filesystem::remove(dir_ / "ZENTORY.DAT");
+  const RunResult empty_dir = run({"--dry-run", "--import", "in.csv"});
+  EXPECT_TRUE(says(empty_dir, "does not exist yet")) << empty_dir.out;
+  EXPECT_FALSE(exists("ZENTORY.DAT"));
+}
+
+TEST_F(ImportTest, ReadsStandardInput) {
+  const RunResult r = run({"--import", "-"}, "Product Name\nFrom a pipe\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(read_inventory().size(), 1u);
+}
+
+TEST_F(ImportTest, AMissingCsvFileIsStatusTwo) {
+  const RunResult r = run({"--import", "nowhere.csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(says(r, "Cannot open nowhere.csv")) << r.out;
+}
+
+// The operating system's files, with writes failing from the n-th on (for `count` writes).
+class FailingWrites final : public files::FileSystem {
+ public:
+  FailingWrites(int fail_from, int count) : fail_from_(fail_from), count_(count) {}
+  int open(const std::string& path, files::OpenMode mode,
+           std::unique_ptr<files::FileHandle>* out) override {
+    std::unique_ptr<files::FileHandle> base;
+    if (const int e = files::os_file_system().open(path, mode, &base); e != 0) return e;
+    *out = std::make_unique<Handle>(std::move(base), this);
+
+    return 0;
+  }
+  int rename(const std::string& a, const std::string& b) override {
+    return files::os_file_system().rename(a, b);
+  }
+  int remove(const std::string& p) override { return files::os_file_system().remove(p); }
+  int exists(const std::string& p) override { return files::os_file_system().exists(p); }
+  int sync_directory(const std::string& p) override { return files::os_file_system().sync_directory(p); }
+  void arm() { armed_ = true; }
+
+ private:
+  struct Handle final : files::FileHandle {
+    Handle(std::unique_ptr<files::FileHandle> b, FailingWrites* o) : base(std::move(b)), owner(o) {}
+    int read_at(std::uint64_t at, std::span<std::uint8_t> out, std::size_t* got) override {
+      return base->read_at(at, out, got);
+    }
+    int write_at(std::uint64_t at, std::span<const std::uint8_t> bytes) override {
+      if (owner->fails()) return ENOSPC;
+      return base->write_at(at, bytes);
+    }
+    int sync() override { return base->sync(); }
+    int truncate(std::uint64_t n) override { return base->truncate(n); }
+    int size(std::uint64_t* n) override { return base->size(n); }
+    int lock_exclusive() override { return base->lock_exclusive(); }
+    std::unique_ptr<files::FileHandle> base;
+    FailingWrites* owner;
+  };
+  bool fails() {
+    if (!armed_) return false;
+    ++writes_;
+    return writes_ >= fail_from_ && writes_ < fail_from_ + count_;
+  }
+  int fail_from_, count_;
+  int writes_ = 0;
+  bool armed_ = false;
+};
+
+TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
+  std::string csv = "Product Name,Notes and Comments\r\n";
+  for (int i = 0; i < 50; ++i) csv += "Row " + std::to_string(i) + "," + (i % 2 ? "note" : "") + "\r\n";
+  // One write fails: early in the adds, late in them, and while the file is saved at
+  // the end (about 210 writes in all).
+  for (const int failing : {3, 60, 150, 190, 200, 205, 209}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove(entry.path());
+    write_inventory({sample_item(1), sample_item(2)});
+    const auto before = read_inventory();
+    set_bytes("in.csv", csv);
+    FailingWrites disk(failing, 1);
+    disk.arm();
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    EXPECT_EQ(run_import("in.csv", false, console, &disk), 2) << failing;
+    EXPECT_NE(out.str().find("failed"), std::string::npos) << failing << ": " << out.str();
+    EXPECT_NE(out.str().find("Nothing imported"), std::string::npos) << failing << ": " << out.str();
+    const auto after = read_inventory();
+    ASSERT_EQ(after.size(), before.size()) << failing;
+    for (std::size_t i = 0; i < after.size(); ++i) expect_same_item(before[i], after[i], "kept");
+    EXPECT_NE(run({"--check"}).out.find("ZENTORY.DAT: 2 records, sound."), std::string::npos)
+        << failing;
+  }
+}
+
+TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
+  write_inventory({sample_item(1)});
+  set_bytes("in.csv", "Product Name\r\nA\r\nB\r\nC\r\nD\r\n");
+  FailingWrites disk(12, 1000000);
+  disk.arm();
+  std::istringstream in;
+  std::ostringstream out, err;
+  Console console{in, out, err};
+  EXPECT_EQ(run_import("in.csv", false, console, &disk), 2);
+  EXPECT_EQ(out.str().find("Added"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("could not all be taken out again"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace zentory::tools::testing

@@ -1,0 +1,60 @@
+// Tests of the command-line modes run them as the command does, on real files in a
+// fresh directory that is the current directory while the test runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records/inventory_record.h"
+#include "platform/files/file_system.h"
+
+namespace zentory::tools::testing {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// An item with every field the screens show filled in from `n`.
+records::InventoryRecord sample_item(int n);
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs `zentory <arguments>`, standard input `input`.
+  RunResult run(const std::vector<std::string>& arguments, const std::string& input = {});
+
+  // The inventory (made new) holding `items` in this order, and the site file holding
+  // one record, written through the file manager as the program writes them.
+  void write_inventory(const std::vector<records::InventoryRecord>& items);
+  void write_site(std::string_view company = "Test Site Inc.");
+  // Every live item by record number, read through the file manager (keys rebuilt
+  // when the open asks for it).
+  std::vector<records::InventoryRecord> read_inventory();
+
+  std::string bytes_of(const std::string& name) const;
+  void set_bytes(const std::string& name, const std::string& bytes) const;
+  void flip_byte(const std::string& name, std::size_t offset, std::uint8_t mask = 0xFF) const;
+  bool exists(const std::string& name) const;
+  // Every file's name and a digest of its bytes, to show that a mode wrote nothing.
+  std::map<std::string, std::size_t> contents() const;
+
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// Field-by-field equality of two items, for readable failures.
+void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,
+                      const std::string& context);
+
+}  // namespace zentory::tools::testing
