@@ -102,7 +102,11 @@ class KeyedRecordFile final : public RecordFile<Record> {
     }
     const int key = cached_key_;
     cached_key_ = 0;
-    note(file_->cache_key(index_of(key), 0));
+    // Never the fatal report: the cache is for speed only, and a locate screen lets it
+    // go as it is left, also while a fatal error or a quit unwinds it (the report from
+    // there would be a second end of the program in the middle of the first).
+    const files::Status status = file_->cache_key(index_of(key), 0);
+    last_.set(status.code(), status.message());
   }
 
  private:
