@@ -1,10 +1,11 @@
 // The order form, line by line and column by column. Every line break is LF CR and the
 // form ends with CR LF CR, as in every print block.
+#include "info/order_form_layout.h"
+
 #include <string>
 
 #include "data/conversions.h"
 #include "data/picture.h"
-#include "info/order_form_layout.h"
 
 namespace zentory::info::order_form {
 namespace {

@@ -73,11 +73,12 @@ ScreenDefinition order_menu_definition(Selection& selection) {
   FieldOptions wrap;
   wrap.wrap = true;
   e.push_back(menu(selection, wrap));  // kMenuField
-  e.push_back(menu_item(13, 22, "          Print An Order Form", kFromBeneath, kSwapColours, kItemBar));
+  e.push_back(
+      menu_item(13, 22, "          Print An Order Form", kFromBeneath, kSwapColours, kItemBar));
   e.push_back(menu_item(15, 22, " About Other Orivel/Pinecrow Products", kFromBeneath, kSwapColours,
                         kItemBar));
-  e.push_back(menu_item(17, 22, "       About Orivel Data Systems", kFromBeneath, kSwapColours,
-                        kItemBar));
+  e.push_back(
+      menu_item(17, 22, "       About Orivel Data Systems", kFromBeneath, kSwapColours, kItemBar));
   e.push_back(menu_item(19, 38, " Exit", kFromBeneath, kSwapColours, kExitBar));
   return s;
 }

@@ -67,19 +67,24 @@ std::string frame_row(char left, char fill, char divider, char right) {
 }
 
 void add_frame(std::vector<Element>& e) {
-  e.push_back(text(1, 1, frame_row(g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTeeDown,
-                                   g::kDoubleTopRight), kBase));
+  e.push_back(text(
+      1, 1,
+      frame_row(g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTeeDown, g::kDoubleTopRight),
+      kBase));
   for (int row = 2; row <= 3; ++row) {
-    e.push_back(text(row, 1, frame_row(g::kDoubleVertical, g::kTransparent, g::kDoubleVertical,
-                                       g::kDoubleVertical), kBase));
+    e.push_back(
+        text(row, 1,
+             frame_row(g::kDoubleVertical, g::kTransparent, g::kDoubleVertical, g::kDoubleVertical),
+             kBase));
   }
-  e.push_back(text(4, 1, frame_row(g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeUp,
-                                   g::kDoubleTeeLeft), kBase));
+  e.push_back(text(
+      4, 1, frame_row(g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeUp, g::kDoubleTeeLeft),
+      kBase));
   append(e, sides(5, 22, 1, 80, Line::kDouble, kBase));
   e.push_back(hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBase));
   append(e, sides(24, 24, 1, 80, Line::kDouble, kBase));
-  e.push_back(hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight,
-                    kBase));
+  e.push_back(
+      hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kBase));
 }
 
 void add_box(std::vector<Element>& e, const BodyBox& b) {
@@ -109,12 +114,13 @@ ScreenDefinition page_definition(const Page& page) {
   add_frame(e);
   e.push_back(text(2, kTitleCol, data::centre(kMaker, kTitleWidth), kTitle));
   e.push_back(text(3, kTitleCol, data::centre(page.subtitle, kTitleWidth), kTitle));
-  if (page.dated) e.push_back(display(kDateId, kDateRow, kDateCol, data::pictures::medium_date(), kTitle));
+  if (page.dated)
+    e.push_back(display(kDateId, kDateRow, kDateCol, data::pictures::medium_date(), kTitle));
 
   for (const BodyBox& b : page.boxes) add_box(e, b);
   for (const BodyLine& line : page.lines) {
-    e.push_back(text(line.row, line.col == kCentred ? centred_col(line.text) : line.col,
-                     line.text, line.colour));
+    e.push_back(text(line.row, line.col == kCentred ? centred_col(line.text) : line.col, line.text,
+                     line.colour));
   }
 
   const int prompt_end = page.prompt_col + static_cast<int>(page.prompt.size());

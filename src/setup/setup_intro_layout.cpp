@@ -45,9 +45,9 @@ ScreenDefinition setup_intro_definition() {
   e.push_back(text(5, 3, "want to appear on  your  reports.   It writes a single record", kBase));
   e.push_back(text(6, 3, "data file, SITEINFO.DAT", kBase));
 
-  e.push_back(marker(6, 26));                                                // kBackOutMarker
+  e.push_back(marker(6, 26));                                               // kBackOutMarker
   e.push_back(pause(8, 21, " Press [Enter] to Continue ", kPromptColour));  // kPrompt
-  e.push_back(marker(8, 48));                                                // kGoOnMarker
+  e.push_back(marker(8, 48));                                               // kGoOnMarker
   e.push_back(pause(8, 48, ""));
   return s;
 }

@@ -54,8 +54,8 @@ ScreenDefinition site_form_definition() {
   // The panel first, then the blue strip for the advice; the frame takes their colours.
   e.push_back(area(kTop, kLeft, kRows, kCols, kPanel));
   e.push_back(area(22, kLeft + 1, 2, kCols - 2, kBase));
-  e.push_back(hline(kTop, kLeft, kCols, g::kDoubleTopLeft, g::kDoubleHorizontal,
-                    g::kDoubleTopRight, kPanel));
+  e.push_back(hline(kTop, kLeft, kCols, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight,
+                    kPanel));
   append(e, sides(3, 3, kLeft, kRight, Line::kDouble, kPanel));
   e.push_back(divider(4, kLeft, kCols));
   append(e, sides(5, 20, kLeft, kRight, Line::kDouble, kPanel));

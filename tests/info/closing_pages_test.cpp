@@ -33,7 +33,9 @@ const Prompt kAboutOrivelPrompt{23, " Press [ENTER] To Return to Previous "};
 bool showing(const terminal::CellScreen& s, const Prompt& p) {
   return s.text(24, p.col, static_cast<int>(p.text.size())) == p.text;
 }
-bool order_menu_showing(const terminal::CellScreen& s) { return s.text(9, 37, 8) == "At Last!"; }
+bool order_menu_showing(const terminal::CellScreen& s) {
+  return s.text(9, 37, 8) == "At Last!";
+}
 bool printer_warning_showing(const terminal::CellScreen& s) {
   return s.text(8, 32, 17) == "A T T E N T I O N";
 }
@@ -43,9 +45,9 @@ class ClosingPagesTest : public SiteTest {
   // The pages shown, in order, each counted once for every time it came up.
   std::vector<std::string> pages_seen() {
     const std::pair<const Prompt*, const char*> pages[] = {
-        {&kClosingPrompt, "CLOSING"},   {&kClosing2Prompt, "CLOSING_2"},
-        {&kLicensePrompt, "LICENSE"},   {&kClosing3Prompt, "CLOSING_3"},
-        {&kAboutMePrompt, "ABOUT_ME"},  {&kAboutOrivelPrompt, "ABOUT_ORIVEL"}};
+        {&kClosingPrompt, "CLOSING"},  {&kClosing2Prompt, "CLOSING_2"},
+        {&kLicensePrompt, "LICENSE"},  {&kClosing3Prompt, "CLOSING_3"},
+        {&kAboutMePrompt, "ABOUT_ME"}, {&kAboutOrivelPrompt, "ABOUT_ORIVEL"}};
     std::vector<std::string> seen;
     std::string last;
     for (const auto& f : script().frames()) {
@@ -107,7 +109,8 @@ TEST_P(PageLayout, FrameTitleBarPromptAndDateStandWhereTheyBelong) {
   if (c.subtitle != nullptr) {
     const std::string expected(c.subtitle);
     const std::size_t lead = (35 - expected.size() + 1) / 2;
-    EXPECT_EQ(subtitle, std::string(lead, ' ') + expected + std::string(35 - lead - expected.size(), ' '));
+    EXPECT_EQ(subtitle,
+              std::string(lead, ' ') + expected + std::string(35 - lead - expected.size(), ' '));
   } else {
     const std::size_t first = subtitle.find_first_not_of(' ');
     ASSERT_NE(first, std::string::npos);
@@ -125,7 +128,8 @@ TEST_P(PageLayout, FrameTitleBarPromptAndDateStandWhereTheyBelong) {
   EXPECT_TRUE(blank_area(s, 2, 2, 2, 20, kBase));
 
   EXPECT_TRUE(showing(s, c.prompt)) << s.text(24);
-  EXPECT_TRUE(coloured(s, 24, c.prompt.col, static_cast<int>(c.prompt.text.size()), c.prompt_colour));
+  EXPECT_TRUE(
+      coloured(s, 24, c.prompt.col, static_cast<int>(c.prompt.text.size()), c.prompt_colour));
   EXPECT_TRUE(coloured(s, 24, 2, c.prompt.col - 2, kBase));
 
   // The body says something.
@@ -145,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"LICENSE", info::LICENSE, nullptr, kLicensePrompt, kBlueOnGrey, false},
         PageCase{"CLOSING_3", info::CLOSING_3, "ZenTory Software Inventory Database",
                  kClosing3Prompt, kBlackOnGrey, false},
-        PageCase{"ABOUT_ME", info::ABOUT_ME, "Technology  Consultants", kAboutMePrompt,
-                 kBlueOnGrey, false},
+        PageCase{"ABOUT_ME", info::ABOUT_ME, "Technology  Consultants", kAboutMePrompt, kBlueOnGrey,
+                 false},
         PageCase{"ABOUT_ORIVEL", info::ABOUT_ORIVEL, "Pinecrow Software", kAboutOrivelPrompt,
                  kBlueOnGrey, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -167,7 +171,8 @@ TEST_F(ClosingPagesTest, TheAddressOnTheOrderingPageIsInAYellowOnBrownBoxWithASh
       }
     }
     const std::size_t at = s.text(row).find("Orivel Data Systems");
-    if (at != std::string::npos && s.at(row, static_cast<int>(at) + 1).attr == 0x6E) address_row = row;
+    if (at != std::string::npos && s.at(row, static_cast<int>(at) + 1).attr == 0x6E)
+      address_row = row;
   }
   EXPECT_GT(brown, 0);
   EXPECT_GT(shadow, 0);
@@ -184,7 +189,7 @@ TEST_F(ClosingPagesTest, EscRepeatedlyFromTheMainMenuWalksEveryPageAndChoosesThe
   script().key('a').pause(20).keys({kEsc, kEsc, kEsc, kEsc, kEsc, kEsc});
   EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
   EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
-                                                     "ORDER_MENU", "CONFIRM"}));
+                                                    "ORDER_MENU", "CONFIRM"}));
   EXPECT_TRUE(printer_warning_showing(shown()));
   EXPECT_EQ(script().keys_left(), 0u);
 }
@@ -211,7 +216,8 @@ TEST_F(ClosingPagesTest, CtrlEnterMovesOnAsEnterDoes) {
 TEST_F(ClosingPagesTest, CtrlEscOnTheLicenseShowsThePageBeforeWithItsPromptAgain) {
   script().keys({kEnter, kEnter, kCtrlEsc});
   EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded);
-  EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_2"}));
+  EXPECT_EQ(pages_seen(),
+            (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_2"}));
   EXPECT_TRUE(showing(shown(), kClosing2Prompt));
   EXPECT_TRUE(shows(shown(), 2, 65, "SEP 30,1993"));
   EXPECT_EQ(records::ACTION, 2);
@@ -254,7 +260,7 @@ TEST_F(ClosingPagesTest, AFinishedAboutPageUnwindsTheWholeChain) {
   script().keys({kEnter, kEnter, kEnter, kEnter, 'A', kEnter, kEnter, kCtrlEsc});
   EXPECT_EQ(run(info::CLOSING), run::kExitNormal);
   EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
-                                                     "ORDER_MENU", "ABOUT_ORIVEL", "ORDER_MENU"}));
+                                                    "ORDER_MENU", "ABOUT_ORIVEL", "ORDER_MENU"}));
   EXPECT_EQ(records::ACTION, 0);
   EXPECT_EQ(script().keys_left(), 0u);
 }
@@ -272,9 +278,9 @@ TEST_F(ClosingPagesTest, AfterTheWarningIsCancelledEscBacksOutOfTheMenuAndThePag
   // the ordering page.
   script().keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEsc, kEsc, kEsc});
   EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded);
-  EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
-                                                     "ORDER_MENU", "CONFIRM", "ORDER_MENU",
-                                                     "CLOSING_3", "LICENSE"}));
+  EXPECT_EQ(pages_seen(),
+            (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3", "ORDER_MENU",
+                                      "CONFIRM", "ORDER_MENU", "CLOSING_3", "LICENSE"}));
   EXPECT_FALSE(printed().has_value());
   EXPECT_EQ(records::ACTION, 2);
 }

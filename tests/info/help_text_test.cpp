@@ -1,10 +1,11 @@
 // The help file that ships with the program: every screen's topic is there, says
 // something, and fits the help window without being broken up.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include "platform/run/help_file.h"
-#include <gtest/gtest.h>
 
 namespace zentory::run::help {
 namespace {

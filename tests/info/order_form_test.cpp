@@ -1,11 +1,12 @@
 // The printed order form: byte for byte against golden files written out by hand from
 // the form's layout table, and what the printer warning in front of it decides.
+#include "info/order_form.h"
+
 #include <stdlib.h>
 
 #include <string>
 
 #include "data/records/globals.h"
-#include "info/order_form.h"
 #include "platform/printer/destination.h"
 #include "platform/terminal/keys.h"
 #include "screens/screen.h"

@@ -1,10 +1,11 @@
 // The order menu: its pop-up over the ordering page, the hot keys, the items, and Exit.
+#include "info/order_menu.h"
+
 #include <filesystem>
 #include <string>
 
 #include "data/records/globals.h"
 #include "info/closing.h"
-#include "info/order_menu.h"
 #include "platform/terminal/keys.h"
 #include "setup/site_fixture.h"
 
@@ -94,15 +95,17 @@ TEST_P(OrderMenuHotKeys, MoveTheBarWithoutChoosing) {
   EXPECT_TRUE(shows(shown(), 9, 37, "At Last!"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OrderMenu, OrderMenuHotKeys,
-    ::testing::Values(HotKeys{"NoKey", {}, 1, 0}, HotKeys{"A", {'A'}, 2, 0},
-                      HotKeys{"TwiceA", {'A', 'A'}, 3, 0}, HotKeys{"ThriceA", {'A', 'A', 'A'}, 2, 0},
-                      HotKeys{"SmallA", {'a'}, 2, 0}, HotKeys{"E", {'E'}, 4, 0},
-                      HotKeys{"EThenP", {'E', 'p'}, 1, 0}, HotKeys{"UpWraps", {kUp}, 4, 0},
-                      HotKeys{"DownFromExitWraps", {'E', kDown}, 1, 0},
-                      HotKeys{"UnknownLetterBeeps", {'Z'}, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OrderMenu, OrderMenuHotKeys,
+                         ::testing::Values(HotKeys{"NoKey", {}, 1, 0}, HotKeys{"A", {'A'}, 2, 0},
+                                           HotKeys{"TwiceA", {'A', 'A'}, 3, 0},
+                                           HotKeys{"ThriceA", {'A', 'A', 'A'}, 2, 0},
+                                           HotKeys{"SmallA", {'a'}, 2, 0},
+                                           HotKeys{"E", {'E'}, 4, 0},
+                                           HotKeys{"EThenP", {'E', 'p'}, 1, 0},
+                                           HotKeys{"UpWraps", {kUp}, 4, 0},
+                                           HotKeys{"DownFromExitWraps", {'E', kDown}, 1, 0},
+                                           HotKeys{"UnknownLetterBeeps", {'Z'}, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderMenuTest, TheChosenItemRunsAndTheBarComesBackToIt) {
   script().keys({'A', 'A', kEnter});

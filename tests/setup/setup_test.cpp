@@ -55,7 +55,8 @@ class SetupTest : public SiteTest {
   }
 
   bool intro_showing(const terminal::CellScreen& s) {
-    return s.text(kIntroTop + 1, kIntroLeft + 19, static_cast<int>(kIntroTitle.size())) == kIntroTitle;
+    return s.text(kIntroTop + 1, kIntroLeft + 19, static_cast<int>(kIntroTitle.size())) ==
+           kIntroTitle;
   }
   bool prompt_showing(const terminal::CellScreen& s) {
     return s.text(kPromptRow, kPromptCol, static_cast<int>(kPrompt.size())) == kPrompt;
@@ -105,14 +106,17 @@ TEST_F(SetupTest, IntroductionOpensBelowTheMenuBarWithItsBoxTextsAndShadow) {
   EXPECT_TRUE(coloured(s, kPromptRow, left, kPromptCol - left, kIntroBase));
 
   EXPECT_TRUE(shows(s, top + 1, left + 19, kIntroTitle));
-  EXPECT_TRUE(shows(s, top + 3, left + 2, "Setup is where you tell ZenTory the name and address that you"));
-  EXPECT_TRUE(shows(s, top + 4, left + 2, "want to appear on  your  reports.   It writes a single record"));
+  EXPECT_TRUE(
+      shows(s, top + 3, left + 2, "Setup is where you tell ZenTory the name and address that you"));
+  EXPECT_TRUE(
+      shows(s, top + 4, left + 2, "want to appear on  your  reports.   It writes a single record"));
   EXPECT_TRUE(shows(s, top + 5, left + 2, "data file, SITEINFO.DAT"));
   EXPECT_TRUE(shows(s, kPromptRow, kPromptCol, kPrompt));
   EXPECT_TRUE(coloured(s, kPromptRow, kPromptCol, static_cast<int>(kPrompt.size()), kIntroPrompt));
 
   // The shadow down the right and along the bottom; its two corner cells show the menu.
-  for (int row = top + 1; row <= top + 9; ++row) EXPECT_TRUE(coloured(s, row, left + 66, 1, kShadow)) << row;
+  for (int row = top + 1; row <= top + 9; ++row)
+    EXPECT_TRUE(coloured(s, row, left + 66, 1, kShadow)) << row;
   EXPECT_TRUE(coloured(s, top + 9, left + 1, 66, kShadow));
   EXPECT_EQ(s.at(top, left + 66), beneath.at(top, left + 66));
   EXPECT_EQ(s.at(top + 9, left), beneath.at(top + 9, left));
@@ -278,12 +282,24 @@ struct Typed {
   std::string expected;
 };
 
-std::string company_of(const records::SiteRecord& r) { return r.COMPANY.str(); }
-std::string address_1_of(const records::SiteRecord& r) { return r.ADDRESS_1.str(); }
-std::string address_2_of(const records::SiteRecord& r) { return r.ADDRESS_2.str(); }
-std::string city_of(const records::SiteRecord& r) { return r.CITY.str(); }
-std::string state_of(const records::SiteRecord& r) { return r.STATE.str(); }
-std::string zip_of(const records::SiteRecord& r) { return r.ZIP.str(); }
+std::string company_of(const records::SiteRecord& r) {
+  return r.COMPANY.str();
+}
+std::string address_1_of(const records::SiteRecord& r) {
+  return r.ADDRESS_1.str();
+}
+std::string address_2_of(const records::SiteRecord& r) {
+  return r.ADDRESS_2.str();
+}
+std::string city_of(const records::SiteRecord& r) {
+  return r.CITY.str();
+}
+std::string state_of(const records::SiteRecord& r) {
+  return r.STATE.str();
+}
+std::string zip_of(const records::SiteRecord& r) {
+  return r.ZIP.str();
+}
 
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -306,16 +322,19 @@ TEST_P(TypedField, IsStoredAsTheFieldsOptionsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     SiteForm, TypedField,
-    ::testing::Values(
-        Typed{"CompanyLosesItsLeadingBlanks", 0, "   Acme Corp", company_of, padded("Acme Corp", 36)},
-        Typed{"AddressLosesItsLeadingBlanks", 1, "  12 Main St", address_1_of, padded("12 Main St", 36)},
-        Typed{"SecondAddressLosesItsLeadingBlanks", 2, " Suite 4", address_2_of, padded("Suite 4", 36)},
-        Typed{"CityLosesItsLeadingBlanks", 3, "  Springfield", city_of, padded("Springfield", 25)},
-        Typed{"StateInSmallLettersIsStoredInCapitals", 4, "wa", state_of, "WA"},
-        Typed{"OneLetterState", 4, "x", state_of, "X "},
-        Typed{"FiveDigitZipGetsFourZeros", 5, "12345", zip_of, "12345-0000"},
-        Typed{"NineDigitZip", 5, "123456789", zip_of, "12345-6789"},
-        Typed{"EmptyZipIsBlank", 5, "", zip_of, std::string(10, ' ')}),
+    ::testing::Values(Typed{"CompanyLosesItsLeadingBlanks", 0, "   Acme Corp", company_of,
+                            padded("Acme Corp", 36)},
+                      Typed{"AddressLosesItsLeadingBlanks", 1, "  12 Main St", address_1_of,
+                            padded("12 Main St", 36)},
+                      Typed{"SecondAddressLosesItsLeadingBlanks", 2, " Suite 4", address_2_of,
+                            padded("Suite 4", 36)},
+                      Typed{"CityLosesItsLeadingBlanks", 3, "  Springfield", city_of,
+                            padded("Springfield", 25)},
+                      Typed{"StateInSmallLettersIsStoredInCapitals", 4, "wa", state_of, "WA"},
+                      Typed{"OneLetterState", 4, "x", state_of, "X "},
+                      Typed{"FiveDigitZipGetsFourZeros", 5, "12345", zip_of, "12345-0000"},
+                      Typed{"NineDigitZip", 5, "123456789", zip_of, "12345-6789"},
+                      Typed{"EmptyZipIsBlank", 5, "", zip_of, std::string(10, ' ')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupTest, CtrlEnterInAnyFieldWritesTheRecordAsShown) {
@@ -349,7 +368,8 @@ TEST_F(SetupTest, LeavingWithoutWritingKeepsTheTypedValuesInMemoryOnly) {
     const char* name;
     std::vector<int> keys_after_city;
   };
-  const Way ways[] = {{"Ctrl-Esc", {kCtrlEsc}}, {"Esc from the company field", {kUp, kUp, kUp, kUp, kEsc}}};
+  const Way ways[] = {{"Ctrl-Esc", {kCtrlEsc}},
+                      {"Esc from the company field", {kUp, kUp, kUp, kUp, kEsc}}};
   for (const Way& way : ways) {
     site_file(kAcme);
     const std::string before = file_bytes("SITEINFO.DAT");
@@ -366,9 +386,10 @@ TEST_F(SetupTest, LeavingWithoutWritingKeepsTheTypedValuesInMemoryOnly) {
 
 TEST_F(SetupTest, F1ShowsTheSetupHelp) {
   site_file(kAcme);
-  std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                 "help" / "ZENTORY.HLP",
-                             "ZENTORY.HLP");
+  std::filesystem::copy_file(
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "help" /
+          "ZENTORY.HLP",
+      "ZENTORY.HLP");
   script().keys({kF1});
   EXPECT_FALSE(run_form());
   EXPECT_NE(shown().text(3).find("Help - Site setup"), std::string::npos) << shown().text(3);
@@ -435,7 +456,8 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   // The message: "Error: ", the error's text, " Changing SITEINFO", quoted and cut to 46.
   std::string system_text;
   const int code = data::error_code_from_errno(ENOSPC, &system_text);
-  const std::string quoted = "'Error: " + data::error_text(code, system_text) + " Changing SITEINFO'";
+  const std::string quoted =
+      "'Error: " + data::error_text(code, system_text) + " Changing SITEINFO'";
   const std::string shown_message(data::trim(std::string_view(quoted).substr(0, 46)));
   const int prompt = frame_with(10, 16, "\xC9");
   ASSERT_GE(prompt, 0);

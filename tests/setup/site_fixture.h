@@ -122,9 +122,7 @@ class SiteTest : public ScreenTest {
     records::SIT = in_memory;
     return stored;
   }
-  std::string file_bytes(std::string_view name) const {
-    return bytes_of(dir_ / name).value_or("");
-  }
+  std::string file_bytes(std::string_view name) const { return bytes_of(dir_ / name).value_or(""); }
 
   // What reached ZENTORY.PRN; nullopt when nothing was ever sent there.
   std::optional<std::string> printed() const { return bytes_of(dir_ / "ZENTORY.PRN"); }
