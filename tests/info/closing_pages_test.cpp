@@ -194,6 +194,19 @@ TEST_F(ClosingPagesTest, EscRepeatedlyFromTheMainMenuWalksEveryPageAndChoosesThe
   EXPECT_EQ(script().keys_left(), 0u);
 }
 
+TEST_F(ClosingPagesTest, QuittingAStopPromptRunsTheClosingPagesOnceAndExitThenQuitEndsWithZero) {
+  site_file({.company = "Acme Widgets"});
+  // Esc on the opening screen and quit in its prompt: the closing pages follow. Through
+  // them to the order menu, Exit, and quit in that prompt: the program ends at once.
+  script().key(kEsc).pause(20).key(kEsc);
+  script().keys({kEnter, kEnter, kEnter, kEnter, 'E', kEnter, kEsc});
+  EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
+  EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
+                                                    "ORDER_MENU"}));
+  EXPECT_GE(frame_with(13, 18, std::string(13, ' ') + "'TERMINATED BY USER'"), 0);
+  EXPECT_EQ(script().keys_left(), 0u);
+}
+
 TEST_F(ClosingPagesTest, KeysThatAreNotEnterBeepAndThePageStays) {
   for (int key : {static_cast<int>('x'), kDown, kPgDn, kF9, kTab}) {
     script().key(key);
