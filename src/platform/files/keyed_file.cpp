@@ -165,15 +165,29 @@ Fault KeyedFile::Impl::open_data_and_memo() {
   return {};
 }
 
-Fault KeyedFile::Impl::apply(const ChangeSet& change) {
+// Writes a committed change's after-images. Those read back from the log must be ones
+// the changes make: a state part, or a whole slot or memo block that lies in the file or
+// just past its end (so a damaged log cannot write elsewhere, or make a file of absurd
+// length).
+Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
     FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
     const std::string& path = to_data ? data_->path() : declaration_.name;
-    // Only the state and what follows the header are ever logged.
-    const std::uint64_t first = to_data ? kDataStateOffset : kMemoStateOffset;
-    if (file == nullptr || w.offset < first)
-      return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
+    const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
+    const std::uint64_t unit = to_data ? data_->stored_length() : kMemoBlockLength;
+    const std::uint64_t state_offset = to_data ? kDataStateOffset : kMemoStateOffset;
+    if (file == nullptr) return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
+    if (from_log) {
+      std::uint64_t size = 0;
+      if (const int e = file->size(&size); e != 0) return Fault::fatal_errno(e, path);
+      const bool state_part =
+          w.offset == state_offset && w.length == (to_data ? kDataStateLength : kMemoStateLength);
+      const bool whole_unit = w.offset >= header && (w.offset - header) % unit == 0 &&
+                              w.length == unit && w.offset <= std::max(size, header);
+      if (!state_part && !whole_unit)
+        return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
+    }
     if (const int e = file->write_at(w.offset, change.bytes_of(w)); e != 0)
       return Fault::fatal_errno(e, path);
   }
@@ -184,7 +198,7 @@ Fault KeyedFile::Impl::replay_log() {
   std::size_t replayed = 0;
   auto apply_change = [this](const ChangeSet& change) -> Fault {
     if (read_only_) return {};
-    return apply(change);
+    return apply(change, true);
   };
   if (Fault f = log_->replay(apply_change, &replayed); f.failed()) return f;
   if (replayed == 0) return {};

@@ -4,7 +4,8 @@
 //   1. Checks everything that can refuse it (33, 40) before anything is written.
 //   2. Gathers the after-images of all it writes to the data and memo files: the slot,
 //      the memo blocks, the data and memo state.
-//   3. Appends them to the redo log as one record and syncs it: the change is committed
+//   3. Takes the room the after-images need at the end of the data and memo files, then
+//      appends them to the redo log as one record and syncs it: the change is committed
 //      (one sync per change). A failure here returns the system's code; nothing of the
 //      change is anywhere but possibly in a log record that replay may or may not find.
 //   4. Writes the after-images to the data and memo files (not synced) and moves the key
@@ -53,10 +54,31 @@ Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value,
   return {};
 }
 
+// The room a change needs at the end of the data and memo files is taken (filled with
+// zeros, past what the file's state counts, so no reader sees it) before the change is
+// committed: applying it afterwards then never needs room that a full disk no longer
+// has, and a full disk fails the change with a plain code, nothing committed.
+Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
+  for (const ChangeSet::Write& w : change.writes()) {
+    const bool to_data = w.target == Target::kData;
+    FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
+    if (file == nullptr) continue;  // apply() reports it
+    const std::string& path = to_data ? data_->path() : memo_file_->path();
+    std::uint64_t size = 0;
+    if (const int e = file->size(&size); e != 0) return Fault::from_errno(e, path);
+    const std::uint64_t end = w.offset + w.length;
+    if (end <= size) continue;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(end - size), 0);
+    if (const int e = file->write_at(size, zeros); e != 0) return Fault::from_errno(e, path);
+  }
+  return {};
+}
+
 Fault KeyedFile::Impl::commit(const ChangeSet& change) {
+  if (Fault f = reserve(change); f.failed()) return f;
   if (Fault f = log_->append(change); f.failed()) return f;
   changed_ = true;
-  if (Fault f = apply(change); f.failed()) return f;
+  if (Fault f = apply(change, false); f.failed()) return f;
   return {};
 }
 

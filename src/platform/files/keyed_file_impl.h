@@ -71,8 +71,9 @@ class KeyedFile::Impl {
   // Changes (keyed_file_change.cpp).
   Fault may_change() const;
   Fault value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except, bool* taken);
+  Fault reserve(const ChangeSet& change);
   Fault commit(const ChangeSet& change);
-  Fault apply(const ChangeSet& change);
+  Fault apply(const ChangeSet& change, bool from_log);
   void maybe_checkpoint();
   void checkpoint();
   static Fault after_commit(Fault f);

@@ -65,6 +65,8 @@ void send(int fd, const Message& m) {
     const std::uint64_t content = rng();
     // Adds outweigh deletes until the file holds a few hundred records.
     if (file.records() == 0 || roll < (file.records() < 300 ? 5u : 3u)) {
+      // Item numbers are 16-bit: long runs come round again, past the numbers in use.
+      while (number == 0 || find_item(file, number) != 0) ++number;
       const Item item = item_from(number, content);
       send(fd, {Message::kIntent, PendingChange::kAdd, number, 0, content});
       store_item(file, item);
@@ -151,7 +153,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
         pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
                                 item_from(m.item, m.seed)};
         in_change = true;
-        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+        if (m.change == PendingChange::kAdd) next_number = static_cast<std::int16_t>(m.item + 1);
       } else {
         if (m.change == PendingChange::kAdd) model[m.record] = pending.item;
         if (m.change == PendingChange::kPut) model[m.record] = pending.item;
@@ -172,7 +174,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
         pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
                                 item_from(m.item, m.seed)};
         in_change = true;
-        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+        if (m.change == PendingChange::kAdd) next_number = static_cast<std::int16_t>(m.item + 1);
       }
       if (m.kind == Message::kDone) {
         if (m.change != PendingChange::kDelete) model[m.record] = pending.item;

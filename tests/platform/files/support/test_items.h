@@ -57,7 +57,7 @@ std::vector<ExpectedEntry> expected_entries(const Model& model, std::size_t key,
 // Whether a comes before b in key order.
 bool entry_before(const ExpectedEntry& a, const ExpectedEntry& b);
 
-// Checks that `file` holds exactly `model`: the record count, every record by number,
+// Checks that `file` holds exactly `model` (file_checks.cpp, for GoogleTest): the record count, every record by number,
 // every key's order (blank values left out where the key says so) and the file's own
 // consistency check. Adds failures to the running test.
 void expect_file_holds(KeyedFile& file, const Model& model);
