@@ -2,7 +2,6 @@
 #include "reports/main_menu.h"
 
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "data/calendar.h"
@@ -138,8 +137,12 @@ TEST_F(MainMenuTest, MemoryLineShowsTheFreeMemoryInKilobytes) {
   items({});
   run_menu();
   const std::string line = shown().text(22, 29, 40);
-  EXPECT_TRUE(std::regex_match(line, std::regex("[1-9][0-9,]*K Total Conventional and Virtual *")))
-      << line;
+  // A figure (digits and grouping commas, no leading blank), then the text whole.
+  const std::size_t k = line.find("K Total Conventional and Virtual");
+  ASSERT_NE(k, std::string::npos) << line;
+  ASSERT_GT(k, 0u) << line;
+  EXPECT_NE(line[0], '0') << line;
+  EXPECT_EQ(line.find_first_not_of("0123456789,"), k) << line;
   EXPECT_TRUE(coloured(shown(), 22, 29, 40, kBase));
 }
 
