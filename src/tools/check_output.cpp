@@ -13,7 +13,7 @@ void print_summary(std::ostream& out, const FileReport& file) {
     out << "could not be checked.\n";
     return;
   }
-  out << file.records << (file.records == 1 ? " record" : " records") << ", ";
+  if (file.records >= 0) out << file.records << (file.records == 1 ? " record" : " records") << ", ";
   if (file.findings.empty())
     out << "sound.\n";
   else

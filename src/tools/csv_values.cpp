@@ -126,12 +126,12 @@ bool read_money(std::string_view text, double* amount, std::string* problem) {
   const std::size_t first = integer.find_first_not_of('0');
   integer = first == std::string::npos ? std::string() : integer.substr(first);
   if (integer.size() > 9) {
-    *problem = quoted(original) + " is more than 999,999.99, the most the cost field shows";
+    *problem = quoted(original) + " has more digits than the cost field shows (999,999.99 at most)";
     return false;
   }
   const double value = data::parse_decimal(negative, integer, fraction);
   if (data::pictures::money().format(value).find('*') != std::string::npos) {
-    *problem = quoted(original) + " is more than 999,999.99, the most the cost field shows";
+    *problem = quoted(original) + " has more digits than the cost field shows (999,999.99 at most)";
     return false;
   }
   *amount = value;

@@ -2,7 +2,8 @@
 //   1. Open ZENTORY.DAT as the program does (a crash log is replayed; key files are
 //      not needed, so a file whose keys must be rebuilt is read all the same).
 //   2. Read every live record by record number, so that no item is left out whatever
-//      the keys hold; order them by item number (record number among equal ones).
+//      the keys hold (one that cannot be read is named and left out); order them by
+//      item number (record number among equal ones).
 //   3. For the licence format, read the site record for its company.
 //   4. Build the whole file in memory and write it in one go.
 
@@ -59,14 +60,16 @@ int run_export(const CsvFormat& format, const std::string& path, Console& consol
     return kExitCannotOpen;
   }
   std::vector<NumberedItem> items;
-  std::int32_t failed_at = 0;
-  s = read_every_item(file, &items, &failed_at);
-  (void)file.close();  // read-only use: nothing of ours to save
+  std::vector<UnreadableRecord> unreadable;
+  s = read_every_item(file, &items, &unreadable);
+  if (file.is_open()) (void)file.close();  // read-only use: nothing of ours to save
   if (!s.ok()) {
-    console.err << "zentory: " << name << " record " << failed_at << " cannot be read ("
-                << status_in_words(s) << "); nothing exported. zentory --check tells more.\n";
+    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
     return kExitCannotOpen;
   }
+  for (const UnreadableRecord& r : unreadable)
+    console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
+                << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
   std::stable_sort(items.begin(), items.end(), [](const NumberedItem& a, const NumberedItem& b) {
     return a.item.ITEM < b.item.ITEM;
   });
@@ -99,7 +102,7 @@ int run_export(const CsvFormat& format, const std::string& path, Console& consol
   if (path != "-")
     console.out << "Exported " << items.size() << (items.size() == 1 ? " item" : " items") << " to "
                 << path << ".\n";
-  return warnings == 0 ? kExitSound : kExitProblems;
+  return warnings == 0 && unreadable.empty() ? kExitSound : kExitProblems;
 }
 
 }  // namespace zentory::tools

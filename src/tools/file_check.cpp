@@ -222,6 +222,9 @@ bool DataFileCheck::read_slots() {
   }
   const files::DataState& state = data_.state();
   snapshot_.stamp = {data_.file_id(), state.generation};
+  if (state.keys_behind && report_->unfinished_changes == 0 && !declaration_.keys.empty())
+    add("its key files may lack changes: ZenTory stopped before it had brought them up to date",
+        Remedy::kRepair);
   snapshot_.slot_count = state.slot_count;
   snapshot_.live.assign(state.slot_count + 1, 0);
   snapshot_.records.assign(static_cast<std::size_t>(state.slot_count) * declaration_.record_length, 0);
@@ -260,14 +263,14 @@ bool DataFileCheck::read_slots() {
   if (live_ != state.live_count)
     add("its header counts " + std::to_string(state.live_count) + " records, but it holds " +
             std::to_string(live_),
-        Remedy::kBackup);
+        Remedy::kRepair);
   // The free list: deleted slots only, each once, all of them.
   std::uint32_t on_list = 0;
   for (std::uint32_t at = state.free_head; at != 0; at = next_free[at]) {
     if (at > state.slot_count || deleted[at] != 1) {
       add("its list of free record slots is damaged (it reaches record " + std::to_string(at) +
               ", which is not a deleted one)",
-          Remedy::kBackup);
+          Remedy::kRepair);
       break;
     }
     deleted[at] = 2;
@@ -276,9 +279,9 @@ bool DataFileCheck::read_slots() {
   const std::uint32_t deleted_count = state.slot_count - live_;
   if (on_list < deleted_count)
     add(std::to_string(deleted_count - on_list) +
-            " deleted record slots are missing from its list of free slots (their space is "
-            "not reused)",
-        Remedy::kBackup);
+            (deleted_count - on_list == 1 ? " deleted record slot is" : " deleted record slots are") +
+            " missing from its list of free slots (the space is not reused)",
+        Remedy::kRepair);
   check_notes(memo_refs);
   return true;
 }
@@ -289,10 +292,12 @@ void DataFileCheck::check_notes(const std::vector<std::uint32_t>& memo_refs) {
   const std::uint32_t blocks = memo_->state().block_count;
   std::vector<std::uint32_t> owner(blocks + 1, 0);
   std::vector<std::uint32_t> chain;
+  bool broken = false;
   for (std::uint32_t n = 1; n <= snapshot_.slot_count; ++n) {
     if (!snapshot_.is_live(n) || memo_refs[n] == 0) continue;
     const files::Fault f = memo_->chain(memo_refs[n], &chain);
     if (f.failed()) {
+      broken = true;
       add("its notes cannot be read: the chain of notes blocks is broken (" + f.where() + ")",
           Remedy::kBackup, static_cast<std::int32_t>(n), snapshot_.about_record(n));
       continue;
@@ -307,10 +312,9 @@ void DataFileCheck::check_notes(const std::vector<std::uint32_t>& memo_refs) {
         owner[b] = n;
     }
   }
-  std::uint32_t free_count = 0;
   if (const files::Fault f = memo_->free_blocks(&chain); f.failed()) {
     add_finding(report_, path, "its list of free blocks is damaged (" + f.where() + ")",
-                Remedy::kBackup);
+                Remedy::kRepair);
     return;
   }
   for (const std::uint32_t b : chain) {
@@ -318,20 +322,21 @@ void DataFileCheck::check_notes(const std::vector<std::uint32_t>& memo_refs) {
       add_finding(report_, path,
                   "block " + std::to_string(b) + " is on the list of free blocks but holds the "
                                                  "notes of record " + std::to_string(owner[b]),
-                  Remedy::kBackup);
+                  Remedy::kRepair);
     } else {
       owner[b] = ~0u;
-      ++free_count;
     }
   }
   const auto accounted = static_cast<std::uint32_t>(
       std::count_if(owner.begin() + 1, owner.end(), [](std::uint32_t o) { return o != 0; }));
-  if (accounted < blocks)
+  // The blocks of a broken chain are not counted as in use; they are not lost either.
+  if (accounted < blocks && !broken) {
+    const std::uint32_t lost = blocks - accounted;
     add_finding(report_, path,
-                std::to_string(blocks - accounted) +
-                    " blocks are neither in use nor free (their space is lost; no notes are)",
-                Remedy::kBackup);
-  (void)free_count;
+                std::to_string(lost) + (lost == 1 ? " block is" : " blocks are") +
+                    " neither in use nor free (the space is lost; no notes are)",
+                Remedy::kRepair);
+  }
 }
 
 bool DataFileCheck::run() {

@@ -31,7 +31,7 @@ struct FileReport {
   std::string name;            // the data file
   bool opened = false;         // false: it could not be opened at all (the findings say why)
   bool in_use = false;         // another ZenTory has it open
-  std::int32_t records = 0;    // live records found
+  std::int32_t records = -1;   // live records found; -1 when they could not be counted
   std::size_t unfinished_changes = 0;  // waiting in its log
   std::vector<Finding> findings;
 

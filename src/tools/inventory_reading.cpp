@@ -29,12 +29,28 @@ files::Status for_each_item(files::KeyedFile& file, std::int32_t* failed_at, Eac
 }  // namespace
 
 files::Status read_every_item(files::KeyedFile& file, std::vector<NumberedItem>* items,
-                              std::int32_t* failed_at) {
+                              std::vector<UnreadableRecord>* unreadable) {
   items->clear();
+  unreadable->clear();
   items->reserve(static_cast<std::size_t>(std::max(0, file.records())));
-  return for_each_item(file, failed_at, [items](std::int32_t n, const records::InventoryRecord& item) {
-    items->push_back({n, item});
-  });
+  records::InventoryRecord item;
+  for (std::int32_t n = 1; n <= file.last_record_number(); ++n) {
+    const files::Status s = file.get(n);
+    if (s.code() == data::kRecordNotFound) continue;
+    if (s.ok()) {
+      records::decode(file.record(), file.memo(), item);
+      items->push_back({n, item});
+      continue;
+    }
+    unreadable->push_back({n, s});
+    // A damaged record can leave the file unusable for this session.
+    (void)file.close();
+    const files::Status reopened = file.open();
+    if (!reopened.ok() && reopened.code() != data::kKeyFileMustBeRebuilt &&
+        reopened.code() != data::kFileOpenedReadOnly)
+      return reopened;
+  }
+  return files::Status::ok_status(files::Operation::kGet);
 }
 
 files::Status highest_item_number(files::KeyedFile& file, std::int16_t* highest,

@@ -10,14 +10,19 @@
 
 namespace zentory::tools {
 
-// Every live record, in record-number order, with its record number. On a failure
-// *failed_at is the record that could not be read.
 struct NumberedItem {
   std::int32_t record = 0;
   records::InventoryRecord item;
 };
+struct UnreadableRecord {
+  std::int32_t record = 0;
+  files::Status why;
+};
+// Every live record that can be read, in record-number order, with its record number.
+// A record that cannot be read (its notes chain broken, say) is listed in *unreadable
+// and the file opened afresh to go on past it; a failure to do so is returned.
 files::Status read_every_item(files::KeyedFile& file, std::vector<NumberedItem>* items,
-                              std::int32_t* failed_at);
+                              std::vector<UnreadableRecord>* unreadable);
 
 // The highest item number of the open file (0 when it holds none above 0), read from
 // every record so that a key file is not needed.

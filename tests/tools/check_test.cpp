@@ -1,0 +1,329 @@
+// --check on each kind of damage a data directory can suffer (the ones the file
+// manager's own tests make, and what a crash, a bad copy or a flipped byte leaves):
+// the right file named, the problem in words, the exit status; then --repair and a
+// second --check.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "data/records/declarations.h"
+#include "data/records/record_codec.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
+#include "tools_fixture.h"
+
+namespace zentory::tools::testing {
+namespace {
+
+constexpr std::size_t kHeader = 512;
+constexpr std::size_t kSlot = 313;
+constexpr std::size_t kStateOffset = 464;
+constexpr std::size_t kKeyPage = 4096;
+
+std::size_t slot_offset(int record) { return kHeader + static_cast<std::size_t>(record - 1) * kSlot; }
+
+// The damage table works on the fixture from outside, so its helpers are public here.
+class CheckTest : public ToolsTest {
+ public:
+  using ToolsTest::bytes_of;
+  using ToolsTest::dir_;
+  using ToolsTest::flip_byte;
+  using ToolsTest::set_bytes;
+
+  void SetUp() override {
+    ToolsTest::SetUp();
+    std::vector<records::InventoryRecord> items;
+    for (int n = 1; n <= 20; ++n) items.push_back(sample_item(n));
+    write_inventory(items);
+    write_site();
+  }
+  // Rewrites the data file's state (counts) with `change` applied, its checksum right.
+  void change_state(const std::string& name, const std::function<void(std::uint8_t*)>& change) {
+    std::string bytes = bytes_of(name);
+    auto* state = reinterpret_cast<std::uint8_t*>(bytes.data()) + kStateOffset;
+    change(state);
+    files::store_u32(state + 44, files::crc_of({state, 44}));
+    set_bytes(name, bytes);
+  }
+  void with_file(const files::FileDeclaration& d, const std::function<void(files::KeyedFile&)>& act) {
+    files::KeyedFile file(d);
+    files::Status s = file.open();
+    if (s.code() == 46) s = file.build();
+    ASSERT_TRUE(s.ok()) << s.code();
+    act(file);
+    ASSERT_TRUE(file.close().ok());
+  }
+  void delete_record(int n) {
+    with_file(records::inventory_declaration(), [n](files::KeyedFile& f) {
+      ASSERT_TRUE(f.get(n).ok());
+      ASSERT_TRUE(f.remove().ok());
+    });
+  }
+};
+
+struct DamageCase {
+  const char* name;
+  std::function<void(CheckTest&)> damage;
+  int status;            // of --check
+  const char* line;      // a part of the line that names the problem
+  int after_repair;      // status of --check after --repair
+};
+
+// Every damage, applied to 20 items and a site record.
+std::vector<DamageCase> damage_cases() {
+  using T = CheckTest;
+  return {
+      {"sound", [](T&) {}, 0, "All files are sound.", 0},
+      {"data_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.DAT"); }, 2,
+       "ZENTORY.DAT: is not found in this directory", 2},
+      {"data_file_empty", [](T& t) { t.set_bytes("ZENTORY.DAT", ""); }, 1,
+       "ZENTORY.DAT: is empty", 1},
+      {"data_file_not_ours", [](T& t) { t.flip_byte("ZENTORY.DAT", 3, 0x20); }, 1,
+       "ZENTORY.DAT: is not a ZenTory data file, or its header is damaged", 1},
+      {"data_file_of_another_layout",
+       [](T&) {
+         files::FileDeclaration other = records::inventory_declaration();
+         other.record_length = 300;
+         files::KeyedFile f(other);
+         ASSERT_TRUE(f.create().ok());
+         ASSERT_TRUE(f.close().ok());
+       },
+       1, "ZENTORY.DAT: was made for another record layout", 1},
+      {"counts_checksum_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", kStateOffset + 9); }, 1,
+       "ZENTORY.DAT: its record counts are damaged, or the file has been cut short", 1},
+      {"data_file_cut_short",
+       [](T& t) { t.set_bytes("ZENTORY.DAT", t.bytes_of("ZENTORY.DAT").substr(0, slot_offset(12) + 40)); },
+       1, "ZENTORY.DAT: its record counts are damaged, or the file has been cut short", 1},
+      {"live_count_wrong",
+       [](T& t) { t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 12, 15); }); },
+       1, "ZENTORY.DAT: its header counts 15 records, but it holds 20", 0},
+      {"free_list_lost",
+       [](T& t) {
+         t.delete_record(4);
+         t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 16, 0); });
+       },
+       1, "ZENTORY.DAT: 1 deleted record slot is missing from its list of free slots", 0},
+      {"free_list_into_a_live_record",
+       [](T& t) { t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 16, 7); }); },
+       1, "its list of free record slots is damaged (it reaches record 7", 0},
+      {"status_byte_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(3), 0x01); }, 1,
+       "ZENTORY.DAT: record 3: its status byte is damaged", 1},
+      {"cost_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(2) + 5 + 119 + 2, 0xAA); },
+       1, "ZENTORY.DAT: record 2 (item 2): its cost is damaged", 1},
+      {"key_value_changed_behind_the_keys",
+       [](T& t) {
+         std::string bytes = t.bytes_of("ZENTORY.DAT");
+         bytes.replace(slot_offset(5) + 5 + 44, 6, "Zzzzzz");
+         t.set_bytes("ZENTORY.DAT", bytes);
+       },
+       1, "ZENTORY.K03: record 5 (item 5): is missing from the order by product name", 0},
+      {"notes_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.MEM"); }, 1,
+       "ZENTORY.MEM: is missing: no item's notes can be read without it", 1},
+      {"notes_file_garbage", [](T& t) { t.set_bytes("ZENTORY.MEM", std::string(600, 'x')); }, 1,
+       "ZENTORY.MEM: is not the notes file of ZENTORY.DAT", 1},
+      {"notes_file_empty", [](T& t) { t.set_bytes("ZENTORY.MEM", ""); }, 1,
+       "ZENTORY.MEM: is not the notes file of ZENTORY.DAT", 1},
+      {"notes_file_of_other_data",
+       [](T& t) {
+         files::FileDeclaration other = records::inventory_declaration();
+         other.name = "OTHER.DAT";
+         files::KeyedFile f(other);
+         ASSERT_TRUE(f.create().ok());
+         ASSERT_TRUE(f.close().ok());
+         t.set_bytes("ZENTORY.MEM", t.bytes_of("OTHER.MEM"));
+       },
+       1, "ZENTORY.MEM: is not the notes file of ZENTORY.DAT", 1},
+      {"notes_block_damaged", [](T& t) { t.flip_byte("ZENTORY.MEM", 512 + 40); }, 1,
+       "ZENTORY.DAT: record 1 (item 1): its notes cannot be read", 1},
+      {"key_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.K04"); }, 1,
+       "ZENTORY.K04: is missing: it is the key file of the order by installation location", 0},
+      {"key_file_stale",
+       [](T& t) {
+         const std::string old = t.bytes_of("ZENTORY.K02");
+         t.delete_record(6);
+         t.set_bytes("ZENTORY.K02", old);
+       },
+       1, "ZENTORY.K02: (the key file of the order by publisher) is out of date", 0},
+      {"key_file_cut_short",
+       [](T& t) { t.set_bytes("ZENTORY.K02", t.bytes_of("ZENTORY.K02").substr(0, 100)); }, 1,
+       "ZENTORY.K02: (the key file of the order by publisher) is not this order's key file", 0},
+      {"key_file_empty", [](T& t) { t.set_bytes("ZENTORY.K02", ""); }, 1,
+       "ZENTORY.K02: (the key file of the order by publisher) is not this order's key file", 0},
+      {"key_file_garbage", [](T& t) { t.set_bytes("ZENTORY.K02", std::string(8192, 'Z')); }, 1,
+       "ZENTORY.K02: (the key file of the order by publisher) is not this order's key file", 0},
+      {"key_file_with_shorter_entries",
+       [](T& t) { t.set_bytes("ZENTORY.K02", t.bytes_of("ZENTORY.K01")); }, 1,
+       "ZENTORY.K02: (the key file of the order by publisher) was made for another key", 0},
+      {"key_file_of_another_key",
+       [](T& t) { t.set_bytes("ZENTORY.K01", t.bytes_of("ZENTORY.K02")); }, 1,
+       "ZENTORY.K01: (the key file of the order by item number) is not this order's key file", 0},
+      {"key_header_checksum", [](T& t) { t.flip_byte("ZENTORY.K05", 44); }, 1,
+       "ZENTORY.K05: (the key file of the order by storage location) is out of date", 0},
+      {"key_page_damaged", [](T& t) { t.flip_byte("ZENTORY.K03", kKeyPage + 100); }, 1,
+       "ZENTORY.K03: (the key file of the order by product name) is damaged", 0},
+      {"keys_marked_behind",
+       [](T& t) { t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { s[20] = 1; }); }, 1,
+       "ZENTORY.DAT: its key files may lack changes", 0},
+      {"duplicate_item_numbers",
+       [](T& t) {
+         std::string bytes = t.bytes_of("ZENTORY.DAT");
+         bytes[slot_offset(9) + 5] = 3;  // item 9 becomes item 3
+         bytes[slot_offset(9) + 6] = 0;
+         t.set_bytes("ZENTORY.DAT", bytes);
+       },
+       1, "ZENTORY.DAT: record 9 (item 3): has the same item number as record 3", 1},
+      {"site_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "SITEINFO.DAT"); }, 2,
+       "SITEINFO.DAT: is not found in this directory (ZenTory makes it, with the default record", 2},
+      {"site_file_without_a_record",
+       [](T&) {
+         files::KeyedFile f(records::site_declaration());
+         ASSERT_TRUE(f.create().ok());
+         ASSERT_TRUE(f.close().ok());
+       },
+       1, "SITEINFO.DAT: holds no record; ZenTory adds the default one at its next start", 1},
+      {"site_file_with_two_records",
+       [](T& t) {
+         t.with_file(records::site_declaration(), [](files::KeyedFile& f) { ASSERT_TRUE(f.add().ok()); });
+       },
+       1, "SITEINFO.DAT: holds 2 records where it should hold one", 1},
+      {"site_file_first_record_deleted",
+       [](T& t) {
+         t.with_file(records::site_declaration(), [](files::KeyedFile& f) {
+           ASSERT_TRUE(f.add().ok());
+           ASSERT_TRUE(f.get(1).ok());
+           ASSERT_TRUE(f.remove().ok());
+         });
+       },
+       1, "SITEINFO.DAT: record 1: its first record is deleted", 1},
+      {"site_file_not_ours", [](T& t) { t.set_bytes("SITEINFO.DAT", std::string(700, '\x01')); }, 1,
+       "SITEINFO.DAT: is not a ZenTory data file", 1},
+  };
+}
+
+class DamageCases : public CheckTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamageCases, CheckNamesItAndRepairMendsWhatRebuildingCan) {
+  const DamageCase& c = GetParam();
+  c.damage(*this);
+  const auto damaged = contents();
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, c.status) << check.out;
+  EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+  EXPECT_EQ(contents(), damaged) << "the check wrote to the files";
+
+  const RunResult repair = run({"--repair"});
+  const RunResult again = run({"--check"});
+  EXPECT_EQ(again.status, c.after_repair) << repair.out << "\n---\n" << again.out;
+  if (c.after_repair == 0) {
+    EXPECT_EQ(repair.status, 0) << repair.out;
+    EXPECT_NE(again.out.find("All files are sound."), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamageCases, ::testing::ValuesIn(damage_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckTest, ASoundDirectoryIsSummedUpFileByFile) {
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "ZENTORY.DAT: 20 records, sound.\n"
+            "SITEINFO.DAT: 1 record, sound.\n"
+            "All files are sound.\n");
+  EXPECT_EQ(run({"--repair"}).out, "Nothing to repair: all files are sound.\n");
+}
+
+TEST_F(CheckTest, ManyMissingEntriesAreCountedAfterTheFirstFew) {
+  std::string bytes = bytes_of("ZENTORY.DAT");
+  for (int n = 1; n <= 20; ++n) bytes[slot_offset(n) + 5 + 248] = '~';  // storage location
+  set_bytes("ZENTORY.DAT", bytes);
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("ZENTORY.K05: 10 more records are missing from the order by storage location"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("stands in the order by storage location under a storage location it does "
+                       "not have"),
+            std::string::npos);
+}
+
+TEST_F(CheckTest, ExportSavesWhatCanStillBeRead) {
+  flip_byte("ZENTORY.MEM", 512 + 40);  // the notes of record 1
+  const RunResult r = run({"--export", "saved.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ZENTORY.DAT record 1 cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Exported 19 items"), std::string::npos) << r.out;
+}
+
+TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    if (!file.open().ok()) _exit(3);
+    for (int n = 21; n <= 25; ++n) {
+      records::encode(sample_item(n), file.record(), file.memo());
+      if (!file.add().ok()) _exit(4);
+    }
+    _exit(0);  // no close: the log holds the adds, the keys are behind
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto left = contents();
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("ZENTORY.DAT: 25 records"), std::string::npos) << check.out;
+  EXPECT_EQ(contents(), left);
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 0) << repair.out;
+  EXPECT_NE(repair.out.find("ZENTORY.K01 to ZENTORY.K05: rebuilt from the 25 records of ZENTORY.DAT."),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(run({"--check"}).status, 0);
+  EXPECT_EQ(read_inventory().size(), 25u);
+}
+
+TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    const bool opened = file.open().ok();
+    char c = opened ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(opened ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  std::filesystem::remove(dir_ / "ZENTORY.K02");
+  const auto before = contents();
+  const RunResult check = run({"--check"});
+  const RunResult repair = run({"--repair"});
+  const RunResult exported = run({"--export", "out.csv"});
+  const RunResult imported = run({"--import", "-"}, "Product Name\nX\n");
+  c = 'x';
+  ASSERT_EQ(write(release[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(check.status, 2);
+  EXPECT_NE(check.out.find("ZENTORY.DAT: is in use by another ZenTory"), std::string::npos) << check.out;
+  EXPECT_EQ(repair.status, 2);
+  EXPECT_NE(repair.out.find("Nothing repaired."), std::string::npos) << repair.out;
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(imported.status, 2);
+  EXPECT_NE(imported.out.find("in use by another ZenTory"), std::string::npos) << imported.out;
+  EXPECT_EQ(contents(), before);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace zentory::tools::testing
