@@ -84,6 +84,15 @@ std::string DataDirectory::bytes_of(std::string_view name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::map<std::string, std::string> DataDirectory::contents() const {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    all[name] = bytes_of(name);
+  }
+  return all;
+}
+
 bool DataDirectory::exists(std::string_view name) const { return fs::exists(path_ / name); }
 
 }  // namespace zentory::hardening

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ class DataDirectory {
   void copy_help_file();
 
   std::string bytes_of(std::string_view name) const;
+  // Every file's name and bytes (to show that a run wrote nothing).
+  std::map<std::string, std::string> contents() const;
   bool exists(std::string_view name) const;
 
  private:

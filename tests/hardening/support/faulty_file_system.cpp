@@ -1,6 +1,7 @@
 #include "faulty_file_system.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace zentory::hardening {
 
@@ -9,8 +10,8 @@ namespace {
 class FaultyHandle final : public files::FileHandle {
  public:
   FaultyHandle(std::unique_ptr<files::FileHandle> inner,
-               std::shared_ptr<FaultyFileSystem::State> state)
-      : inner_(std::move(inner)), state_(std::move(state)) {}
+               std::shared_ptr<FaultyFileSystem::State> state, std::string name)
+      : inner_(std::move(inner)), state_(std::move(state)), name_(std::move(name)) {}
 
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
     ++state_->calls;
@@ -19,7 +20,11 @@ class FaultyHandle final : public files::FileHandle {
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     ++state_->calls;
     if (state_->read_only) return refuse(EROFS);
-    if (state_->full && offset + bytes.size() > current_size()) return refuse(ENOSPC);
+    if (!state_->failing_name.empty() && name_ == state_->failing_name &&
+        offset < current_size()) {
+      return refuse(state_->failing_err);
+    }
+    if (full() && offset + bytes.size() > current_size()) return refuse(ENOSPC);
     return inner_->write_at(offset, bytes);
   }
   int sync() override {
@@ -30,7 +35,7 @@ class FaultyHandle final : public files::FileHandle {
   int truncate(std::uint64_t size) override {
     ++state_->calls;
     if (state_->read_only) return refuse(EROFS);
-    if (state_->full && size > current_size()) return refuse(ENOSPC);
+    if (full() && size > current_size()) return refuse(ENOSPC);
     return inner_->truncate(size);
   }
   int size(std::uint64_t* out) override {
@@ -47,6 +52,9 @@ class FaultyHandle final : public files::FileHandle {
     ++state_->refused;
     return err;
   }
+  bool full() const {
+    return state_->full && (state_->full_only.empty() || state_->full_only == name_);
+  }
   std::uint64_t current_size() {
     std::uint64_t n = 0;
     return inner_->size(&n) == 0 ? n : 0;
@@ -54,6 +62,7 @@ class FaultyHandle final : public files::FileHandle {
 
   std::unique_ptr<files::FileHandle> inner_;
   std::shared_ptr<FaultyFileSystem::State> state_;
+  std::string name_;  // the file's name without its directory
 };
 
 }  // namespace
@@ -65,18 +74,24 @@ int FaultyFileSystem::open(const std::string& path, files::OpenMode mode,
                            std::unique_ptr<files::FileHandle>* out) {
   ++state_->calls;
   if (mode != files::OpenMode::kReadOnly) {
+    if (!denied_.empty() && std::filesystem::path(path).filename() == denied_) {
+      ++state_->refused;
+      return EACCES;
+    }
     if (state_->read_only) {
       ++state_->refused;
       return EROFS;
     }
-    if (state_->full && mode == files::OpenMode::kCreate && inner_.exists(path) == ENOENT) {
+    if (state_->full && state_->full_only.empty() && mode == files::OpenMode::kCreate &&
+        inner_.exists(path) == ENOENT) {
       ++state_->refused;
       return ENOSPC;
     }
   }
   std::unique_ptr<files::FileHandle> handle;
   if (const int err = inner_.open(path, mode, &handle); err != 0) return err;
-  *out = std::make_unique<FaultyHandle>(std::move(handle), state_);
+  *out = std::make_unique<FaultyHandle>(std::move(handle), state_,
+                                        std::filesystem::path(path).filename().string());
   return 0;
 }
 
