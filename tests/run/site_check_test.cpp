@@ -210,7 +210,9 @@ TEST_F(SiteCheckTest, SiteFileThatCannotBeCreatedIsReportedOnce) {
 // failure is reported right after the notice, and again when the empty file is found.
 TEST_F(SiteCheckTest, DefaultRecordThatCannotBeWrittenIsReported) {
   RefusingFileSystem refusing;
-  refusing.refuse("SITEINFO.LOG", {files::OpenMode::kCreate}, EACCES);
+  // The new file's log holds its header; the add's change record finds no room, so the
+  // rewrite that follows has no record to rewrite.
+  refusing.refuse_growth("SITEINFO.LOG", 64, ENOSPC);
   use_file_system(refusing);
   keys.keys({kEnter, kEnter, kEnter});  // the notice, then continue twice
 

@@ -21,15 +21,49 @@ void RefusingFileSystem::refuse(std::string name, std::vector<files::OpenMode> m
   refusals_.push_back({std::move(name), std::move(modes), err});
 }
 
+namespace {
+
+// A handle whose file cannot grow beyond `room` bytes.
+class NoGrowthHandle final : public files::FileHandle {
+ public:
+  NoGrowthHandle(std::unique_ptr<files::FileHandle> inner, std::uint64_t room, int err)
+      : inner_(std::move(inner)), room_(room), err_(err) {}
+  int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
+    return inner_->read_at(offset, out, got);
+  }
+  int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (offset + bytes.size() > room_) return err_;
+    return inner_->write_at(offset, bytes);
+  }
+  int sync() override { return inner_->sync(); }
+  int truncate(std::uint64_t size) override {
+    return size > room_ ? err_ : inner_->truncate(size);
+  }
+  int size(std::uint64_t* out) override { return inner_->size(out); }
+  int lock_exclusive() override { return inner_->lock_exclusive(); }
+
+ private:
+  std::unique_ptr<files::FileHandle> inner_;
+  std::uint64_t room_;
+  int err_;
+};
+
+}  // namespace
+
 int RefusingFileSystem::open(const std::string& path, files::OpenMode mode,
                              std::unique_ptr<files::FileHandle>* out) {
+  const std::string name = fs::path(path).filename().string();
   for (const auto& r : refusals_) {
-    if (fs::path(path).filename().string().starts_with(r.name) &&
+    if (name.starts_with(r.name) &&
         std::find(r.modes.begin(), r.modes.end(), mode) != r.modes.end()) {
       return r.err;
     }
   }
-  return files::os_file_system().open(path, mode, out);
+  const int err = files::os_file_system().open(path, mode, out);
+  if (err == 0 && !growth_refused_.empty() && name == growth_refused_) {
+    *out = std::make_unique<NoGrowthHandle>(std::move(*out), growth_room_, growth_err_);
+  }
+  return err;
 }
 int RefusingFileSystem::rename(const std::string& from, const std::string& to) {
   return files::os_file_system().rename(from, to);

@@ -26,6 +26,13 @@ class RefusingFileSystem final : public files::FileSystem {
   // Opens in any of `modes` of a file whose name begins with `name` (so the temporary
   // files written in its place are refused too) fail with `err`.
   void refuse(std::string name, std::vector<files::OpenMode> modes, int err);
+  // Every write that would make the file `name` longer than `room` bytes fails with
+  // `err`, as on a disk that has no more room for it.
+  void refuse_growth(std::string name, std::uint64_t room, int err) {
+    growth_refused_ = std::move(name);
+    growth_room_ = room;
+    growth_err_ = err;
+  }
 
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override;
@@ -41,6 +48,9 @@ class RefusingFileSystem final : public files::FileSystem {
     int err;
   };
   std::vector<Refusal> refusals_;
+  std::string growth_refused_;
+  std::uint64_t growth_room_ = 0;
+  int growth_err_ = 0;
 };
 
 class StartupTest : public ::testing::Test {
