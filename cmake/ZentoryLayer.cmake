@@ -1,9 +1,13 @@
-# zentory_layer(<target> DIR <dir> [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
-# A layer library made of every .cpp in its folder (not sub-folders). A folder with no
+# zentory_layer(<target> DIR <dir>... [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
+# A layer library made of every .cpp in its folders (not sub-folders). A folder with no
 # sources yet is an interface library, so the layer graph stays whole while it grows.
 function(zentory_layer target)
-  cmake_parse_arguments(L "" "DIR" "DEPS;PACKAGES;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  cmake_parse_arguments(L "" "" "DIR;DEPS;PACKAGES;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir ${L_DIR})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
