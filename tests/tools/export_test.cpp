@@ -134,15 +134,22 @@ TEST_F(ExportTest, WithoutAnInventoryNothingIsWritten) {
 
 TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   write_inventory({sample_item(1)});
-  std::filesystem::create_directory(dir_ / "sub");
-  set_bytes("sub/out.csv", "old contents");
-  std::filesystem::permissions(dir_ / "sub", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-  const RunResult r = run({"--export", "sub/out.csv"});
-  std::filesystem::permissions(dir_ / "sub", std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  set_bytes("out.csv", "old contents");
+  // The file is written beside itself first: block that name.
+  std::filesystem::create_directory(dir_ / ("out.csv.part-" + std::to_string(::getpid())));
+  const RunResult r = run({"--export", "out.csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(bytes_of("sub/out.csv"), "old contents");
+  EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
+  EXPECT_EQ(bytes_of("out.csv"), "old contents");
+  const RunResult into_directory = run({"--export", "."});
+  EXPECT_EQ(into_directory.status, 2);
+  EXPECT_NE(into_directory.err.find("is a directory"), std::string::npos) << into_directory.err;
+}
+
+TEST_F(ExportTest, ADeviceIsWrittenDirectly) {
+  write_inventory({sample_item(1)});
+  const RunResult r = run({"--export", "/dev/null"});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(ExportTest, ValuesWithoutAnExactFormAreWrittenEmptyAndNamed) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <sstream>
 
@@ -170,6 +173,35 @@ TEST_F(ImportTest, DryRunReportsTheSameAndWritesNothing) {
   const RunResult empty_dir = run({"--dry-run", "--import", "in.csv"});
   EXPECT_TRUE(says(empty_dir, "does not exist yet")) << empty_dir.out;
   EXPECT_FALSE(exists("ZENTORY.DAT"));
+}
+
+TEST_F(ImportTest, DryRunSeesWhatACrashLeftWithoutFinishingIt) {
+  write_inventory({sample_item(1), sample_item(2), sample_item(3)});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    if (!file.open().ok()) _exit(3);
+    for (int n = 4; n <= 6; ++n) {
+      records::encode(sample_item(n), file.record(), file.memo());
+      if (!file.add().ok()) _exit(4);
+    }
+    _exit(0);  // ends without closing: the adds wait in the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  set_bytes("in.csv", "Product Name\r\nNext\r\n");
+  const auto before = contents();
+  const RunResult dry = run({"--import", "in.csv", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  EXPECT_TRUE(says(dry, "item numbers 7 to 7")) << dry.out;
+  EXPECT_EQ(contents(), before);
+  const RunResult real = run({"--import", "in.csv"});
+  EXPECT_EQ(real.status, 0) << real.out;
+  EXPECT_TRUE(says(real, "Rebuilding the key files of ZENTORY.DAT first.")) << real.out;
+  EXPECT_TRUE(says(real, "item numbers 7 to 7")) << real.out;
+  EXPECT_EQ(read_inventory().size(), 7u);
 }
 
 TEST_F(ImportTest, ReadsStandardInput) {

@@ -1,0 +1,60 @@
+// The command line of the modes: which arguments name a mode, and the usage errors.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/tool_modes.h"
+#include "tools_fixture.h"
+
+namespace zentory::tools::testing {
+namespace {
+
+class ToolModesTest : public ToolsTest {};
+
+TEST_F(ToolModesTest, OtherArgumentsAreNotModes) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  Console console{in, out, err};
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{}, {"--help"}, {"--version"}, {"--checks"}, {"check"}}) {
+    EXPECT_FALSE(run_tool_mode(args, console).has_value()) << (args.empty() ? "" : args[0]);
+  }
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ToolModesTest, UsageErrorsSayWhatIsMissingAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {{"--export"}, "--export needs one file name ('-' for standard output)"},
+      {{"--export", "a", "b"}, "--export needs one file name"},
+      {{"--export-licences"}, "--export-licences needs one file name"},
+      {{"--import"}, "--import needs one file name ('-' for standard input)"},
+      {{"--check", "extra"}, "--check takes no other argument"},
+      {{"--repair", "--dry-run"}, "--dry-run goes with --import FILE"},
+      {{"--dry-run"}, "--dry-run goes with --import FILE"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(contents().empty());
+}
+
+TEST_F(ToolModesTest, DryRunMayComeFirstOrLast) {
+  set_bytes("in.csv", "Product Name\nA\n");
+  for (const auto& args : {std::vector<std::string>{"--import", "in.csv", "--dry-run"},
+                           std::vector<std::string>{"--dry-run", "--import", "in.csv"}}) {
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Dry run: 1 item would be added"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(exists("ZENTORY.DAT"));
+}
+
+}  // namespace
+}  // namespace zentory::tools::testing
