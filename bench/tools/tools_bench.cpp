@@ -26,12 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kProducts[] = {"WordPerfect", "Lotus 1-2-3", "Quattro Pro", "dBASE IV",
-                                 "Norton Utilities", "Paradox", "Harvard Graphics", "Ventura"};
+const char* const kProducts[] = {"WordPerfect",      "Lotus 1-2-3", "Quattro Pro",      "dBASE IV",
+                                 "Norton Utilities", "Paradox",     "Harvard Graphics", "Ventura"};
 const char* const kPublishers[] = {"WordPerfect Corp", "Lotus Development", "Borland",
-                                   "Ashton-Tate", "Symantec", "Software Publishing"};
-const char* const kPlaces[] = {"Accounting", "Front Desk", "Lab B", "Server room", "Annex",
-                               "Shipping", "2nd floor east"};
+                                   "Ashton-Tate",      "Symantec",          "Software Publishing"};
+const char* const kPlaces[] = {"Accounting", "Front Desk", "Lab B",         "Server room",
+                               "Annex",      "Shipping",   "2nd floor east"};
 
 std::string inventory_csv(int count) {
   std::string csv =
@@ -42,12 +42,15 @@ std::string inventory_csv(int count) {
     csv += kPublishers[i % 6];
     csv += "," + std::to_string(2125550000LL + i) + "," + std::to_string(i % 1000) + "," +
            std::to_string(i % 250) + ",";
-    csv += std::string(kProducts[i % 8]) + " " + std::to_string(i % 97) + ",SN" + std::to_string(i * 7) +
-           ",Dept " + std::to_string(i % 31) + "," + std::to_string(i % 5000) + ".50,";
+    csv += std::string(kProducts[i % 8]) + " " + std::to_string(i % 97) + ",SN" +
+           std::to_string(i * 7) + ",Dept " + std::to_string(i % 31) + "," +
+           std::to_string(i % 5000) + ".50,";
     csv += "1993-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + "," +
            std::to_string(i % 7) + ".0,";
-    csv += std::string(kPlaces[i % 7]) + "," + kPlaces[(i + 3) % 7] + "," + kPlaces[(i + 5) % 7] + ",";
-    if (i % 3 == 0) csv += "\"Licence renewed yearly\nSee the contract, clause " + std::to_string(i) + "\"";
+    csv +=
+        std::string(kPlaces[i % 7]) + "," + kPlaces[(i + 3) % 7] + "," + kPlaces[(i + 5) % 7] + ",";
+    if (i % 3 == 0)
+      csv += "\"Licence renewed yearly\nSee the contract, clause " + std::to_string(i) + "\"";
     csv += "\r\n";
   }
   return csv;
@@ -89,9 +92,7 @@ int main(int argc, char** argv) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
   std::fprintf(stderr, "files in %s\n", dir.c_str());
-  {
-    std::ofstream(dir / "in.csv", std::ios::binary) << inventory_csv(count);
-  }
+  { std::ofstream(dir / "in.csv", std::ios::binary) << inventory_csv(count); }
   int status = 0;
   bool measured = false;
   if (!write_site()) std::fprintf(stderr, "could not write the site file\n");

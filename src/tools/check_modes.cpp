@@ -40,7 +40,8 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
   const std::int32_t count = file.records();
   s = file.close();
   if (!s.ok()) {
-    console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s) << ".\n";
+    console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s)
+                << ".\n";
     return false;
   }
   if (before.unfinished_changes > 0)
@@ -64,8 +65,8 @@ bool finish_site_changes(const FileReport& before, Console& console) {
     if (s.ok() || s.code() == data::kKeyFileMustBeRebuilt) s = closed;
   }
   if (!s.ok()) {
-    console.out << before.name << ": its unfinished changes could not be finished: "
-                << before.name << " " << status_in_words(s) << ".\n";
+    console.out << before.name << ": its unfinished changes could not be finished: " << before.name
+                << " " << status_in_words(s) << ".\n";
     return false;
   }
   console.out << file.companion_name(files::kLogExtension) << ": finished the "
@@ -88,8 +89,8 @@ int run_repair(Console& console) {
     console.out << "Nothing repaired.\n";
     return kExitCannotOpen;
   }
-  const bool rebuild = before.inventory.needs(Remedy::kRepair) ||
-                       before.inventory.unfinished_changes > 0;
+  const bool rebuild =
+      before.inventory.needs(Remedy::kRepair) || before.inventory.unfinished_changes > 0;
   const bool finish_site = before.site.opened && before.site.unfinished_changes > 0;
   if (!rebuild && !finish_site) {
     if (problem_count(before) == 0) {

@@ -13,7 +13,8 @@ void print_summary(std::ostream& out, const FileReport& file) {
     out << "could not be checked.\n";
     return;
   }
-  if (file.records >= 0) out << file.records << (file.records == 1 ? " record" : " records") << ", ";
+  if (file.records >= 0)
+    out << file.records << (file.records == 1 ? " record" : " records") << ", ";
   if (file.findings.empty())
     out << "sound.\n";
   else

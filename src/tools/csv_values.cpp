@@ -18,7 +18,9 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 // "1,234,567": digits in groups of three after the first, or no commas at all.
 bool grouped_digits(std::string_view text, std::string* digits) {
@@ -114,8 +116,9 @@ bool read_money(std::string_view text, double* amount, std::string* problem) {
                                                : grouped_digits(integer_part, &integer);
   if (!integer_ok || (!fraction.empty() && !all_digits(fraction)) ||
       (point != std::string_view::npos && integer_part.empty() && fraction.empty())) {
-    *problem = quoted(original) + " is not an amount: write digits with at most two decimals, "
-                                  "for example 1234.50";
+    *problem = quoted(original) +
+               " is not an amount: write digits with at most two decimals, "
+               "for example 1234.50";
     return false;
   }
   if (fraction.size() > 2) {
@@ -159,8 +162,9 @@ bool read_telephone(std::string_view text, double* number, std::string* problem)
     *number = picture.value_of(text);
     return true;
   }
-  *problem = quoted(text) + " is not a telephone number: write its digits, area code first, "
-                            "at most 10 (for example 2125551234)";
+  *problem = quoted(text) +
+             " is not a telephone number: write its digits, area code first, "
+             "at most 10 (for example 2125551234)";
   return false;
 }
 

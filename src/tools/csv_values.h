@@ -19,8 +19,8 @@
 namespace zentory::tools {
 
 std::optional<std::string> iso_date_text(std::int32_t day);  // "" for 0
-std::string money_text(double amount);                        // "" for 0
-std::optional<std::string> telephone_text(double number);     // "" for 0
+std::string money_text(double amount);                       // "" for 0
+std::optional<std::string> telephone_text(double number);    // "" for 0
 // The telephone as the screens show it, "(212)555-1234"; "" for 0 or no telephone.
 std::string telephone_display(double number);
 

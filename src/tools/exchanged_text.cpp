@@ -18,9 +18,12 @@ std::string code_point_name(char32_t cp) {
 std::string describe(char32_t cp) {
   switch (cp) {
     case U'\n':
-    case U'\r': return "a line break";
-    case U'\t': return "a tab";
-    default: break;
+    case U'\r':
+      return "a line break";
+    case U'\t':
+      return "a tab";
+    default:
+      break;
   }
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))
     return "the control character " + code_point_name(cp);

@@ -48,7 +48,8 @@ records::SiteRecord read_site(Console& console) {
 
 int run_export(const CsvFormat& format, const std::string& path, Console& console) {
   if (path != "-" && names_a_data_file(path)) {
-    console.err << "zentory: " << path << " is one of ZenTory's data files; export to another file\n";
+    console.err << "zentory: " << path
+                << " is one of ZenTory's data files; export to another file\n";
     return kExitCannotOpen;
   }
   files::KeyedFile file(records::inventory_declaration());

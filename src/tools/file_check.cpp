@@ -39,7 +39,8 @@ bool FileReport::needs(Remedy remedy) const {
 
 void add_finding(FileReport* report, std::string file, std::string problem, Remedy remedy,
                  std::int32_t record, std::string about) {
-  report->findings.push_back({std::move(file), record, std::move(about), std::move(problem), remedy});
+  report->findings.push_back(
+      {std::move(file), record, std::move(about), std::move(problem), remedy});
 }
 
 namespace {
@@ -48,7 +49,8 @@ constexpr std::uint32_t kSlotsPerRead = 256;
 
 // How the inventory's records are named and judged.
 std::string about_item(std::span<const std::uint8_t> record) {
-  const auto item = static_cast<std::int16_t>(files::load_u16(record.data() + records::inventory_offsets::kItem));
+  const auto item =
+      static_cast<std::int16_t>(files::load_u16(record.data() + records::inventory_offsets::kItem));
   return " (item " + std::to_string(item) + ")";
 }
 
@@ -73,15 +75,20 @@ std::vector<KeyMeaning> inventory_key_meanings() {
           {"the order by storage location", "storage location"}};
 }
 
-std::string system_words(int err) { return std::strerror(err); }
+std::string system_words(int err) {
+  return std::strerror(err);
+}
 
 class DataFileCheck {
  public:
   // `when_missing`: what the next start does about a missing file.
   DataFileCheck(files::FileSystem& view, files::FileDeclaration declaration,
                 std::string when_missing, FileReport* report)
-      : view_(view), declaration_(std::move(declaration)), when_missing_(std::move(when_missing)),
-        report_(report), data_(declaration_, declaration_.name) {
+      : view_(view),
+        declaration_(std::move(declaration)),
+        when_missing_(std::move(when_missing)),
+        report_(report),
+        data_(declaration_, declaration_.name) {
     report_->name = declaration_.name;
     snapshot_.declaration = &declaration_;
   }
@@ -203,8 +210,7 @@ void DataFileCheck::replay_log() {
   report_->unfinished_changes = replayed;
   if (replayed > 0)
     add_finding(report_, path,
-                "holds " + std::to_string(replayed) +
-                    (replayed == 1 ? " change" : " changes") +
+                "holds " + std::to_string(replayed) + (replayed == 1 ? " change" : " changes") +
                     " that ZenTory had not finished writing when it stopped; they are applied "
                     "at the next start",
                 Remedy::kNextStart);
@@ -227,7 +233,8 @@ bool DataFileCheck::read_slots() {
         Remedy::kRepair);
   snapshot_.slot_count = state.slot_count;
   snapshot_.live.assign(state.slot_count + 1, 0);
-  snapshot_.records.assign(static_cast<std::size_t>(state.slot_count) * declaration_.record_length, 0);
+  snapshot_.records.assign(static_cast<std::size_t>(state.slot_count) * declaration_.record_length,
+                           0);
   std::vector<std::uint32_t> memo_refs(state.slot_count + 1, 0);
   std::vector<std::uint32_t> next_free(state.slot_count + 1, 0);
   std::vector<std::uint8_t> deleted(state.slot_count + 1, 0);
@@ -236,8 +243,8 @@ bool DataFileCheck::read_slots() {
   for (std::uint32_t first = 1; first <= state.slot_count; first += kSlotsPerRead) {
     const std::uint32_t count = std::min(kSlotsPerRead, state.slot_count - first + 1);
     if (const files::Fault f = data_.read_slots(first, count, chunk); f.failed()) {
-      add("cannot be read from record " + std::to_string(first) + " on: " +
-              data::error_text(f.code(), f.message()),
+      add("cannot be read from record " + std::to_string(first) +
+              " on: " + data::error_text(f.code(), f.message()),
           Remedy::kBackup);
       return false;
     }
@@ -255,8 +262,9 @@ bool DataFileCheck::read_slots() {
       ++live_;
       snapshot_.live[n] = 1;
       memo_refs[n] = files::load_u32(slot + 1);
-      std::memcpy(snapshot_.records.data() + static_cast<std::size_t>(n - 1) * declaration_.record_length,
-                  slot + files::kRecordHeaderLength, declaration_.record_length);
+      std::memcpy(
+          snapshot_.records.data() + static_cast<std::size_t>(n - 1) * declaration_.record_length,
+          slot + files::kRecordHeaderLength, declaration_.record_length);
     }
   }
   report_->records = static_cast<std::int32_t>(live_);
@@ -279,7 +287,8 @@ bool DataFileCheck::read_slots() {
   const std::uint32_t deleted_count = state.slot_count - live_;
   if (on_list < deleted_count)
     add(std::to_string(deleted_count - on_list) +
-            (deleted_count - on_list == 1 ? " deleted record slot is" : " deleted record slots are") +
+            (deleted_count - on_list == 1 ? " deleted record slot is"
+                                          : " deleted record slots are") +
             " missing from its list of free slots (the space is not reused)",
         Remedy::kRepair);
   check_notes(memo_refs);
@@ -320,8 +329,10 @@ void DataFileCheck::check_notes(const std::vector<std::uint32_t>& memo_refs) {
   for (const std::uint32_t b : chain) {
     if (owner[b] != 0) {
       add_finding(report_, path,
-                  "block " + std::to_string(b) + " is on the list of free blocks but holds the "
-                                                 "notes of record " + std::to_string(owner[b]),
+                  "block " + std::to_string(b) +
+                      " is on the list of free blocks but holds the "
+                      "notes of record " +
+                      std::to_string(owner[b]),
                   Remedy::kRepair);
     } else {
       owner[b] = ~0u;
@@ -376,8 +387,9 @@ void check_site(files::FileSystem& view, FileReport* report) {
                 Remedy::kBackup, 1);
   } else if (live > 1) {
     add_finding(report, report->name,
-                "holds " + std::to_string(live) + " records where it should hold one; ZenTory uses "
-                                                  "only the first",
+                "holds " + std::to_string(live) +
+                    " records where it should hold one; ZenTory uses "
+                    "only the first",
                 Remedy::kBackup);
   }
 }

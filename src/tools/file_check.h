@@ -20,18 +20,18 @@ enum class Remedy : std::uint8_t {
 };
 
 struct Finding {
-  std::string file;          // "ZENTORY.K03"
-  std::int32_t record = 0;   // the record concerned; 0 for the file as a whole
-  std::string about;         // what the record is, " (item 7)"; may be empty
-  std::string problem;       // in words
+  std::string file;         // "ZENTORY.K03"
+  std::int32_t record = 0;  // the record concerned; 0 for the file as a whole
+  std::string about;        // what the record is, " (item 7)"; may be empty
+  std::string problem;      // in words
   Remedy remedy = Remedy::kBackup;
 };
 
 struct FileReport {
-  std::string name;            // the data file
-  bool opened = false;         // false: it could not be opened at all (the findings say why)
-  bool in_use = false;         // another ZenTory has it open
-  std::int32_t records = -1;   // live records found; -1 when they could not be counted
+  std::string name;           // the data file
+  bool opened = false;        // false: it could not be opened at all (the findings say why)
+  bool in_use = false;        // another ZenTory has it open
+  std::int32_t records = -1;  // live records found; -1 when they could not be counted
   std::size_t unfinished_changes = 0;  // waiting in its log
   std::vector<Finding> findings;
 

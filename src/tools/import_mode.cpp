@@ -44,7 +44,9 @@ struct GoodRow {
   int line = 0;
 };
 
-std::string items(std::size_t n) { return std::to_string(n) + (n == 1 ? " item" : " items"); }
+std::string items(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " item" : " items");
+}
 
 std::string folded(std::string_view text) {
   std::string out(data::trim(text));
@@ -55,7 +57,9 @@ std::string folded(std::string_view text) {
 class Importer {
  public:
   Importer(const std::string& path, bool dry_run, Console& console, files::FileSystem* data_files)
-      : path_(path), dry_run_(dry_run), console_(console),
+      : path_(path),
+        dry_run_(dry_run),
+        console_(console),
         data_files_(data_files != nullptr ? *data_files : files::os_file_system()) {}
 
   int run();
@@ -129,7 +133,8 @@ bool Importer::read_header(CsvReader& reader) {
     sound = false;
   }
   if (!sound) {
-    console_.out << "The columns are those zentory --export writes (in any order). Nothing imported.\n";
+    console_.out
+        << "The columns are those zentory --export writes (in any order). Nothing imported.\n";
     return false;
   }
   return true;
@@ -200,7 +205,7 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
     return kExitCannotOpen;
   }
   const bool readable = s.ok() || (dry_run_ && (s.code() == data::kKeyFileMustBeRebuilt ||
-                                                 s.code() == data::kFileOpenedReadOnly));
+                                                s.code() == data::kFileOpenedReadOnly));
   if (!readable) {
     console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
     return kExitCannotOpen;
@@ -260,7 +265,8 @@ int Importer::add_rows() {
     return status;
   }
   const int first = std::max<int>(highest, 0) + 1;
-  const std::size_t room = first > kHighestItemNumber ? 0 : static_cast<std::size_t>(kHighestItemNumber - first + 1);
+  const std::size_t room =
+      first > kHighestItemNumber ? 0 : static_cast<std::size_t>(kHighestItemNumber - first + 1);
   if (good_count_ > room) {
     if (file.is_open()) (void)file.close();
     console_.out << name << " has room for " << room << " more items (item numbers end at "
@@ -298,7 +304,8 @@ int Importer::run() {
   if (path_ != "-") {
     file.open(path_, std::ios::binary);
     if (!file) {
-      console_.out << "Cannot open " << path_ << ": " << std::strerror(errno) << ". Nothing imported.\n";
+      console_.out << "Cannot open " << path_ << ": " << std::strerror(errno)
+                   << ". Nothing imported.\n";
       return kExitCannotOpen;
     }
     in = &file;

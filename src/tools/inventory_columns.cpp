@@ -55,7 +55,9 @@ bool read_text(std::string_view text, InventoryRecord* item, std::string* proble
 std::string write_item(const ExportRow& row, std::string*) {
   return data::integer_to_text(row.item.ITEM);
 }
-bool ignore_item(std::string_view, InventoryRecord*, std::string*) { return true; }
+bool ignore_item(std::string_view, InventoryRecord*, std::string*) {
+  return true;
+}
 
 template <auto Member>
 std::string write_whole(const ExportRow& row, std::string*) {
@@ -83,7 +85,9 @@ bool read_phone(std::string_view text, InventoryRecord* item, std::string* probl
   return read_telephone(text, &item->PUB_PHONE, problem);
 }
 
-std::string write_cost(const ExportRow& row, std::string*) { return money_text(row.item.COST); }
+std::string write_cost(const ExportRow& row, std::string*) {
+  return money_text(row.item.COST);
+}
 bool read_cost(std::string_view text, InventoryRecord* item, std::string* problem) {
   return read_money(text, &item->COST, problem);
 }
@@ -155,7 +159,8 @@ constexpr Column kColumns[] = {
     {"Serial Number", write_text<&InventoryRecord::SERIAL>, read_text<&InventoryRecord::SERIAL>},
     {"Registered To", write_text<&InventoryRecord::REG_TO>, read_text<&InventoryRecord::REG_TO>},
     {"Cost", write_cost, read_cost},
-    {"Date Purchased", write_date<&InventoryRecord::ACQUIRED>, read_date<&InventoryRecord::ACQUIRED>},
+    {"Date Purchased", write_date<&InventoryRecord::ACQUIRED>,
+     read_date<&InventoryRecord::ACQUIRED>},
     {"Date of Last Upgrade", write_date<&InventoryRecord::UPGRADED>,
      read_date<&InventoryRecord::UPGRADED>},
     {"Sale or Disposal Date", write_date<&InventoryRecord::DISPOSED>,

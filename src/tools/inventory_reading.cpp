@@ -56,9 +56,10 @@ files::Status read_every_item(files::KeyedFile& file, std::vector<NumberedItem>*
 files::Status highest_item_number(files::KeyedFile& file, std::int16_t* highest,
                                   std::int32_t* failed_at) {
   *highest = 0;
-  return for_each_item(file, failed_at, [highest](std::int32_t, const records::InventoryRecord& item) {
-    *highest = std::max(*highest, item.ITEM);
-  });
+  return for_each_item(file, failed_at,
+                       [highest](std::int32_t, const records::InventoryRecord& item) {
+                         *highest = std::max(*highest, item.ITEM);
+                       });
 }
 
 }  // namespace zentory::tools

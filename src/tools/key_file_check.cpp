@@ -49,10 +49,12 @@ std::string open_problem(const files::Fault& f, const std::string& data_name) {
     case data::kKeyFileMustBeRebuilt:
       return "is out of date: it does not match " + data_name +
              " (ZenTory stopped without closing it, or it comes from another copy of the files)";
-    case data::kInvalidKeyFile: return "is not this order's key file, or its header is damaged";
+    case data::kInvalidKeyFile:
+      return "is not this order's key file, or its header is damaged";
     case data::kDataFileDoesNotMatch:
       return "was made for another key: its entries are shorter than this key needs";
-    default: break;
+    default:
+      break;
   }
   return "cannot be read: " + data::error_text(f.code(), f.message());
 }
@@ -79,8 +81,9 @@ class KeyCheck {
       add(static_cast<std::int32_t>(n), data_.about_record(n), "is missing from " + meaning_.order);
     }
     if (missing.size() > kListed)
-      add(0, {}, std::to_string(missing.size() - kListed) + " more records are missing from " +
-                     meaning_.order);
+      add(0, {},
+          std::to_string(missing.size() - kListed) + " more records are missing from " +
+              meaning_.order);
     for (std::size_t i = 0; i < extra.size() && i < kListed; ++i) {
       const std::uint32_t n = record_of(extra[i]);
       if (data_.is_live(n))
@@ -91,11 +94,13 @@ class KeyCheck {
             "stands in " + meaning_.order + " but is not in " + data_.declaration->name);
     }
     if (extra.size() > kListed)
-      add(0, {}, std::to_string(extra.size() - kListed) + " more entries of " + meaning_.order +
-                     " belong to no record");
+      add(0, {},
+          std::to_string(extra.size() - kListed) + " more entries of " + meaning_.order +
+              " belong to no record");
     if (out_of_order > 0)
-      add(0, {}, meaning_.order + " is out of order in " + std::to_string(out_of_order) +
-                     (out_of_order == 1 ? " place" : " places"));
+      add(0, {},
+          meaning_.order + " is out of order in " + std::to_string(out_of_order) +
+              (out_of_order == 1 ? " place" : " places"));
   }
 
   void add(std::int32_t record, std::string about, std::string problem) {
@@ -153,13 +158,16 @@ void check_key_files(files::FileSystem& view, const DataSnapshot& data,
     });
     file.close();
     if (f.failed()) {
-      check.add(0, {}, "(the key file of " + meaning.order + ") is damaged and cannot be read through (" +
-                           (f.where().empty() ? data::error_text(f.code()) : f.where()) + ")");
+      check.add(0, {},
+                "(the key file of " + meaning.order + ") is damaged and cannot be read through (" +
+                    (f.where().empty() ? data::error_text(f.code()) : f.where()) + ")");
       continue;
     }
     if (!faults.empty()) {
       std::string what = "(the key file of " + meaning.order + ") is damaged: " + faults.front();
-      if (faults.size() > 1) what += ", and " + std::to_string(faults.size() - 1) + " more faults";
+      if (faults.size() > 1)
+        what += ", and " + std::to_string(faults.size() - 1) +
+                (faults.size() == 2 ? " more fault" : " more faults");
       check.add(0, {}, what);
     }
     check.compare(walked, expected);

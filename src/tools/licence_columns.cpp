@@ -23,7 +23,9 @@
 namespace zentory::tools {
 namespace {
 
-std::string empty(const ExportRow&, std::string*) { return std::string(); }
+std::string empty(const ExportRow&, std::string*) {
+  return std::string();
+}
 
 std::string item_name(const ExportRow& row) {
   std::string name = stored_to_utf8(data::trim(row.item.PRODUCT.view()));
@@ -37,7 +39,9 @@ std::string text(const ExportRow& row, std::string*) {
   return stored_to_utf8((row.item.*Member).trimmed());
 }
 
-std::string category(const ExportRow&, std::string*) { return "Software"; }
+std::string category(const ExportRow&, std::string*) {
+  return "Software";
+}
 
 std::string purchase_date(const ExportRow& row, std::string* warning) {
   const auto date = iso_date_text(row.item.ACQUIRED);
@@ -47,7 +51,9 @@ std::string purchase_date(const ExportRow& row, std::string* warning) {
   return std::string();
 }
 
-std::string cost(const ExportRow& row, std::string*) { return money_text(row.item.COST); }
+std::string cost(const ExportRow& row, std::string*) {
+  return money_text(row.item.COST);
+}
 
 std::string seats(const ExportRow& row, std::string*) {
   return data::integer_to_text(std::max<int>(1, row.item.NUM_USERS));
@@ -74,7 +80,9 @@ std::string notes(const ExportRow& row, std::string*) {
   return out;
 }
 
-std::string item_name_column(const ExportRow& row, std::string*) { return item_name(row); }
+std::string item_name_column(const ExportRow& row, std::string*) {
+  return item_name(row);
+}
 
 constexpr Column kColumns[] = {
     {"Full Name", empty, nullptr},

@@ -15,7 +15,9 @@
 namespace zentory::tools {
 namespace {
 
-std::string system_words(int err) { return std::strerror(err); }
+std::string system_words(int err) {
+  return std::strerror(err);
+}
 
 bool write_all(int fd, std::string_view bytes, int* err) {
   std::size_t done = 0;

@@ -36,10 +36,10 @@ int usage_error(Console& console, const std::string& what) {
 }  // namespace
 
 std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console) {
-  static constexpr std::string_view kModes[] = {"--check", "--repair", "--export",
+  static constexpr std::string_view kModes[] = {"--check",           "--repair", "--export",
                                                 "--export-licences", "--import", kDryRun};
-  if (arguments.empty() || std::find(std::begin(kModes), std::end(kModes), arguments[0]) ==
-                               std::end(kModes))
+  if (arguments.empty() ||
+      std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
   std::vector<std::string_view> rest(arguments.begin(), arguments.end());
   const auto dry = std::find(rest.begin(), rest.end(), kDryRun);
@@ -47,7 +47,8 @@ std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Co
   if (dry_run) rest.erase(dry);
   if (rest.empty()) return usage_error(console, "--dry-run goes with --import FILE");
   const std::string_view mode = rest[0];
-  if (dry_run && mode != "--import") return usage_error(console, "--dry-run goes with --import FILE");
+  if (dry_run && mode != "--import")
+    return usage_error(console, "--dry-run goes with --import FILE");
   const bool takes_file = mode == "--export" || mode == "--export-licences" || mode == "--import";
   if (takes_file && rest.size() != 2)
     return usage_error(console, std::string(mode) + " needs one file name ('-' for standard " +

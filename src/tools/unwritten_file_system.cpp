@@ -20,7 +20,8 @@ class UnwrittenFile final : public files::FileHandle {
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
     *got = 0;
     if (offset >= size_) return 0;
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
     std::size_t done = 0;
     while (done < wanted) {
       const std::uint64_t at = offset + done;
@@ -64,7 +65,8 @@ class UnwrittenFile final : public files::FileHandle {
         continue;
       }
       if (start + kPage > size)
-        std::fill(it->second.begin() + static_cast<std::ptrdiff_t>(size - start), it->second.end(), 0);
+        std::fill(it->second.begin() + static_cast<std::ptrdiff_t>(size - start), it->second.end(),
+                  0);
       ++it;
     }
     return 0;
@@ -84,7 +86,8 @@ class UnwrittenFile final : public files::FileHandle {
   int read_base(std::uint64_t at, std::span<std::uint8_t> out) {
     std::size_t read = 0;
     if (at < base_limit_) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), base_limit_ - at));
+      const auto n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), base_limit_ - at));
       if (const int e = base_->read_at(at, out.first(n), &read); e != 0) return e;
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(read), out.end(), 0);
@@ -122,7 +125,11 @@ int UnwrittenFileSystem::open(const std::string& path, files::OpenMode,
   return 0;
 }
 
-int UnwrittenFileSystem::rename(const std::string&, const std::string&) { return EROFS; }
-int UnwrittenFileSystem::remove(const std::string&) { return EROFS; }
+int UnwrittenFileSystem::rename(const std::string&, const std::string&) {
+  return EROFS;
+}
+int UnwrittenFileSystem::remove(const std::string&) {
+  return EROFS;
+}
 
 }  // namespace zentory::tools

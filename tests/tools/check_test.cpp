@@ -13,6 +13,8 @@
 #include "data/records/record_codec.h"
 #include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
+#include "platform/files/node_format.h"
+#include "platform/files/page_cache.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
@@ -23,7 +25,9 @@ constexpr std::size_t kSlot = 313;
 constexpr std::size_t kStateOffset = 464;
 constexpr std::size_t kKeyPage = 4096;
 
-std::size_t slot_offset(int record) { return kHeader + static_cast<std::size_t>(record - 1) * kSlot; }
+std::size_t slot_offset(int record) {
+  return kHeader + static_cast<std::size_t>(record - 1) * kSlot;
+}
 
 // The damage table works on the fixture from outside, so its helpers are public here.
 class CheckTest : public ToolsTest {
@@ -48,7 +52,8 @@ class CheckTest : public ToolsTest {
     files::store_u32(state + 44, files::crc_of({state, 44}));
     set_bytes(name, bytes);
   }
-  void with_file(const files::FileDeclaration& d, const std::function<void(files::KeyedFile&)>& act) {
+  void with_file(const files::FileDeclaration& d,
+                 const std::function<void(files::KeyedFile&)>& act) {
     files::KeyedFile file(d);
     files::Status s = file.open();
     if (s.code() == 46) s = file.build();
@@ -67,9 +72,9 @@ class CheckTest : public ToolsTest {
 struct DamageCase {
   const char* name;
   std::function<void(CheckTest&)> damage;
-  int status;            // of --check
-  const char* line;      // a part of the line that names the problem
-  int after_repair;      // status of --check after --repair
+  int status;        // of --check
+  const char* line;  // a part of the line that names the problem
+  int after_repair;  // status of --check after --repair
 };
 
 // Every damage, applied to 20 items and a site record.
@@ -79,8 +84,8 @@ std::vector<DamageCase> damage_cases() {
       {"sound", [](T&) {}, 0, "All files are sound.", 0},
       {"data_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.DAT"); }, 2,
        "ZENTORY.DAT: is not found in this directory", 2},
-      {"data_file_empty", [](T& t) { t.set_bytes("ZENTORY.DAT", ""); }, 1,
-       "ZENTORY.DAT: is empty", 1},
+      {"data_file_empty", [](T& t) { t.set_bytes("ZENTORY.DAT", ""); }, 1, "ZENTORY.DAT: is empty",
+       1},
       {"data_file_not_ours", [](T& t) { t.flip_byte("ZENTORY.DAT", 3, 0x20); }, 1,
        "ZENTORY.DAT: is not a ZenTory data file, or its header is damaged", 1},
       {"data_file_of_another_layout",
@@ -95,10 +100,14 @@ std::vector<DamageCase> damage_cases() {
       {"counts_checksum_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", kStateOffset + 9); }, 1,
        "ZENTORY.DAT: its record counts are damaged, or the file has been cut short", 1},
       {"data_file_cut_short",
-       [](T& t) { t.set_bytes("ZENTORY.DAT", t.bytes_of("ZENTORY.DAT").substr(0, slot_offset(12) + 40)); },
+       [](T& t) {
+         t.set_bytes("ZENTORY.DAT", t.bytes_of("ZENTORY.DAT").substr(0, slot_offset(12) + 40));
+       },
        1, "ZENTORY.DAT: its record counts are damaged, or the file has been cut short", 1},
       {"live_count_wrong",
-       [](T& t) { t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 12, 15); }); },
+       [](T& t) {
+         t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 12, 15); });
+       },
        1, "ZENTORY.DAT: its header counts 15 records, but it holds 20", 0},
       {"free_list_lost",
        [](T& t) {
@@ -107,7 +116,9 @@ std::vector<DamageCase> damage_cases() {
        },
        1, "ZENTORY.DAT: 1 deleted record slot is missing from its list of free slots", 0},
       {"free_list_into_a_live_record",
-       [](T& t) { t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 16, 7); }); },
+       [](T& t) {
+         t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 16, 7); });
+       },
        1, "its list of free record slots is damaged (it reaches record 7", 0},
       {"status_byte_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(3), 0x01); }, 1,
        "ZENTORY.DAT: record 3: its status byte is damaged", 1},
@@ -176,7 +187,8 @@ std::vector<DamageCase> damage_cases() {
        },
        1, "ZENTORY.DAT: record 9 (item 3): has the same item number as record 3", 1},
       {"site_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "SITEINFO.DAT"); }, 2,
-       "SITEINFO.DAT: is not found in this directory (ZenTory makes it, with the default record", 2},
+       "SITEINFO.DAT: is not found in this directory (ZenTory makes it, with the default record",
+       2},
       {"site_file_without_a_record",
        [](T&) {
          files::KeyedFile f(records::site_declaration());
@@ -186,7 +198,8 @@ std::vector<DamageCase> damage_cases() {
        1, "SITEINFO.DAT: holds no record; ZenTory adds the default one at its next start", 1},
       {"site_file_with_two_records",
        [](T& t) {
-         t.with_file(records::site_declaration(), [](files::KeyedFile& f) { ASSERT_TRUE(f.add().ok()); });
+         t.with_file(records::site_declaration(),
+                     [](files::KeyedFile& f) { ASSERT_TRUE(f.add().ok()); });
        },
        1, "SITEINFO.DAT: holds 2 records where it should hold one", 1},
       {"site_file_first_record_deleted",
@@ -242,12 +255,46 @@ TEST_F(CheckTest, ManyMissingEntriesAreCountedAfterTheFirstFew) {
   set_bytes("ZENTORY.DAT", bytes);
   const RunResult r = run({"--check"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("ZENTORY.K05: 10 more records are missing from the order by storage location"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("ZENTORY.K05: 10 more records are missing from the order by storage location"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("stands in the order by storage location under a storage location it does "
                        "not have"),
             std::string::npos);
+}
+
+TEST_F(CheckTest, EntriesOutOfOrderAcrossPagesAreNamed) {
+  std::vector<records::InventoryRecord> items;
+  for (int n = 1; n <= 400; ++n) items.push_back(sample_item(n));
+  write_inventory(items);
+  // Swap the last entry of the first leaf of the product order with the first entry of
+  // the next leaf; each page stays in order and keeps a right checksum.
+  std::string k03 = bytes_of("ZENTORY.K03");
+  auto* base = reinterpret_cast<std::uint8_t*>(k03.data());
+  const files::NodeShape shape{30 + 4};
+  std::uint8_t* first = nullptr;
+  for (std::size_t page = 1; page * kKeyPage < k03.size(); ++page) {
+    std::uint8_t* p = base + page * kKeyPage;
+    if (files::node_kind(p) == files::kNodeLeaf && files::leaf_previous(p) == 0) first = p;
+  }
+  ASSERT_NE(first, nullptr);
+  std::uint8_t* second = base + files::node_link(first) * kKeyPage;
+  ASSERT_NE(files::node_link(first), 0u) << "the order needs two leaves";
+  std::uint8_t* last_of_first = files::leaf_entry(first, shape, files::node_count(first) - 1);
+  std::uint8_t* first_of_second = files::leaf_entry(second, shape, 0);
+  std::swap_ranges(last_of_first, last_of_first + shape.entry_length, first_of_second);
+  for (std::uint8_t* p : {first, second})
+    files::store_u32(p + files::kPageChecksumOffset, files::page_checksum(p, kKeyPage));
+  set_bytes("ZENTORY.K03", k03);
+
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("ZENTORY.K03: the order by product name is out of order in 1 place"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(run({"--repair"}).status, 0);
+  EXPECT_EQ(run({"--check"}).status, 0);
 }
 
 TEST_F(CheckTest, ExportSavesWhatCanStillBeRead) {
@@ -280,8 +327,9 @@ TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
   EXPECT_EQ(contents(), left);
   const RunResult repair = run({"--repair"});
   EXPECT_EQ(repair.status, 0) << repair.out;
-  EXPECT_NE(repair.out.find("ZENTORY.K01 to ZENTORY.K05: rebuilt from the 25 records of ZENTORY.DAT."),
-            std::string::npos)
+  EXPECT_NE(
+      repair.out.find("ZENTORY.K01 to ZENTORY.K05: rebuilt from the 25 records of ZENTORY.DAT."),
+      std::string::npos)
       << repair.out;
   EXPECT_EQ(run({"--check"}).status, 0);
   EXPECT_EQ(read_inventory().size(), 25u);
@@ -315,7 +363,8 @@ TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(check.status, 2);
-  EXPECT_NE(check.out.find("ZENTORY.DAT: is in use by another ZenTory"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("ZENTORY.DAT: is in use by another ZenTory"), std::string::npos)
+      << check.out;
   EXPECT_EQ(repair.status, 2);
   EXPECT_NE(repair.out.find("Nothing repaired."), std::string::npos) << repair.out;
   EXPECT_EQ(exported.status, 2);

@@ -1,11 +1,12 @@
 // The CSV reader on the forms files come in: line ends of every kind, a byte order
 // mark, quoting with doubled quotes and embedded line breaks, and malformed input.
 
+#include "tools/csv_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "tools/csv_reader.h"
 #include "tools/csv_writer.h"
 
 namespace zentory::tools {
@@ -47,12 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"cr_only", "a,b\rc,d\r", {{"a|b", 1}, {"c|d", 2}}},
         ReadCase{"no_final_line_end", "a,b\r\nc,d", {{"a|b", 1}, {"c|d", 2}}},
         ReadCase{"byte_order_mark", "\xEF\xBB\xBFName,x\r\n1,2\r\n", {{"Name|x", 1}, {"1|2", 2}}},
-        ReadCase{"mark_only_at_the_start", "a\r\n\xEF\xBB\xBF" "b\r\n",
-                 {{"a", 1}, {"\xEF\xBB\xBF" "b", 2}}},
+        ReadCase{"mark_only_at_the_start",
+                 "a\r\n\xEF\xBB\xBF"
+                 "b\r\n",
+                 {{"a", 1},
+                  {"\xEF\xBB\xBF"
+                   "b",
+                   2}}},
         ReadCase{"first_bytes_like_a_mark", "\xEF\xBBx\r\n", {{"\xEF\xBBx", 1}}},
         ReadCase{"empty_fields", ",,\r\n", {{"||", 1}}},
         ReadCase{"blank_lines_skipped", "\r\n\r\na\r\n\n\rb\r\n\r\n", {{"a", 3}, {"b", 6}}},
-        ReadCase{"quoted_comma_and_quotes", "\"a,b\",\"say \"\"hi\"\"\"\r\n", {{"a,b|say \"hi\"", 1}}},
+        ReadCase{
+            "quoted_comma_and_quotes", "\"a,b\",\"say \"\"hi\"\"\"\r\n", {{"a,b|say \"hi\"", 1}}},
         ReadCase{"quoted_empty", "\"\",x\r\n", {{"|x", 1}}},
         ReadCase{"embedded_line_breaks_kept_as_written",
                  "\"one\r\ntwo\nthree\rfour\",z\r\nnext\r\n",
@@ -87,7 +94,8 @@ TEST_P(CsvMalformedCases, MarkedAtTheRightColumnAndReadingGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, CsvMalformedCases,
     ::testing::Values(MalformedCase{"unclosed_quote", "a,\"never closed", 2, "no closing quote"},
-                      MalformedCase{"text_after_closing_quote", "a,\"b\"c,d", 2, "follows the closing quote"},
+                      MalformedCase{"text_after_closing_quote", "a,\"b\"c,d", 2,
+                                    "follows the closing quote"},
                       MalformedCase{"quote_inside_unquoted", "a,b\"c", 2, "quote inside a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -128,11 +136,11 @@ TEST(CsvWriter, QuotesOnlyWhereAReaderNeedsIt) {
     std::string field, written;
   };
   const std::vector<Case> cases = {
-      {"plain", "plain"},         {"", ""},
-      {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"plain", "plain"},           {"", ""},
+      {"a,b", "\"a,b\""},           {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"one\ntwo", "\"one\ntwo\""}, {"cr\r", "\"cr\r\""},
-      {" lead", "\" lead\""},     {"trail ", "\"trail \""},
-      {"in side", "in side"},     {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {" lead", "\" lead\""},       {"trail ", "\"trail \""},
+      {"in side", "in side"},       {"caf\xC3\xA9", "caf\xC3\xA9"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -163,7 +171,8 @@ TEST(CsvWriter, WhatItWritesReadsBackAsTheSameFields) {
     ASSERT_TRUE(reader.next(&record));
     EXPECT_EQ(record.malformed, "");
     ASSERT_EQ(record.fields.size(), fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(record.fields[i].text, fields[i]) << i;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      EXPECT_EQ(record.fields[i].text, fields[i]) << i;
   }
   EXPECT_FALSE(reader.next(&record));
 }

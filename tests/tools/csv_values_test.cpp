@@ -1,13 +1,14 @@
 // The forms values take in exchanged files: what is written, what is taken back, and
 // what is refused because it would not come back exactly.
 
+#include "tools/csv_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "data/calendar.h"
-#include "tools/csv_values.h"
 #include "tools/exchanged_text.h"
 
 namespace zentory::tools {
@@ -51,11 +52,16 @@ TEST(CsvValues, DatesThatDoNotExistOrAreNotIsoAreRefusedWithTheReason) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"1900-02-29", "not a date that exists"}, {"2001-02-29", "not a date that exists"},
-      {"1993-13-01", "not a date that exists"}, {"1993-04-31", "not a date that exists"},
-      {"1993-00-10", "not a date that exists"}, {"1800-12-31", "outside the years 1801 to 2099"},
-      {"2100-01-01", "outside the years 1801 to 2099"}, {"3/5/93", "form YYYY-MM-DD"},
-      {"1993-3-5", "form YYYY-MM-DD"},           {"19930305", "form YYYY-MM-DD"},
+      {"1900-02-29", "not a date that exists"},
+      {"2001-02-29", "not a date that exists"},
+      {"1993-13-01", "not a date that exists"},
+      {"1993-04-31", "not a date that exists"},
+      {"1993-00-10", "not a date that exists"},
+      {"1800-12-31", "outside the years 1801 to 2099"},
+      {"2100-01-01", "outside the years 1801 to 2099"},
+      {"3/5/93", "form YYYY-MM-DD"},
+      {"1993-3-5", "form YYYY-MM-DD"},
+      {"19930305", "form YYYY-MM-DD"},
       {"1993-03-05T00:00", "form YYYY-MM-DD"},
   };
   for (const Case& c : cases) {
@@ -77,13 +83,26 @@ TEST(CsvValues, MoneyHasTwoDecimalsAndFitsThePicture) {
     double value;
   };
   const std::vector<Case> cases = {
-      {"", true, 0},           {"1234.50", true, 1234.5},    {"1234.5", true, 1234.5},
-      {"1234", true, 1234},    {".99", true, 0.99},          {"0.01", true, 0.01},
-      {"1,234.50", true, 1234.5}, {"999,999.99", true, 999999.99}, {"-12.30", true, -12.3},
-      {"007.00", true, 7},     {"1000000.00", false, 0},      {"999999.995", false, 0},
-      {"12.345", false, 0},    {"12,34.00", false, 0},        {"1.2.3", false, 0},
-      {"$12", false, 0},       {"abc", false, 0},             {"-", false, 0},
-      {".", false, 0},         {"1e3", false, 0},
+      {"", true, 0},
+      {"1234.50", true, 1234.5},
+      {"1234.5", true, 1234.5},
+      {"1234", true, 1234},
+      {".99", true, 0.99},
+      {"0.01", true, 0.01},
+      {"1,234.50", true, 1234.5},
+      {"999,999.99", true, 999999.99},
+      {"-12.30", true, -12.3},
+      {"007.00", true, 7},
+      {"1000000.00", false, 0},
+      {"999999.995", false, 0},
+      {"12.345", false, 0},
+      {"12,34.00", false, 0},
+      {"1.2.3", false, 0},
+      {"$12", false, 0},
+      {"abc", false, 0},
+      {"-", false, 0},
+      {".", false, 0},
+      {"1e3", false, 0},
   };
   for (const Case& c : cases) {
     double value = -1;
@@ -143,9 +162,11 @@ TEST(CsvValues, WholeNumbersWithinTheirRange) {
     std::int64_t value;
   };
   const std::vector<Case> cases = {
-      {"", true, 0},     {"0", true, 0},       {"254", true, 254},  {" 12 ", true, 12},
-      {"00254", true, 254}, {"255", false, 0}, {"-1", false, 0},    {"1.0", false, 0},
-      {"12a", false, 0},  {"99999999999999999999999", false, 0},
+      {"", true, 0},        {"0", true, 0},
+      {"254", true, 254},   {" 12 ", true, 12},
+      {"00254", true, 254}, {"255", false, 0},
+      {"-1", false, 0},     {"1.0", false, 0},
+      {"12a", false, 0},    {"99999999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     std::int64_t value = -1;
@@ -179,7 +200,9 @@ TEST(ExchangedText, CharactersWithoutAStoredFormAreNamedWhereTheyStand) {
     const char* named;
   };
   const std::vector<Case> cases = {
-      {"price \xE2\x82\xAC" "5", "\"\xE2\x82\xAC\" (U+20AC) as character 7"},
+      {"price \xE2\x82\xAC"
+       "5",
+       "\"\xE2\x82\xAC\" (U+20AC) as character 7"},
       {"a\tb", "a tab as character 2"},
       {"a\nb", "a line break"},
       {std::string("a\0b", 3), "the control character U+0000"},

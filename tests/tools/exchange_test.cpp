@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <sstream>
 
 #include "data/code_page_437.h"
@@ -97,7 +97,8 @@ const std::vector<LimitCase>& limit_cases() {
       {"delete flag 255", [](auto& r) { r.DELETE_IT = 255; }, "", false},
       {"date before 1801", [](auto& r) { r.ACQUIRED = 3; }, "", true},
       {"date after 2099", [](auto& r) { r.UPGRADED = 109212; }, "", true},
-      {"date far out", [](auto& r) { r.DISPOSED = std::numeric_limits<std::int32_t>::min(); }, "", true},
+      {"date far out", [](auto& r) { r.DISPOSED = std::numeric_limits<std::int32_t>::min(); }, "",
+       true},
       {"telephone 1e300", [](auto& r) { r.PUB_PHONE = 1e300; }, "", true},
       {"telephone NaN", [](auto& r) { r.PUB_PHONE = std::nan(""); }, "", true},
       {"telephone negative", [](auto& r) { r.PUB_PHONE = -2125551234.0; }, "", true},
@@ -110,7 +111,8 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
   std::vector<records::InventoryRecord> items;
   for (int i = 0; i < 9; ++i) items.push_back(every_byte_record(100 + i, i * 29));
   for (std::size_t c = 0; c < limit_cases().size(); ++c) {
-    records::InventoryRecord r = every_byte_record(200 + static_cast<int>(c), static_cast<int>(c) * 7);
+    records::InventoryRecord r =
+        every_byte_record(200 + static_cast<int>(c), static_cast<int>(c) * 7);
     limit_cases()[c].change(r);
     items.push_back(r);
   }
@@ -125,7 +127,8 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
     const std::size_t was = at;
     const auto cp = data::next_code_point(csv, &at);
     ASSERT_TRUE(cp.has_value()) << "not UTF-8 at byte " << was;
-    EXPECT_TRUE(*cp >= 0x20 || *cp == U'\r' || *cp == U'\n') << "control " << static_cast<unsigned>(*cp) << " at " << was;
+    EXPECT_TRUE(*cp >= 0x20 || *cp == U'\r' || *cp == U'\n')
+        << "control " << static_cast<unsigned>(*cp) << " at " << was;
     EXPECT_NE(*cp, 0x7Fu);
   }
 
@@ -142,7 +145,8 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
   int line = 2;  // every record's notes span three lines
   for (const records::InventoryRecord* want : by_item) {
     const int case_index = want->ITEM >= 200 ? want->ITEM - 200 : want->ITEM == -5 ? 0 : -1;
-    const LimitCase* limit = case_index >= 0 ? &limit_cases()[static_cast<std::size_t>(case_index)] : nullptr;
+    const LimitCase* limit =
+        case_index >= 0 ? &limit_cases()[static_cast<std::size_t>(case_index)] : nullptr;
     const std::string refused = limit ? limit->refused_by : "";
     if (!refused.empty()) {
       EXPECT_NE(imported.out.find("line " + std::to_string(line) + ", column "), std::string::npos)
@@ -167,9 +171,9 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
 }
 
 TEST_F(ExchangeTest, LineEndsOfEveryKindAndAByteOrderMarkGiveTheSameItems) {
-  const std::vector<std::string> rows = {
-      "Product Name,Publisher,Notes and Comments", "Alpha,\"Pub, Inc.\",\"one\ntwo\"",
-      "Beta,\"Say \"\"hi\"\"\",", "Gamma,,\"a\r\nb\r\nc\""};
+  const std::vector<std::string> rows = {"Product Name,Publisher,Notes and Comments",
+                                         "Alpha,\"Pub, Inc.\",\"one\ntwo\"",
+                                         "Beta,\"Say \"\"hi\"\"\",", "Gamma,,\"a\r\nb\r\nc\""};
   struct Style {
     const char* name;
     std::string prefix, end;
@@ -184,7 +188,8 @@ TEST_F(ExchangeTest, LineEndsOfEveryKindAndAByteOrderMarkGiveTheSameItems) {
     std::string csv = style.prefix;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       csv += rows[i];
-      if (i + 1 < rows.size() || std::string(style.name) != "mark_lf_no_final_end") csv += style.end;
+      if (i + 1 < rows.size() || std::string(style.name) != "mark_lf_no_final_end")
+        csv += style.end;
     }
     std::filesystem::remove(dir_ / "ZENTORY.DAT");
     set_bytes("in.csv", csv);
@@ -198,7 +203,8 @@ TEST_F(ExchangeTest, LineEndsOfEveryKindAndAByteOrderMarkGiveTheSameItems) {
     if (reference.empty()) {
       reference = items;
     } else {
-      for (std::size_t i = 0; i < items.size(); ++i) expect_same_item(reference[i], items[i], style.name);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        expect_same_item(reference[i], items[i], style.name);
     }
   }
 }
@@ -208,13 +214,16 @@ TEST_F(ExchangeTest, TenThousandRowsGoInAndComeOutInOrder) {
   for (int i = 1; i <= 10000; ++i) {
     csv += i % 10 == 0 ? "\"first line\nsecond \"\"quoted\"\"\"," : ",";
     csv += "Product " + std::to_string(i) + "," + std::to_string(i) + ".25,";
-    csv += i % 3 == 0 ? "" : "2001-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    csv += i % 3 == 0
+               ? ""
+               : "2001-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
     csv += "\r\n";
   }
   set_bytes("big.csv", csv);
   const RunResult r = run({"--import", "big.csv"});
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
-  EXPECT_NE(r.out.find("Added 10000 items to ZENTORY.DAT, item numbers 1 to 10000."), std::string::npos);
+  EXPECT_NE(r.out.find("Added 10000 items to ZENTORY.DAT, item numbers 1 to 10000."),
+            std::string::npos);
   ASSERT_EQ(run({"--export", "out.csv"}).status, 0);
   std::istringstream in(bytes_of("out.csv"));
   CsvReader reader(in);

@@ -3,11 +3,10 @@
 // no exact form.
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "tools/csv_reader.h"
@@ -161,7 +160,8 @@ TEST_F(ExportTest, ValuesWithoutAnExactFormAreWrittenEmptyAndNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("item 3 (record 1), Date Purchased: holds day 200000"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("item 3 (record 1), Publisher Phone: holds nan"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("item 3 (record 1), Publisher Phone: holds nan"), std::string::npos)
+      << r.err;
   const auto rows = parse(bytes_of("out.csv"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][10], "");
@@ -199,8 +199,25 @@ TEST_F(ExportTest, LicenceHeaderIsTheSampleByteForByteAndTheMappingHolds) {
   const auto rows = parse(csv);
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string> want = {
-      "", "", "", "WordPerfect 5.1", "WP51-0042", "Software", "WordPerfect Corp", "1993-03-05",
-      "495.00", "", "", "Accounting", "", "", "", "", "1", "Acme Widgets, Ltd.", "",
+      "",
+      "",
+      "",
+      "WordPerfect 5.1",
+      "WP51-0042",
+      "Software",
+      "WordPerfect Corp",
+      "1993-03-05",
+      "495.00",
+      "",
+      "",
+      "Accounting",
+      "",
+      "",
+      "",
+      "",
+      "1",
+      "Acme Widgets, Ltd.",
+      "",
       "Site licence\nInstalled at: Front Desk\nDisks or tapes at: Vault\n"
       "Publisher's telephone: (801)555-1234 ext. 12"};
   EXPECT_EQ(rows[1], want);

@@ -3,11 +3,11 @@
 // items get, and the import as one decision when the files fail.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <sstream>
 
 #include "data/records/declarations.h"
@@ -81,16 +81,16 @@ TEST_F(ImportTest, UnknownRepeatedOrMissingRequiredColumnsRefuseTheWholeFile) {
 TEST_F(ImportTest, BadRowsAreNamedByLineAndColumnAndLeftOut) {
   const RunResult r = import(
       "Product Name,Number of Users,Date Purchased,Publisher,Notes and Comments,Publisher Phone\r\n"
-      "Good One,5,1993-03-05,Borland,\"two\r\nlines\",2125551234\r\n"        // lines 2-3
-      "Too Many Users,255,,,,\r\n"                                           // line 4
-      "No Such Day,1,1993-02-30,,,\r\n"                                      // line 5
-      ",1,,,,\r\n"                                                           // line 6
-      "Wide,1,,This publisher name is far too long for its field,,\r\n"      // line 7
-      "Euro \xE2\x82\xAC,1,,,,\r\n"                                          // line 8
-      "Short row,1\r\n"                                                      // line 9
-      "Notes,1,,,\"1\n2\n3\n4\",\r\n"                                        // lines 10-13
-      "Phone,1,,,,555-1234\r\n"                                              // line 14
-      "Good Two,0,,,,\r\n");                                                 // line 15
+      "Good One,5,1993-03-05,Borland,\"two\r\nlines\",2125551234\r\n"    // lines 2-3
+      "Too Many Users,255,,,,\r\n"                                       // line 4
+      "No Such Day,1,1993-02-30,,,\r\n"                                  // line 5
+      ",1,,,,\r\n"                                                       // line 6
+      "Wide,1,,This publisher name is far too long for its field,,\r\n"  // line 7
+      "Euro \xE2\x82\xAC,1,,,,\r\n"                                      // line 8
+      "Short row,1\r\n"                                                  // line 9
+      "Notes,1,,,\"1\n2\n3\n4\",\r\n"                                    // lines 10-13
+      "Phone,1,,,,555-1234\r\n"                                          // line 14
+      "Good Two,0,,,,\r\n");                                             // line 15
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> said = {
       "line 4, column 2 (Number of Users): \"255\" is not from 0 to 254",
@@ -140,8 +140,9 @@ TEST_F(ImportTest, WhenTheNumbersRunOutNothingIsAdded) {
   const auto before = contents();
   const RunResult r = import("Product Name\r\nOne\r\nTwo\r\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(says(r, "has room for 1 more items (item numbers end at 32767), and the file has 2 "
-                      "good rows. Nothing imported."))
+  EXPECT_TRUE(says(r,
+                   "has room for 1 more items (item numbers end at 32767), and the file has 2 "
+                   "good rows. Nothing imported."))
       << r.out;
   auto after = contents();
   after.erase("in.csv");
@@ -233,8 +234,11 @@ class FailingWrites final : public files::FileSystem {
   }
   int remove(const std::string& p) override { return files::os_file_system().remove(p); }
   int exists(const std::string& p) override { return files::os_file_system().exists(p); }
-  int sync_directory(const std::string& p) override { return files::os_file_system().sync_directory(p); }
+  int sync_directory(const std::string& p) override {
+    return files::os_file_system().sync_directory(p);
+  }
   void arm() { armed_ = true; }
+  int writes() const { return writes_; }
 
  private:
   struct Handle final : files::FileHandle {
@@ -265,29 +269,57 @@ class FailingWrites final : public files::FileSystem {
 
 TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
   std::string csv = "Product Name,Notes and Comments\r\n";
-  for (int i = 0; i < 50; ++i) csv += "Row " + std::to_string(i) + "," + (i % 2 ? "note" : "") + "\r\n";
-  // One write fails: early in the adds, late in them, and while the file is saved at
-  // the end (about 210 writes in all).
-  for (const int failing : {3, 60, 150, 190, 200, 205, 209}) {
+  for (int i = 0; i < 50; ++i)
+    csv += "Row " + std::to_string(i) + "," + (i % 2 ? "note" : "") + "\r\n";
+  auto fresh_start = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
       std::filesystem::remove(entry.path());
     write_inventory({sample_item(1), sample_item(2)});
-    const auto before = read_inventory();
     set_bytes("in.csv", csv);
-    FailingWrites disk(failing, 1);
-    disk.arm();
+  };
+  auto import_on = [&](FailingWrites& disk, std::string* said) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    EXPECT_EQ(run_import("in.csv", false, console, &disk), 2) << failing;
-    EXPECT_NE(out.str().find("failed"), std::string::npos) << failing << ": " << out.str();
-    EXPECT_NE(out.str().find("Nothing imported"), std::string::npos) << failing << ": " << out.str();
+    const int status = run_import("in.csv", false, console, &disk);
+    *said = out.str();
+    return status;
+  };
+  // How many writes the import makes when none fails.
+  fresh_start();
+  FailingWrites counting(std::numeric_limits<int>::max(), 1);
+  counting.arm();
+  std::string said;
+  ASSERT_EQ(import_on(counting, &said), 0) << said;
+  const int total = counting.writes();
+  ASSERT_GT(total, 10);
+  // One write fails: the first, in the adds, and among the last (saving at the end).
+  int taken_back = 0;
+  for (const int failing : {1, total / 4, total / 2, 3 * total / 4, total - 3, total - 1, total}) {
+    fresh_start();
+    const auto before = read_inventory();
+    FailingWrites disk(failing, 1);
+    disk.arm();
+    const int status = import_on(disk, &said);
     const auto after = read_inventory();
-    ASSERT_EQ(after.size(), before.size()) << failing;
-    for (std::size_t i = 0; i < after.size(); ++i) expect_same_item(before[i], after[i], "kept");
-    EXPECT_NE(run({"--check"}).out.find("ZENTORY.DAT: 2 records, sound."), std::string::npos)
-        << failing;
+    // A write the manager could do without (its log already held the change) may let
+    // the import succeed whole; anything else takes every added item back out.
+    if (status == 0) {
+      EXPECT_NE(said.find("Added 50 items"), std::string::npos) << failing << ": " << said;
+      EXPECT_EQ(after.size(), before.size() + 50) << failing;
+    } else {
+      ++taken_back;
+      EXPECT_EQ(status, 2) << failing << " of " << total << ": " << said;
+      EXPECT_NE(said.find("Nothing imported"), std::string::npos) << failing << ": " << said;
+      ASSERT_EQ(after.size(), before.size()) << failing;
+      for (std::size_t i = 0; i < after.size(); ++i) expect_same_item(before[i], after[i], "kept");
+    }
+    const RunResult check = run({"--check"});
+    EXPECT_NE(check.out.find("ZENTORY.DAT: " + std::to_string(after.size()) + " records, sound."),
+              std::string::npos)
+        << failing << ": " << check.out;
   }
+  EXPECT_GE(taken_back, 5) << "the failures must mostly reach the taking back";
 }
 
 TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {

@@ -1,10 +1,11 @@
 // The command line of the modes: which arguments name a mode, and the usage errors.
 
+#include "tools/tool_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "tools/tool_modes.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {

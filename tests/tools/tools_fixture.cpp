@@ -15,11 +15,11 @@ namespace zentory::tools::testing {
 namespace {
 
 const char* const kPublishers[] = {"WordPerfect Corp", "Lotus Development", "Borland",
-                                   "Microsoft", "Ashton-Tate", "Symantec"};
-const char* const kProducts[] = {"WordPerfect", "Lotus 1-2-3", "Quattro Pro", "Excel",
-                                 "dBASE IV", "Norton Utilities", "Paradox"};
-const char* const kPlaces[] = {"Accounting, 2nd floor", "Front Desk", "Lab \"B\"",
-                               "Server room", "Caf\x82 annex"};  // 0x82 is e acute
+                                   "Microsoft",        "Ashton-Tate",       "Symantec"};
+const char* const kProducts[] = {"WordPerfect", "Lotus 1-2-3",      "Quattro Pro", "Excel",
+                                 "dBASE IV",    "Norton Utilities", "Paradox"};
+const char* const kPlaces[] = {"Accounting, 2nd floor", "Front Desk", "Lab \"B\"", "Server room",
+                               "Caf\x82 annex"};  // 0x82 is e acute
 
 }  // namespace
 

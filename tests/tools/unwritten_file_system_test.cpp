@@ -1,11 +1,12 @@
 // The view that never writes: what is written through it reads back over the file's
 // own bytes, growing and cutting work as on a file, and the file itself stays as it was.
 
+#include "tools/unwritten_file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "tools/unwritten_file_system.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
