@@ -138,6 +138,9 @@ Fault DataFile::read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const
 
 Fault DataFile::read_slots(std::uint32_t first, std::uint32_t count,
                            std::span<std::uint8_t> out) const {
+  if (before_read_) {
+    if (Fault f = before_read_(); f.failed()) return f;
+  }
   const std::size_t length = static_cast<std::size_t>(count) * stored_length();
   std::size_t got = 0;
   if (const int e = file_->read_at(slot_offset(first), out.first(length), &got); e != 0)

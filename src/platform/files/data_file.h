@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,8 @@ class DataFile {
   DataState& state() { return state_; }
   FileHandle* handle() { return file_.get(); }
   void attach(std::unique_ptr<FileHandle> file) { file_ = std::move(file); }
+  // Runs before every read of slots (writes still waiting go out first).
+  void set_before_read(std::function<Fault()> hook) { before_read_ = std::move(hook); }
   void close() { file_.reset(); }
 
   // Draws a new identity for a new, empty file.
@@ -90,6 +93,7 @@ class DataFile {
   const FileDeclaration& declaration_;
   std::string path_;
   std::unique_ptr<FileHandle> file_;
+  std::function<Fault()> before_read_;
   std::uint64_t file_id_ = 0;
   DataState state_;
 };

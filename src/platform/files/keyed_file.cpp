@@ -81,6 +81,7 @@ void KeyedFile::Impl::close_all() {
   keys_.clear();
   if (log_) log_->close();
   log_.reset();
+  pending_.clear();
   memo_file_.reset();
   data_.reset();
   state_ = State::kClosed;
@@ -89,6 +90,7 @@ void KeyedFile::Impl::close_all() {
   sync_failed_ = false;
   checkpoint_failure_ = Fault{};
   current_ = 0;
+  image_of_ = 0;
   position_ = Position{};
   cursor_ = TreeCursor{};
   failure_ = Fault{};
@@ -155,6 +157,11 @@ Fault KeyedFile::Impl::open_data_and_memo() {
   }
   // A session that changed the data ended without a clean close.
   if (data_->state().keys_behind) changed_ = true;
+  if (Fault f = measure_room(); f.failed()) {
+    close_all();
+    return f;
+  }
+  connect_flushing();
   if (memo_file_) {
     if (Fault f = memo_file_->load_state(); f.failed()) {
       close_all();
@@ -212,6 +219,16 @@ Fault KeyedFile::Impl::replay_log() {
   return log_->reset();
 }
 
+Fault KeyedFile::Impl::measure_room() {
+  if (const int e = data_->handle()->size(&data_room_); e != 0) return Fault::from_errno(e, data_->path());
+  memo_room_ = 0;
+  if (memo_file_) {
+    if (const int e = memo_file_->handle()->size(&memo_room_); e != 0)
+      return Fault::from_errno(e, memo_file_->path());
+  }
+  return {};
+}
+
 Fault KeyedFile::Impl::open_keys() {
   const KeyStamp stamp{data_->file_id(), data_->state().generation};
   keys_.clear();
@@ -231,6 +248,7 @@ Fault KeyedFile::Impl::open_keys() {
 
 Fault KeyedFile::Impl::finish_session() {
   if (state_ == State::kFailed || read_only_ || !changed_ || state_ != State::kOpen) return {};
+  if (Fault f = flush_pending(); f.failed()) return f;
   // After a failed checkpoint the log is the copy to trust; the next open replays it.
   if (sync_failed_) return Fault::code(checkpoint_failure_.code(), checkpoint_failure_.message());
   for (auto& key : keys_) {
@@ -313,6 +331,8 @@ Fault KeyedFile::Impl::create_files() {
   }
   if (Fault f = data_->write_new_header(); f.failed()) return f;
   if (Fault f = data_->sync(); f.failed()) return f;
+  if (Fault f = measure_room(); f.failed()) return f;
+  connect_flushing();
   if (const int e = fs_.sync_directory(declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
   state_ = State::kNeedsRebuild;

@@ -57,7 +57,7 @@ struct FileOptions {
   // then lose changes that returned success; the files still open (after a key rebuild).
   bool durable = true;
   // Pages of each key file held in memory (at least 8).
-  std::uint32_t cache_pages = 256;
+  std::uint32_t cache_pages = 1024;
   // The log is checkpointed (data and memo synced, log emptied) once it holds this much.
   std::uint64_t checkpoint_bytes = 4u << 20;
 };

@@ -42,6 +42,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   const std::size_t key_count = declaration_.keys.size();
   const std::string scratch = companion_of(declaration_.name, kTemporaryExtension);
 
+  if (Fault f = flush_pending(); f.failed()) return f;
   if (log_->has_records() && !sync_failed_) {
     if (Fault f = data_->sync(); f.failed()) return f;
     if (memo_file_) {
@@ -155,10 +156,12 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     if (const int e = file->write_at(0, bytes); e != 0) return Fault::from_errno(e, path);
   }
 
+  if (Fault f = measure_room(); f.failed()) return f;
   if (Fault f = open_keys(); f.failed()) return f;
   // The keys are whole again; the clean close records it (keys-behind flag, stamps).
   changed_ = true;
   cursor_version_ = ~std::uint64_t{0};
+  image_of_ = 0;
   state_ = State::kOpen;
   return {};
 }

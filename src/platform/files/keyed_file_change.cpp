@@ -57,29 +57,57 @@ Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value,
 // The room a change needs at the end of the data and memo files is taken (filled with
 // zeros, past what the file's state counts, so no reader sees it) before the change is
 // committed: applying it afterwards then never needs room that a full disk no longer
-// has, and a full disk fails the change with a plain code, nothing committed.
+// has, and a full disk fails the change with a plain code, nothing committed. Room is
+// taken a chunk at a time (or just what is needed when the disk has no more), so that
+// appends then overwrite zeros instead of growing the files one record at a time.
 Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
+  constexpr std::uint64_t kChunk = 64 * 1024;
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
     FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
     if (file == nullptr) continue;  // apply() reports it
-    const std::string& path = to_data ? data_->path() : memo_file_->path();
-    std::uint64_t size = 0;
-    if (const int e = file->size(&size); e != 0) return Fault::from_errno(e, path);
+    std::uint64_t& room = to_data ? data_room_ : memo_room_;
     const std::uint64_t end = w.offset + w.length;
-    if (end <= size) continue;
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(end - size), 0);
-    if (const int e = file->write_at(size, zeros); e != 0) return Fault::from_errno(e, path);
+    if (end <= room) continue;
+    const std::string& path = to_data ? data_->path() : memo_file_->path();
+    const std::size_t need = static_cast<std::size_t>(end - room);
+    std::size_t take = std::max<std::size_t>(need, kChunk);
+    const std::vector<std::uint8_t> zeros(take, 0);
+    int e = file->write_at(room, zeros);
+    if (e != 0 && take > need) {
+      take = need;
+      e = file->write_at(room, {zeros.data(), need});
+    }
+    if (e != 0) return Fault::from_errno(e, path);
+    room += take;
   }
   return {};
 }
 
 Fault KeyedFile::Impl::commit(const ChangeSet& change) {
+  constexpr std::size_t kPendingLimit = 512 * 1024;
   if (Fault f = reserve(change); f.failed()) return f;
   if (Fault f = log_->append(change); f.failed()) return f;
   changed_ = true;
-  if (Fault f = apply(change, false); f.failed()) return f;
+  pending_.add(change);
+  if (pending_.bytes() >= kPendingLimit) return flush_pending();
   return {};
+}
+
+// The log records first (when they are gathered in memory), then what they describe.
+Fault KeyedFile::Impl::flush_pending() {
+  if (log_ && log_->has_unwritten()) {
+    if (Fault f = log_->flush(); f.failed()) return Fault::fatal(f.code(), f.where(), f.message());
+  }
+  if (pending_.empty()) return {};
+  return pending_.write_out(data_->handle(), data_->path(), kDataStateOffset,
+                            memo_file_ ? memo_file_->handle() : nullptr,
+                            memo_file_ ? memo_file_->path() : declaration_.name, kMemoStateOffset);
+}
+
+void KeyedFile::Impl::connect_flushing() {
+  data_->set_before_read([this] { return flush_pending(); });
+  if (memo_file_) memo_file_->set_before_read([this] { return flush_pending(); });
 }
 
 // Never fails the change that led to it: when any step fails the log simply keeps
@@ -87,6 +115,11 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
 // unknown, and a second sync could not tell) and the session checkpoints no more.
 void KeyedFile::Impl::checkpoint() {
   if (sync_failed_) return;
+  if (Fault f = flush_pending(); f.failed()) {
+    failure_ = f;
+    state_ = State::kFailed;
+    return;
+  }
   // Once synced, the data file's keys-behind flag stands for the log that is emptied.
   if (options_.durable) {
     Fault f = data_->sync();
@@ -135,6 +168,30 @@ KeyEntries entries_of(const FileDeclaration& declaration, std::span<const std::u
 
 }  // namespace
 
+// The stored form of record `slot` into image_, read unless it is there already;
+// *chain: its memo chain when known (else the memo file reads it).
+Fault KeyedFile::Impl::load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain) {
+  *chain = nullptr;
+  if (image_of_ == static_cast<std::int32_t>(slot) && image_.size() == slot_.size()) {
+    *chain = &image_chain_;
+    return {};
+  }
+  image_of_ = 0;
+  image_.resize(slot_.size());
+  return data_->read_slot(slot, image_);
+}
+
+// After a change wrote record `slot` from the buffer: what it now holds.
+void KeyedFile::Impl::keep_image(std::uint32_t slot, std::uint32_t memo_ref,
+                                 std::vector<std::uint32_t> chain) {
+  image_.resize(slot_.size());
+  image_[0] = 0;
+  store_u32(image_.data() + 1, memo_ref);
+  std::copy(record_.begin(), record_.end(), image_.begin() + kRecordHeaderLength);
+  image_chain_ = std::move(chain);
+  image_of_ = static_cast<std::int32_t>(slot);
+}
+
 Fault KeyedFile::Impl::add() {
   if (Fault f = may_change(); f.failed()) return f;
   KeyEntries entries = entries_of(declaration_, record_, 0);
@@ -167,17 +224,22 @@ Fault KeyedFile::Impl::add() {
   ChangeSet change;
   std::uint32_t memo_ref = 0;
   MemoState memo_state;
+  std::vector<std::uint32_t> chain;
   if (memo_file_) {
     memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_write(0, memo_, &memo_state, &change, &memo_ref); f.failed())
+    const std::vector<std::uint32_t> none;
+    if (Fault f = memo_file_->plan_write(0, memo_, &memo_state, &change, &memo_ref, &none, &chain);
+        f.failed())
       return f;
     if (memo_ref != 0) memo_file_->plan_state(memo_state, &change);
   }
   data_->plan_slot(slot, 0, memo_ref, record_, &change);
   data_->plan_state(state, &change);
+  image_of_ = 0;
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
+  keep_image(slot, memo_ref, std::move(chain));
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!entries.taken[k]) continue;
@@ -194,10 +256,12 @@ Fault KeyedFile::Impl::put() {
   if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
   const auto slot = static_cast<std::uint32_t>(current_);
-  if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
-  if ((slot_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  const std::vector<std::uint8_t> old_record(slot_.begin() + kRecordHeaderLength, slot_.end());
-  const std::uint32_t old_memo = load_u32(slot_.data() + 1);
+  const std::vector<std::uint32_t>* old_chain = nullptr;
+  if (Fault f = load_image(slot, &old_chain); f.failed()) return f;
+  if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
+                                                 image_.size() - kRecordHeaderLength};
+  const std::uint32_t old_memo = load_u32(image_.data() + 1);
   KeyEntries before = entries_of(declaration_, old_record, slot);
   KeyEntries after = entries_of(declaration_, record_, slot);
   for (std::size_t k = 0; k < keys_.size(); ++k) {
@@ -210,9 +274,11 @@ Fault KeyedFile::Impl::put() {
   ChangeSet change;
   std::uint32_t memo_ref = 0;
   MemoState memo_state;
+  std::vector<std::uint32_t> chain;
   if (memo_file_) {
     memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_write(old_memo, memo_, &memo_state, &change, &memo_ref);
+    if (Fault f = memo_file_->plan_write(old_memo, memo_, &memo_state, &change, &memo_ref,
+                                         old_chain, &chain);
         f.failed())
       return f;
     const MemoState& was = memo_file_->state();
@@ -223,9 +289,11 @@ Fault KeyedFile::Impl::put() {
   DataState state = data_->state();
   state.keys_behind = true;
   if (!data_->state().keys_behind) data_->plan_state(state, &change);
+  image_of_ = 0;
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
+  keep_image(slot, memo_ref, std::move(chain));
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const std::uint32_t length = keys_[k]->entry_length();
@@ -255,17 +323,21 @@ Fault KeyedFile::Impl::remove() {
   if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
   const auto slot = static_cast<std::uint32_t>(current_);
-  if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
-  if ((slot_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  const std::vector<std::uint8_t> old_record(slot_.begin() + kRecordHeaderLength, slot_.end());
-  const std::uint32_t old_memo = load_u32(slot_.data() + 1);
+  const std::vector<std::uint32_t>* old_chain = nullptr;
+  if (Fault f = load_image(slot, &old_chain); f.failed()) return f;
+  if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
+                                                 image_.size() - kRecordHeaderLength};
+  const std::uint32_t old_memo = load_u32(image_.data() + 1);
   KeyEntries before = entries_of(declaration_, old_record, slot);
+  image_of_ = 0;
 
   ChangeSet change;
   MemoState memo_state;
   if (memo_file_ && old_memo != 0) {
     memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_free(old_memo, &memo_state, &change); f.failed()) return f;
+    if (Fault f = memo_file_->plan_free(old_memo, &memo_state, &change, old_chain); f.failed())
+      return f;
     memo_file_->plan_state(memo_state, &change);
   }
   DataState state = data_->state();

@@ -14,6 +14,7 @@
 #include "platform/files/key_file.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/memo_file.h"
+#include "platform/files/pending_writes.h"
 #include "platform/files/redo_log.h"
 
 namespace zentory::files {
@@ -54,6 +55,7 @@ class KeyedFile::Impl {
   Fault check_declaration() const;
   Fault open_data_and_memo();
   Fault open_keys();
+  Fault measure_room();
   Fault replay_log();
   void close_all();
   Fault finish_session();
@@ -73,10 +75,14 @@ class KeyedFile::Impl {
   Fault value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except, bool* taken);
   Fault reserve(const ChangeSet& change);
   Fault commit(const ChangeSet& change);
+  Fault flush_pending();
+  void connect_flushing();
   Fault apply(const ChangeSet& change, bool from_log);
   void maybe_checkpoint();
   void checkpoint();
   static Fault after_commit(Fault f);
+  Fault load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain);
+  void keep_image(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
   Fault add();
   Fault put();
   Fault remove();
@@ -105,13 +111,21 @@ class KeyedFile::Impl {
   std::unique_ptr<DataFile> data_;
   std::unique_ptr<MemoFile> memo_file_;
   std::unique_ptr<RedoLog> log_;
+  PendingWrites pending_;  // committed, not yet written to the data and memo files
   std::vector<std::unique_ptr<KeyFile>> keys_;
   bool changed_ = false;       // a change was committed since the last clean state
+  std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
+  std::uint64_t memo_room_ = 0;
   bool sync_failed_ = false;   // a checkpoint failed: the log keeps everything
   Fault checkpoint_failure_;   // why, reported by close
 
   Position position_;
   std::int32_t current_ = 0;  // record number of the record last read (0: none)
+  // The stored form (record header and record) and memo chain of record image_of_, as
+  // last read or written, so that a put or delete of it need not read them again.
+  std::int32_t image_of_ = 0;
+  std::vector<std::uint8_t> image_;
+  std::vector<std::uint32_t> image_chain_;
   // The entry the position is on, found in the tree at version cursor_version_.
   TreeCursor cursor_;
   std::uint64_t cursor_version_ = ~std::uint64_t{0};

@@ -93,13 +93,16 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   if (Fault f = data_->read_slot(record_number, slot_); f.failed()) return f;
   if ((slot_[0] & kStatusDeleted) != 0) return {};
   const std::uint32_t memo_ref = load_u32(slot_.data() + 1);
+  image_of_ = 0;
   if (memo_file_) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
     std::vector<std::uint8_t> memo(memo_.size());
-    if (Fault f = memo_file_->read(memo_ref, memo); f.failed()) return f;
+    if (Fault f = memo_file_->read(memo_ref, memo, &image_chain_); f.failed()) return f;
     std::memcpy(memo_.data(), memo.data(), memo.size());
   }
   std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
+  image_ = slot_;
+  image_of_ = static_cast<std::int32_t>(record_number);
   *exists = true;
   return {};
 }

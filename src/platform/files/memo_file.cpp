@@ -95,6 +95,9 @@ Fault MemoFile::read_block(std::uint32_t block, std::uint8_t* out) const {
   const std::string where = path_ + " block " + std::to_string(block);
   if (block == 0 || block > state_.block_count)
     return Fault::fatal(data::kInvalidMemoFile, where + ": beyond the file");
+  if (before_read_) {
+    if (Fault f = before_read_(); f.failed()) return f;
+  }
   std::size_t got = 0;
   if (const int e = file_->read_at(block_offset(block), {out, kMemoBlockLength}, &got); e != 0)
     return Fault::fatal_errno(e, where);
@@ -126,7 +129,9 @@ Fault MemoFile::chain(std::uint32_t ref, std::vector<std::uint32_t>* blocks) con
   return {};
 }
 
-Fault MemoFile::read(std::uint32_t ref, std::span<std::uint8_t> out) const {
+Fault MemoFile::read(std::uint32_t ref, std::span<std::uint8_t> out,
+                     std::vector<std::uint32_t>* blocks) const {
+  if (blocks != nullptr) blocks->clear();
   if (ref == 0) {
     std::fill(out.begin(), out.end(), ' ');
     return {};
@@ -143,6 +148,7 @@ Fault MemoFile::read(std::uint32_t ref, std::span<std::uint8_t> out) const {
       return Fault::fatal(data::kInvalidMemoFile,
                           path_ + " block " + std::to_string(at) + ": not memo text");
     std::memcpy(out.data() + done, block + kMemoBlockHeader, used);
+    if (blocks != nullptr) blocks->push_back(at);
     done += used;
     at = load_u32(block + 4);
   }
@@ -182,9 +188,15 @@ Fault MemoFile::take_free_block(MemoState* state, std::uint32_t* block) const {
 }
 
 Fault MemoFile::plan_write(std::uint32_t old_ref, std::span<const std::uint8_t> memo,
-                           MemoState* state, ChangeSet* change, std::uint32_t* new_ref) const {
+                           MemoState* state, ChangeSet* change, std::uint32_t* new_ref,
+                           const std::vector<std::uint32_t>* old_chain,
+                           std::vector<std::uint32_t>* new_chain) const {
   std::vector<std::uint32_t> blocks;
-  if (Fault f = chain(old_ref, &blocks); f.failed()) return f;
+  if (old_chain != nullptr) {
+    blocks = *old_chain;
+  } else if (Fault f = chain(old_ref, &blocks); f.failed()) {
+    return f;
+  }
   const bool blank = std::all_of(memo.begin(), memo.end(), [](std::uint8_t c) { return c == ' '; });
   const std::size_t needed = blank ? 0 : (memo.size() + kMemoPayload - 1) / kMemoPayload;
   std::vector<std::uint32_t> kept(blocks.begin(), blocks.begin() + std::min(needed, blocks.size()));
@@ -204,12 +216,18 @@ Fault MemoFile::plan_write(std::uint32_t old_ref, std::span<const std::uint8_t> 
     state->free_head = blocks[i];
   }
   *new_ref = kept.empty() ? 0 : kept.front();
+  if (new_chain != nullptr) *new_chain = std::move(kept);
   return {};
 }
 
-Fault MemoFile::plan_free(std::uint32_t ref, MemoState* state, ChangeSet* change) const {
+Fault MemoFile::plan_free(std::uint32_t ref, MemoState* state, ChangeSet* change,
+                          const std::vector<std::uint32_t>* old_chain) const {
   std::vector<std::uint32_t> blocks;
-  if (Fault f = chain(ref, &blocks); f.failed()) return f;
+  if (old_chain != nullptr) {
+    blocks = *old_chain;
+  } else if (Fault f = chain(ref, &blocks); f.failed()) {
+    return f;
+  }
   for (const std::uint32_t block : blocks) {
     plan_block(block, kKindFree, state->free_head, {}, change);
     state->free_head = block;

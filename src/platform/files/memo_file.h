@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,8 @@ class MemoFile {
   MemoState& state() { return state_; }
   FileHandle* handle() { return file_.get(); }
   void attach(std::unique_ptr<FileHandle> file) { file_ = std::move(file); }
+  // Runs before every read of blocks (writes still waiting go out first).
+  void set_before_read(std::function<Fault()> hook) { before_read_ = std::move(hook); }
   void close() { file_.reset(); }
   std::uint64_t block_offset(std::uint32_t block) const {
     return kMemoHeaderLength + static_cast<std::uint64_t>(block - 1) * kMemoBlockLength;
@@ -47,16 +50,23 @@ class MemoFile {
   Fault load_state();
 
   // Reads the memo whose chain starts at `ref` (0: all spaces). Damage is fatal.
-  Fault read(std::uint32_t ref, std::span<std::uint8_t> out) const;
+  // `blocks`, when given, receives the chain's block numbers.
+  Fault read(std::uint32_t ref, std::span<std::uint8_t> out,
+             std::vector<std::uint32_t>* blocks = nullptr) const;
   // The block numbers of the chain at `ref`, checked as read() checks them.
   Fault chain(std::uint32_t ref, std::vector<std::uint32_t>* blocks) const;
 
   // Plans storing `memo` for a record whose chain starts at `old_ref`: its blocks are
   // reused, more come from the free list or the end, surplus ones are freed. A blank
-  // memo frees the chain and gives *new_ref = 0. `state` is updated.
+  // memo frees the chain and gives *new_ref = 0. `state` is updated. `old_chain`, when
+  // given, is the chain at old_ref as last read (saving the reads); `new_chain`, when
+  // given, receives the chain written.
   Fault plan_write(std::uint32_t old_ref, std::span<const std::uint8_t> memo, MemoState* state,
-                   ChangeSet* change, std::uint32_t* new_ref) const;
-  Fault plan_free(std::uint32_t ref, MemoState* state, ChangeSet* change) const;
+                   ChangeSet* change, std::uint32_t* new_ref,
+                   const std::vector<std::uint32_t>* old_chain = nullptr,
+                   std::vector<std::uint32_t>* new_chain = nullptr) const;
+  Fault plan_free(std::uint32_t ref, MemoState* state, ChangeSet* change,
+                  const std::vector<std::uint32_t>* old_chain = nullptr) const;
   void plan_state(const MemoState& state, ChangeSet* change) const;
 
   // The free list's blocks (for checking), with loops and damage reported.
@@ -80,6 +90,7 @@ class MemoFile {
   std::string path_;
   std::uint16_t memo_length_;
   std::unique_ptr<FileHandle> file_;
+  std::function<Fault()> before_read_;
   MemoState state_;
 };
 

@@ -14,6 +14,8 @@
 //      the log (a torn append of a change that was never acknowledged).
 //   3. Each whole record's writes are handed over in order; applying them again is
 //      harmless, as they are after-images.
+// The file is grown a megabyte of zeros at a time ahead of the records, so that the sync
+// of an append need not also make a new file length durable; zeros end the replay.
 
 #include "platform/files/redo_log.h"
 
@@ -31,6 +33,8 @@ constexpr std::uint16_t kVersion = 1;
 // No change writes more than this; a larger length is damage.
 constexpr std::uint32_t kMaxPayload = 64u << 20;
 constexpr std::uint64_t kMaxOffset = 1ull << 42;
+// Records gathered in memory before they are written, when not durable.
+constexpr std::size_t kGather = 256 * 1024;
 
 std::uint32_t record_crc(std::uint64_t salt, const std::uint8_t* record, std::size_t payload) {
   std::uint8_t salt_bytes[8];
@@ -116,6 +120,7 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   salt_ = salt;
   next_sequence_ = sequence;
   end_ = at;
+  allocated_ = size;
   return {};
 }
 
@@ -148,11 +153,14 @@ Fault RedoLog::write_header() {
 
 Fault RedoLog::reset() {
   if (Fault f = ensure_open(); f.failed()) return f;
+  // Whatever records were gathered have been applied and synced by now.
+  unwritten_.clear();
   end_ = 0;
   salt_ = random_u64();
   next_sequence_ = 1;
   if (Fault f = write_header(); f.failed()) return f;
   if (const int e = file_->truncate(kHeaderLength); e != 0) return Fault::from_errno(e, path_);
+  allocated_ = kHeaderLength;
   if (durable_) {
     if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
   }
@@ -168,8 +176,9 @@ Fault RedoLog::append(const ChangeSet& change) {
   }
   std::size_t payload = 4;
   for (const ChangeSet::Write& w : change.writes()) payload += 13 + w.length;
-  buffer_.assign(kRecordHeaderLength + payload, 0);
-  std::uint8_t* p = buffer_.data();
+  const std::size_t at = unwritten_.size();
+  unwritten_.resize(at + kRecordHeaderLength + payload, 0);
+  std::uint8_t* p = unwritten_.data() + at;
   store_u32(p, static_cast<std::uint32_t>(payload));
   store_u64(p + 8, next_sequence_);
   std::uint8_t* q = p + kRecordHeaderLength;
@@ -185,16 +194,41 @@ Fault RedoLog::append(const ChangeSet& change) {
   }
   store_u32(p + 4, record_crc(salt_, p, payload));
 
-  int err = file_->write_at(end_, buffer_);
-  if (err == 0 && durable_) err = file_->sync();
-  if (err != 0) {
+  end_ += kRecordHeaderLength + payload;
+  ++next_sequence_;
+  if (!durable_) {
+    if (unwritten_.size() < kGather) return {};
+    // Records acknowledged before this one go with it: the session cannot go on.
+    if (Fault f = flush(); f.failed()) return Fault::fatal(f.code(), path_, f.message());
+    return {};
+  }
+  if (Fault f = flush(); f.failed()) {
     // Not committed: whatever part reached the file is cut off again (best effort; a
     // later append overwrites it in any case, and its sequence number is reused).
-    (void)file_->truncate(end_);
-    return Fault::from_errno(err, path_);
+    end_ -= kRecordHeaderLength + payload;
+    --next_sequence_;
+    if (file_->truncate(end_) == 0) allocated_ = end_;
+    return f;
   }
-  end_ += buffer_.size();
-  ++next_sequence_;
+  return {};
+}
+
+Fault RedoLog::flush() {
+  if (unwritten_.empty()) return {};
+  constexpr std::uint64_t kGrowth = 1u << 20;
+  const std::uint64_t from = end_ - unwritten_.size();
+  if (end_ > allocated_) {
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::max(end_ - allocated_, kGrowth)), 0);
+    if (const int e = file_->write_at(allocated_, zeros); e != 0) {
+      unwritten_.clear();
+      return Fault::from_errno(e, path_);
+    }
+    allocated_ += zeros.size();
+  }
+  int err = file_->write_at(from, unwritten_);
+  if (err == 0 && durable_) err = file_->sync();
+  unwritten_.clear();
+  if (err != 0) return Fault::from_errno(err, path_);
   return {};
 }
 

@@ -25,8 +25,12 @@ class RedoLog {
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed);
 
   // Appends one change and (when durable) syncs it; the change counts as committed only
-  // when this returns success. A failed append is cut back off the log.
+  // when this returns success. A failed append is cut back off the log. When not
+  // durable, records gather in memory and are written by flush() (or once they fill a
+  // buffer); nothing they describe may be written to the data files before that.
   Fault append(const ChangeSet& change);
+  Fault flush();
+  bool has_unwritten() const { return !unwritten_.empty(); }
 
   // Empties the log under a new salt, so that no record of before can be taken as
   // one of after. The emptying is synced (when durable) before any new record can be
@@ -53,8 +57,9 @@ class RedoLog {
   std::unique_ptr<FileHandle> file_;
   std::uint64_t salt_ = 0;
   std::uint64_t next_sequence_ = 1;
-  std::uint64_t end_ = 0;  // 0: the log has no header of ours yet
-  std::vector<std::uint8_t> buffer_;
+  std::uint64_t end_ = 0;  // 0: the log has no header of ours yet (records in memory included)
+  std::vector<std::uint8_t> unwritten_;  // records from end_ - unwritten_.size() on
+  std::uint64_t allocated_ = 0;          // the file's length: zeros past end_
 };
 
 // A fresh random 64-bit value (file identities, log salts).

@@ -5,7 +5,8 @@
 //   Data: the live count is the number of slots without the deleted bit; the free list
 //   must reach every deleted slot once and nothing else, or it is relinked in slot order.
 //   Memo: every live record's chain is followed (in memory, from one sequential read of
-//   the file) and its blocks marked in use; every other block, up to the file's length,
+//   the file) and its blocks marked in use; the block count reaches the last block in
+//   use (blocks past it are room taken for changes to come); every other block up to it
 //   must be on the free list exactly once, or the free list is rewritten.
 
 #include <algorithm>
@@ -75,6 +76,9 @@ Fault DataFile::repair(const std::vector<std::uint8_t>& deleted, const std::vect
 
 Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   *repaired = false;
+  if (before_read_) {
+    if (Fault f = before_read_(); f.failed()) return f;
+  }
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
   const std::uint64_t by_length = size < kMemoHeaderLength ? 0 : (size - kMemoHeaderLength) / kMemoBlockLength;
@@ -113,13 +117,17 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
       left -= std::min<std::uint32_t>(left, std::max<std::uint16_t>(n, 1));
     }
   }
+  std::uint32_t last_used = 0;
+  for (std::uint32_t n = 1; n <= blocks; ++n)
+    if (used[n]) last_used = n;
+  const std::uint32_t counted = std::max(state_.block_count, last_used);
   std::uint32_t unused = 0;
-  for (std::uint32_t n = 1; n <= blocks; ++n) unused += used[n] ? 0 : 1;
+  for (std::uint32_t n = 1; n <= counted; ++n) unused += used[n] ? 0 : 1;
   std::vector<std::uint8_t> seen(blocks + 1, 0);
   std::uint32_t walked = 0;
   bool sound = true;
   for (std::uint32_t at = state_.free_head; at != 0; at = info[at].next) {
-    if (at > blocks || used[at] || seen[at] || info[at].kind != 2 || !info[at].whole) {
+    if (at > counted || used[at] || seen[at] || info[at].kind != 2 || !info[at].whole) {
       sound = false;
       break;
     }
@@ -131,7 +139,7 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   if (!sound) {
     std::uint32_t next = 0;
     ChangeSet rewrite;
-    for (std::uint32_t n = blocks; n >= 1; --n) {
+    for (std::uint32_t n = counted; n >= 1; --n) {
       if (used[n]) continue;
       plan_block(n, 2, next, {}, &rewrite);
       next = n;
@@ -141,8 +149,8 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
     }
     state.free_head = next;
   }
-  if (sound && blocks == state_.block_count) return {};
-  state.block_count = blocks;
+  if (sound && counted == state_.block_count) return {};
+  state.block_count = counted;
   ChangeSet change;
   plan_state(state, &change);
   const ChangeSet::Write& w = change.writes().front();

@@ -71,7 +71,10 @@ TEST_P(FaultInjection, ErrorsAreReportedAndAcknowledgedChangesStay) {
         std::advance(it, static_cast<long>(rng() % model.size()));
         const Status got = file->get(it->first);
         if (!got.ok()) {
-          ASSERT_TRUE(failed_fatally) << "get failed before any fatal failure: " << got.code();
+          // Committed changes wait to be written until a read needs them: the failure of
+          // that write shows here, fatal; the changes themselves are in the log.
+          ASSERT_TRUE(got.fatal()) << "get failed: " << got.code();
+          failed_fatally = true;
           break;
         }
         if (roll == 1) {

@@ -321,11 +321,20 @@ std::uint32_t memo_reference(const SimFileSystem& fs, std::int32_t record_number
   return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
+// The memo file's block count (its state part, at 464) and the data file's slot count
+// (its state part: generation, then the slot count at 472).
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint32_t memo_blocks(const SimFileSystem& fs) { return u32_at(fs.bytes("INV.MEM"), 464); }
+std::uint32_t data_slots(const SimFileSystem& fs) { return u32_at(fs.bytes("INV.DAT"), 472); }
+
 TEST_F(SimFileTest, BlankMemoIsNotStoredAndReadsBackAsSpaces) {
-  const std::size_t memo_size = fs_.bytes(companion(".MEM")).size();
   const std::int32_t n = add(named(1, "one", "Vault", std::string(300, ' ')));
+  ASSERT_TRUE(file_->close().ok());  // everything written out
   EXPECT_EQ(memo_reference(fs_, n), 0u);
-  EXPECT_EQ(fs_.bytes(companion(".MEM")).size(), memo_size);
+  EXPECT_EQ(memo_blocks(fs_), 0u);
+  ASSERT_TRUE(file_->open().ok());
   ASSERT_TRUE(file_->get(n).ok());
   const auto memo = file_->memo();
   EXPECT_TRUE(std::all_of(memo.begin(), memo.end(), [](std::uint8_t c) { return c == ' '; }));
@@ -334,16 +343,20 @@ TEST_F(SimFileTest, BlankMemoIsNotStoredAndReadsBackAsSpaces) {
 TEST_F(SimFileTest, MemoBlocksAndSlotsOfDeletedRecordsAreReused) {
   const std::int32_t first = add(named(1, "one", "Vault", std::string(299, 'm')));
   add(named(2, "two", "Vault", "short"));
+  ASSERT_TRUE(file_->close().ok());  // everything written out
   EXPECT_NE(memo_reference(fs_, first), 0u);
-  const std::size_t data_size = fs_.bytes(kData).size();
-  const std::size_t memo_size = fs_.bytes(companion(".MEM")).size();
+  EXPECT_EQ(memo_blocks(fs_), 4u);  // two memos of 300 bytes, two blocks each
+  EXPECT_EQ(data_slots(fs_), 2u);
+  ASSERT_TRUE(file_->open().ok());
   ASSERT_TRUE(file_->get(first).ok());
   ASSERT_TRUE(file_->remove().ok());
   model_.erase(first);
   const std::int32_t again = add(named(3, "three", "Annex", std::string(250, 'q')));
   EXPECT_EQ(again, first);
-  EXPECT_EQ(fs_.bytes(kData).size(), data_size);
-  EXPECT_EQ(fs_.bytes(companion(".MEM")).size(), memo_size);
+  ASSERT_TRUE(file_->close().ok());
+  EXPECT_EQ(data_slots(fs_), 2u);
+  EXPECT_EQ(memo_blocks(fs_), 4u);  // two memos of 300 bytes, two blocks each
+  ASSERT_TRUE(file_->open().ok());
   // A memo that shrinks, grows and is blanked keeps its chain in order.
   ASSERT_TRUE(file_->get(again).ok());
   for (const char* memo : {"x", "", "a memo again", ""}) {
@@ -355,7 +368,8 @@ TEST_F(SimFileTest, MemoBlocksAndSlotsOfDeletedRecordsAreReused) {
     expect_file_holds(*file_, model_);
     ASSERT_TRUE(file_->get(again).ok());
   }
-  EXPECT_EQ(fs_.bytes(companion(".MEM")).size(), memo_size);
+  ASSERT_TRUE(file_->close().ok());
+  EXPECT_EQ(memo_blocks(fs_), 4u);  // two memos of 300 bytes, two blocks each
 }
 
 // ---- Files without keys or memo (the site file) ------------------------------------------

@@ -1,0 +1,34 @@
+// Committed changes' after-images waiting to be written to the data and memo files.
+// Writing them a batch at a time saves a call per record: the state parts, rewritten
+// by every change, are written once per batch, and records appended one after another
+// go out as one write. They must be written before those files are read, and after the
+// log records that describe them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
+
+namespace zentory::files {
+
+class PendingWrites {
+ public:
+  void add(const ChangeSet& change);
+  bool empty() const { return writes_.empty(); }
+  std::size_t bytes() const { return writes_.byte_count(); }
+  void clear() { writes_.clear(); }
+
+  // Writes everything out, in order for each file. A failure is fatal: the changes
+  // were committed and reported.
+  Fault write_out(FileHandle* data, const std::string& data_path, std::uint64_t data_state_offset,
+                  FileHandle* memo, const std::string& memo_path, std::uint64_t memo_state_offset);
+
+ private:
+  ChangeSet writes_;
+};
+
+}  // namespace zentory::files
