@@ -53,7 +53,7 @@ bool write_by_rename(const std::string& path, std::string_view bytes, std::strin
   const std::string temporary = path + ".part-" + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *problem = "cannot create " + temporary + ": " + system_words(errno);
+    *problem = "cannot write " + path + " (making " + temporary + "): " + system_words(errno);
     return false;
   }
   int err = 0;

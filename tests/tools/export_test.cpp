@@ -138,7 +138,7 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   std::filesystem::create_directory(dir_ / ("out.csv.part-" + std::to_string(::getpid())));
   const RunResult r = run({"--export", "out.csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write out.csv"), std::string::npos) << r.err;
   EXPECT_EQ(bytes_of("out.csv"), "old contents");
   const RunResult into_directory = run({"--export", "."});
   EXPECT_EQ(into_directory.status, 2);
