@@ -40,18 +40,4 @@ std::string status_in_words(const files::Status& status) {
          data::error_text(status.code(), status.message());
 }
 
-bool is_access_failure(const files::Status& status) {
-  switch (status.code()) {
-    case data::kFileNotFound:
-    case data::kPathNotFound:
-    case data::kTooManyOpenFiles:
-    case data::kAccessDenied:
-    case data::kFileIsAlreadyLocked:
-    case data::kRunTimeMessage:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace zentory::tools

@@ -11,8 +11,4 @@ namespace zentory::tools {
 // name; for codes without words of their own the error table's text.
 std::string status_in_words(const files::Status& status);
 
-// Whether the failure means the file could not be opened at all (missing, no access,
-// held by another ZenTory) rather than that it is damaged.
-bool is_access_failure(const files::Status& status);
-
 }  // namespace zentory::tools
