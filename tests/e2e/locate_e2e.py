@@ -85,7 +85,11 @@ class WorkingSession(unittest.TestCase):
             rows = t.wait_for("Press Enter to Delete")
             self.assertIn("Database", "\n".join(rows))
             t.send_keys("Enter")
-            t.wait_gone("Product: Database")
+            # The list is back (the form's own "Product Name:" line is gone) without the item.
+            t.wait_until(
+                lambda: "Locate By Item Number" in t.text() and "Product Name:" not in t.text()
+                and "Database" not in t.text(),
+                what="the list without the deleted item")
             text = t.text()
             self.assertIn("Product: Word Processor", text)
             self.assertIn("Product: Spreadsheet  2.0", text)

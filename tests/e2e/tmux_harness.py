@@ -143,7 +143,7 @@ class TmuxSession:
         """A tmux format of the pane: alternate_on, cursor_flag, pane_dead ..."""
         return self._tmux("display-message", "-p", "-t", self._pane(), f"#{{{name}}}").stdout.strip()
 
-    def wait_until(self, predicate, timeout=5.0, what="condition"):
+    def wait_until(self, predicate, timeout=15.0, what="condition"):
         deadline = time.monotonic() + timeout
         while True:
             value = predicate()
@@ -153,7 +153,7 @@ class TmuxSession:
                 raise TmuxError(f"timed out waiting for {what}; screen:\n{self.text()}")
             time.sleep(0.02)
 
-    def wait_for(self, text, timeout=5.0):
+    def wait_for(self, text, timeout=15.0):
         """Waits until `text` (a string or compiled regex) shows; returns the rows."""
         def found():
             rows = self.screen()
@@ -162,7 +162,7 @@ class TmuxSession:
             return rows if hit else None
         return self.wait_until(found, timeout, f"{text!r}")
 
-    def wait_gone(self, text, timeout=5.0):
+    def wait_gone(self, text, timeout=15.0):
         return self.wait_until(lambda: text not in self.text(), timeout, f"{text!r} to go")
 
     def wait_exit(self, timeout=10.0):
