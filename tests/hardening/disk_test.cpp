@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "data/error_codes.h"
@@ -154,37 +155,75 @@ std::string add_failed() {
   return as_prompted("Error: " + error_text_of_errno(ENOSPC) + " Adding to ZENTORY");
 }
 
-// A real disk refuses only what needs a new block, so the adds go on until one is
-// refused. After the prompt the user's next keys (Ins, the typing) beep and Ctrl-Enter
-// continues, so the rounds stay in step whichever add fails.
+// Items added one after another, each with notes, until the disk has refused
+// `refusals` of them (the manager keeps some room in hand, so the first adds on a full
+// disk may well succeed). Each refusal is answered as the user chooses: continue or
+// quit. Then `after` types what follows. The keys are chosen as the program asks for
+// them, by what it shows.
+class AddsUntilRefused {
+ public:
+  enum class Answer { kContinue, kQuit };
+  static constexpr int kMostRounds = 600;
+
+  AddsUntilRefused(int refusals, Answer answer, std::function<void(KeyScript&)> after)
+      : wanted_(refusals), answer_(answer), after_(std::move(after)) {}
+
+  void next_keys(KeyScript& s) {
+    if (stop_prompt_showing(run::display())) {
+      ++refused_;
+      if (answer_ == Answer::kQuit) {
+        s.key(kEsc).leave_through_the_closing_pages();
+        done_ = true;
+      } else {
+        s.key(kEnter);
+      }
+      return;
+    }
+    if (done_) return;
+    if (refused_ >= wanted_ || rounds_ >= kMostRounds) {
+      done_ = true;
+      after_(s);
+      return;
+    }
+    ++rounds_;
+    s.key(kIns).type("Full " + std::to_string(rounds_)).keys({kDown, kDown, kDown});
+    s.type(std::string(60, 'n')).key(kCtrlEnter);
+  }
+
+  int rounds() const { return rounds_; }
+  int refused() const { return refused_; }
+
+ private:
+  int wanted_;
+  Answer answer_;
+  std::function<void(KeyScript&)> after_;
+  int rounds_ = 0;
+  int refused_ = 0;
+  bool done_ = false;
+};
+
 TEST_P(BothDisks, AddsOnAFullDiskStopWithTheMessageNothingSavedIsLostAndTheUserGoesOn) {
-  constexpr int kRounds = 40;
   make_full();
   to_the_item_list(script_);
-  for (int round = 1; round <= kRounds; ++round) {
-    script_.key(kIns).type("Full " + std::to_string(round)).keys({kDown, kDown, kDown});
-    script_.type(std::string(60, 'n')).key(kCtrlEnter);
-  }
-  script_.then([this] { make_room(); }).key(kIns).type("Added Once There Is Room");
-  script_.key(kCtrlEnter).keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
+  AddsUntilRefused adds(3, AddsUntilRefused::Answer::kContinue, [this](KeyScript& s) {
+    s.then([this] { make_room(); }).key(kIns).type("Added Once There Is Room");
+    s.key(kCtrlEnter).keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
+  });
+  script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
   EXPECT_EQ(run(), run::kExitNormal) << last_screen();
-  std::vector<std::string> shown = prompts();
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), as_prompted("TERMINATED BY USER"));
-  shown.pop_back();
-  ASSERT_FALSE(shown.empty()) << "no add was refused";
-  for (const auto& message : shown) EXPECT_EQ(message, add_failed());
+  ASSERT_EQ(adds.refused(), 3) << "the disk refused too few of " << adds.rounds() << " adds";
+  std::vector<std::string> expected(3, add_failed());
+  expected.push_back(as_prompted("TERMINATED BY USER"));
+  EXPECT_EQ(prompts(), expected);
 
   const Audit after = audit_files();
   EXPECT_EQ(after.inventory_open, 0) << "the files were not closed cleanly";
   EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
   expect_seeded_records_kept(after);
+  // Every add the disk took is there; none that it refused.
   const int saved_on_full_disk = count_products(after, "Full ");
-  if (disk_ == Disk::kInjected) {
-    EXPECT_EQ(saved_on_full_disk, 0);
-  }
-  EXPECT_LE(saved_on_full_disk + static_cast<int>(shown.size()), kRounds);
+  EXPECT_EQ(saved_on_full_disk, adds.rounds() - adds.refused());
   EXPECT_EQ(count_products(after, "Added Once There Is Room"), 1);
   EXPECT_EQ(after.items, kSeededItems + saved_on_full_disk + 1);
 }
@@ -210,13 +249,14 @@ TEST_P(BothDisks, OnAReadOnlyDirectoryTheProgramStopsAtStartAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Disks, BothDisks, ::testing::Values(Disk::kTmpfs, Disk::kInjected),
                          disk_name);
 
-TEST_F(InjectedDisk, QuittingAtTheFailedAddOfADiskFullFromTheStartEndsCleanly) {
+TEST_F(InjectedDisk, QuittingAtTheFirstRefusedAddOfADiskFullFromTheStartEndsCleanly) {
   make_full();
   to_the_item_list(script_);
-  script_.key(kIns).type("Added On A Full Disk").key(kCtrlEnter);
-  script_.key(kEsc).leave_through_the_closing_pages();  // quit in the stop prompt
+  AddsUntilRefused adds(1, AddsUntilRefused::Answer::kQuit, [](KeyScript&) {});
+  script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
   EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  ASSERT_EQ(adds.refused(), 1);
   EXPECT_EQ(prompts(), (std::vector<std::string>{add_failed(), as_prompted("TERMINATED BY USER")}));
   EXPECT_EQ(script_.backend.keys_left(), 0u);
 
@@ -225,34 +265,38 @@ TEST_F(InjectedDisk, QuittingAtTheFailedAddOfADiskFullFromTheStartEndsCleanly) {
   const Audit after = audit_files(/*rebuild=*/true);
   EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
   expect_seeded_records_kept(after);
-  EXPECT_EQ(after.items, kSeededItems);
+  EXPECT_EQ(count_products(after, "Full "), adds.rounds() - 1);
+  EXPECT_EQ(after.items, kSeededItems + adds.rounds() - 1);
 }
 
-// The log finds room for the change but the data file does not: the room is taken
-// before the change is committed, so the add fails with the stop prompt, not with the
-// fatal report of a change committed and then refused, and the user goes on.
+// The log finds room for a change but the data file does not: the room is taken before
+// the change is committed, so the add fails with the stop prompt, not with the fatal
+// report of a change committed and then refused, and the user goes on.
 TEST_F(InjectedDisk, AnAddThatFindsNoRoomInTheDataFileStopsWithTheMessageNotTheFatalReport) {
+  faulty_.set_full(true, "ZENTORY.DAT");
   to_the_item_list(script_);
-  script_.key(kIns).type("No Room For Me");
-  script_.then([this] { faulty_.set_full(true, "ZENTORY.DAT"); }).key(kCtrlEnter);
-  script_.key(kEnter);  // continue
-  script_.then([this] { faulty_.set_full(false); }).key(kIns).type("Room Again").key(kCtrlEnter);
-  script_.keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
+  AddsUntilRefused adds(1, AddsUntilRefused::Answer::kContinue, [this](KeyScript& s) {
+    s.then([this] { faulty_.set_full(false); }).key(kIns).type("Room Again").key(kCtrlEnter);
+    s.keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
+  });
+  script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
   EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  ASSERT_EQ(adds.refused(), 1);
   EXPECT_EQ(prompts(), (std::vector<std::string>{add_failed(), as_prompted("TERMINATED BY USER")}));
   const Audit after = audit_files();
   EXPECT_EQ(after.inventory_open, 0);
   EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
   expect_seeded_records_kept(after);
-  EXPECT_EQ(count_products(after, "No Room For Me"), 0);
+  EXPECT_EQ(count_products(after, "Full "), adds.rounds() - 1);
   EXPECT_EQ(count_products(after, "Room Again"), 1);
 }
 
-// The data file refuses a write in the middle of an add, after the change was committed
-// to the log: the session cannot go on (the fatal report), and the locate screen, left
-// as the program ends, lets its key cache go without a second fatal report in the
-// middle of the first (which aborted the program). The next start finds the add.
+// The data file refuses a write of an add after the change was committed to the log:
+// the session cannot go on (the fatal report, from the add or from the read that
+// follows it), and the locate screen, left as the program ends, lets its key cache go
+// without a second fatal report in the middle of the first (which aborted the
+// program). The next start finds the add.
 TEST_F(InjectedDisk, AWriteFailingInTheMiddleOfAnAddEndsWithTheFatalReportNotACrash) {
   to_the_item_list(script_);
   script_.key(kIns).type("Committed Then Refused");
@@ -264,7 +308,7 @@ TEST_F(InjectedDisk, AWriteFailingInTheMiddleOfAnAddEndsWithTheFatalReportNotACr
   EXPECT_EQ(prompts(), std::vector<std::string>{as_prompted("TERMINATED BY USER")});
   bool reported = false;
   for (const auto& frame : script_.backend.frames()) {
-    reported = reported || dump(frame).find("ERROR IN ADD") != std::string::npos;
+    reported = reported || dump(frame).find("Run-time Error") != std::string::npos;
   }
   EXPECT_TRUE(reported) << "no fatal report was shown";
 

@@ -10,6 +10,7 @@
 // n runs instead of a time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -152,7 +153,7 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
     return elapsed.count() >= settings.seconds;
   };
   long keys = 0, normal_ends = 0;
-  Audit last;
+  Audit last = seeded;
   KeyWork heaviest;
   int runs = 0;
   for (; settings.runs > 0 ? runs < settings.runs : !time_is_up(); ++runs) {
@@ -164,7 +165,9 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
     // Any day from 1990 to 2040, any time of day.
     script.set_clock(69397 + pick(rng, 18262), 1 + pick(rng, 8'640'000));
     add_random_keys(rng, script, kKeysPerRun);
-    MeteredBackend metered(script, limits_for(kItems), [&] { return counting.calls(); });
+    // The stream adds items as it goes: a listing's bound grows with the file.
+    MeteredBackend metered(script, limits_for(std::max(kItems, static_cast<int>(last.items))),
+                           [&] { return counting.calls(); });
     metered.keep_frames(false);
     if (const char* v = std::getenv("ZENTORY_SOAK_TRACE_RUN"); v != nullptr && std::atoi(v) == runs) {
       metered.trace(true, std::getenv("ZENTORY_SOAK_TRACE_SCREENS") != nullptr);

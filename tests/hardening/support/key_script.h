@@ -45,8 +45,16 @@ class KeyScript {
     return keys({kEnter, kEnter, kEnter, kEnter, 'E', kEnter, kEsc});
   }
 
+  // Called whenever the keys run out, before the program's next read: it may add keys
+  // chosen by what the program shows then; when it adds none, the script ends.
+  KeyScript& when_out_of_keys(std::function<void(KeyScript&)> step) {
+    out_of_keys_ = std::move(step);
+    return *this;
+  }
+
   // For MeteredBackend::on_key.
   void run_action_for(long index) {
+    if (backend.script_empty() && out_of_keys_) out_of_keys_(*this);
     const auto it = actions_.find(index);
     if (it != actions_.end()) it->second();
   }
@@ -56,6 +64,7 @@ class KeyScript {
  private:
   long count_ = 0;
   std::map<long, std::function<void()>> actions_;
+  std::function<void(KeyScript&)> out_of_keys_;
 };
 
 }  // namespace zentory::hardening

@@ -31,7 +31,7 @@ int MeteredBackend::peek_key(int timeout_hundredths) {
 
 int MeteredBackend::read_key() {
   stop_if_runaway();
-  if (on_key_ && !inner_.script_empty()) on_key_(keys_read_);
+  if (on_key_) on_key_(keys_read_);
   const int got = inner_.read_key();
   close_key();
   ++keys_read_;

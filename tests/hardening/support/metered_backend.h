@@ -48,7 +48,8 @@ class MeteredBackend final : public terminal::Backend {
     trace_screens_ = screens;
   }
 
-  // Called before each key is read from the script, with its index (0 = the first).
+  // Called before each key is read from the script, with its index (0 = the first);
+  // also when the script has run out, so the action may add the next keys.
   void on_key(std::function<void(long index)> action) { on_key_ = std::move(action); }
 
   void present(const terminal::CellScreen& screen) override;

@@ -11,6 +11,8 @@ namespace zentory::hardening {
 
 // The message line of every stop prompt shown, once per showing, in order.
 std::vector<std::string> stop_messages(const std::vector<terminal::CellScreen>& frames);
+// True while the display shows a stop prompt.
+bool stop_prompt_showing(const terminal::CellScreen& screen);
 // A message as the prompt shows it: in quotes, cut to 46 characters, trimmed.
 std::string as_prompted(std::string_view message);
 // The text of file error `err` (an errno value) as the program reports it.
