@@ -28,16 +28,25 @@ constexpr std::array<const char*, 30> kLocations = {
 constexpr std::array<const char*, 8> kVersions = {"1.0", "2.01", "3.1", "4.0", "5.1", "6.0a",
                                                   "2.2", "10"};
 
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  return x ^ (x >> 33);
-}
+// A small, fast generator (splitmix64): item n's fields come from a stream seeded by n,
+// so the inventory is the same whatever is generated before it, and generating it costs
+// little next to storing it.
+class ItemStream {
+ public:
+  explicit ItemStream(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_;
+};
 
 template <std::size_t N>
-std::string pick(const std::array<const char*, N>& list, std::mt19937_64& rng, unsigned blank_in) {
+std::string pick(const std::array<const char*, N>& list, ItemStream& rng, unsigned blank_in) {
   if (blank_in != 0 && rng() % blank_in == 0) return {};
   return list[rng() % N];
 }
@@ -45,7 +54,7 @@ std::string pick(const std::array<const char*, N>& list, std::mt19937_64& rng, u
 }  // namespace
 
 Item item_number(std::int64_t n) {
-  std::mt19937_64 rng(mix(static_cast<std::uint64_t>(n) + 20240601));
+  ItemStream rng(static_cast<std::uint64_t>(n) * 0x2545F4914F6CDD1DULL + 20240601);
   Item item;
   item.number = static_cast<std::int32_t>(n);
   item.product = pick(kProducts, rng, 50);

@@ -269,8 +269,36 @@ Fault BTree::entry_at(const TreeCursor& c, std::uint8_t* out) {
   return {};
 }
 
+// The entry goes into the hinted leaf when it belongs there: not below its first entry,
+// and below its last (or past the last of the last leaf), with room to spare.
+Fault BTree::insert_at_hint(std::span<const std::uint8_t> entry, bool* done) {
+  *done = false;
+  if (hint_leaf_ == 0 || hint_version_ != version_ || hint_leaf_ >= state_.page_count) return {};
+  const std::uint32_t e = shape_.entry_length;
+  PageRef leaf;
+  if (Fault f = load(hint_leaf_, kNodeLeaf, &leaf); f.failed()) return f;
+  std::uint8_t* p = leaf.data();
+  const std::uint32_t count = node_count(p);
+  if (count == 0 || count >= shape_.leaf_max()) return {};
+  if (compare(entry.data(), leaf_entry(p, shape_, 0), e) <= 0) return {};
+  const int to_last = compare(entry.data(), leaf_entry(p, shape_, count - 1), e);
+  if (to_last == 0 || (to_last > 0 && node_link(p) != 0)) return {};
+  const std::uint32_t pos = leaf_lower_bound(p, shape_, entry.data());
+  std::memmove(leaf_entry(p, shape_, pos + 1), leaf_entry(p, shape_, pos), (count - pos) * e);
+  std::memcpy(leaf_entry(p, shape_, pos), entry.data(), e);
+  set_node_count(p, count + 1);
+  leaf.mark_dirty();
+  ++version_;
+  ++state_.entry_count;
+  hint_version_ = version_;
+  *done = true;
+  return {};
+}
+
 Fault BTree::insert(std::span<const std::uint8_t> entry) {
   const std::uint32_t e = shape_.entry_length;
+  bool done = false;
+  if (Fault f = insert_at_hint(entry, &done); f.failed() || done) return f;
   PageRef leaf;
   if (Fault f = descend(entry, &leaf); f.failed()) return f;
   std::uint8_t* p = leaf.data();
@@ -285,6 +313,8 @@ Fault BTree::insert(std::span<const std::uint8_t> entry) {
     std::memcpy(leaf_entry(p, shape_, pos), entry.data(), e);
     set_node_count(p, count + 1);
     leaf.mark_dirty();
+    hint_leaf_ = leaf.number();
+    hint_version_ = version_;
     return {};
   }
 
@@ -320,7 +350,12 @@ Fault BTree::insert(std::span<const std::uint8_t> entry) {
   const std::uint32_t right_page = right.number();
   leaf.reset();
   right.reset();
-  return insert_into_parent(path_.size(), std::move(separator), left_page, right_page);
+  if (Fault f = insert_into_parent(path_.size(), std::move(separator), left_page, right_page);
+      f.failed())
+    return f;
+  hint_leaf_ = into == p ? left_page : right_page;
+  hint_version_ = version_;
+  return {};
 }
 
 // `depth`: how many path steps lie above the node that split (0: it was the root).

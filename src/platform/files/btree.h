@@ -89,8 +89,14 @@ class BTree {
   PageCache& cache_;
   TreeState& state_;
   NodeShape shape_;
+  Fault insert_at_hint(std::span<const std::uint8_t> entry, bool* done);
+
   std::vector<Step> path_;
   std::uint64_t version_ = 0;
+  // The leaf the last insertion went to, while nothing else changed the tree: loads in
+  // key order (and runs of equal values) insert there again without descending.
+  std::uint32_t hint_leaf_ = 0;
+  std::uint64_t hint_version_ = ~std::uint64_t{0};
 };
 
 }  // namespace zentory::files

@@ -113,7 +113,7 @@ void KeyFile::close() {
 }
 
 Fault KeyFile::mark_dirty() {
-  if (dirty_on_disk_) return {};
+  if (dirty_on_disk_ || closing_) return {};
   if (Fault f = write_header(file_.get(), path_, declaration_, key_, tree_state_, stamp_, true);
       f.failed())
     return f;
@@ -124,19 +124,15 @@ Fault KeyFile::mark_dirty() {
   return {};
 }
 
-Fault KeyFile::flush_pages() {
-  if (!dirty_on_disk_ && !cache_->has_dirty_pages()) return {};
-  if (Fault f = cache_->flush(); f.failed()) return f;
-  if (Fault f = mark_dirty(); f.failed()) return f;
-  if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
-  return {};
-}
-
-Fault KeyFile::mark_clean(const KeyStamp& stamp) {
+Fault KeyFile::commit_clean(const KeyStamp& stamp) {
+  closing_ = true;
+  Fault f = cache_->flush();
+  closing_ = false;
+  if (f.failed()) return f;
   stamp_ = stamp;
-  if (Fault f = write_header(file_.get(), path_, declaration_, key_, tree_state_, stamp_, false);
-      f.failed())
-    return f;
+  if (Fault h = write_header(file_.get(), path_, declaration_, key_, tree_state_, stamp_, false);
+      h.failed())
+    return h;
   if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
   dirty_on_disk_ = false;
   return {};

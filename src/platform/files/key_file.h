@@ -54,10 +54,11 @@ class KeyFile {
 
   // Before anything of the tree is written back: the header says dirty, durably.
   Fault mark_dirty();
-  // Writes every changed page back and syncs (the header stays dirty).
-  Fault flush_pages();
-  // After flush_pages and a checkpoint: the header says clean, at `stamp`, durably.
-  Fault mark_clean(const KeyStamp& stamp);
+  // At a clean close, once the data file is synced and still says its keys are behind:
+  // writes every changed page and a clean header stamped `stamp` (the generation the
+  // data file moves to next), with one sync. Until the data file says that generation
+  // the stamp does not match, so a crash before then still asks for a rebuild.
+  Fault commit_clean(const KeyStamp& stamp);
   bool changed() const { return dirty_on_disk_; }
 
  private:
@@ -72,6 +73,7 @@ class KeyFile {
   std::unique_ptr<PageCache> cache_;
   std::unique_ptr<BTree> tree_;
   bool dirty_on_disk_ = false;
+  bool closing_ = false;  // commit_clean: pages go out without the dirty mark
 };
 
 }  // namespace zentory::files

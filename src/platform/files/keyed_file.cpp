@@ -15,12 +15,13 @@
 //   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
 //
 // Clean close, once something changed:
-//   1. Write every key file's changed pages and sync them (their headers say dirty).
-//   2. Sync the data and memo files; empty the log durably.
-//   3. Move the data file's generation on and sync it.
-//   4. Stamp each key file with the new generation and mark it clean, durably.
-// A crash between any two steps leaves key files that are dirty or carry an old
-// generation: open reports 46 and the keys are rebuilt; the data is whole either way.
+//   1. Write out what waits; sync the data and memo files (which say their keys are
+//      behind); empty the log durably.
+//   2. Each key file: write its changed pages and a clean header stamped with the next
+//      generation; sync it.
+//   3. Move the data file to that generation, its keys no longer behind; sync it.
+// A crash before step 3 is done leaves a data file whose keys are behind: open reports
+// 46 and the keys are rebuilt; the data is whole either way.
 
 #include "platform/files/keyed_file.h"
 
@@ -30,6 +31,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/key_value.h"
 #include "platform/files/keyed_file_impl.h"
+#include "platform/files/read_ahead_file.h"
 #include "platform/files/tree_writer.h"
 
 namespace zentory::files {
@@ -92,6 +94,7 @@ void KeyedFile::Impl::close_all() {
   current_ = 0;
   image_of_ = 0;
   position_ = Position{};
+  ++position_serial_;
   cursor_ = TreeCursor{};
   failure_ = Fault{};
 }
@@ -124,7 +127,7 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return Fault::code(data::kFileNotFound);
   }
-  data_->attach(std::move(handle));
+  data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   if (Fault f = data_->load_header(); f.failed()) {
     close_all();
     return f;
@@ -139,7 +142,7 @@ Fault KeyedFile::Impl::open_data_and_memo() {
       if (e == ENOENT) return Fault::code(data::kMemoFileNotFound);
       return Fault::from_errno(e, path);
     }
-    memo_file_->attach(std::move(memo));
+    memo_file_->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = memo_file_->load_header(data_->file_id()); f.failed()) {
       close_all();
       return f;
@@ -251,8 +254,11 @@ Fault KeyedFile::Impl::finish_session() {
   if (Fault f = flush_pending(); f.failed()) return f;
   // After a failed checkpoint the log is the copy to trust; the next open replays it.
   if (sync_failed_) return Fault::code(checkpoint_failure_.code(), checkpoint_failure_.message());
-  for (auto& key : keys_) {
-    if (Fault f = key->flush_pages(); f.failed()) return f;
+  // The keys are behind on disk, whatever this session's changes wrote there.
+  if (!data_->state().keys_behind) {
+    DataState behind = data_->state();
+    behind.keys_behind = true;
+    if (Fault f = data_->write_state(behind); f.failed()) return f;
   }
   if (Fault f = data_->sync(); f.failed()) return f;
   if (memo_file_) {
@@ -262,16 +268,12 @@ Fault KeyedFile::Impl::finish_session() {
   DataState next = data_->state();
   ++next.generation;
   next.keys_behind = false;
-  std::uint8_t bytes[kDataStateLength];
-  data_->encode_state(next, bytes);
-  if (const int e = data_->handle()->write_at(kDataStateOffset, bytes); e != 0)
-    return Fault::from_errno(e, data_->path());
-  if (Fault f = data_->sync(); f.failed()) return f;
-  data_->state() = next;
   const KeyStamp stamp{data_->file_id(), next.generation};
   for (auto& key : keys_) {
-    if (Fault f = key->mark_clean(stamp); f.failed()) return f;
+    if (Fault f = key->commit_clean(stamp); f.failed()) return f;
   }
+  if (Fault f = data_->write_state(next); f.failed()) return f;
+  if (Fault f = data_->sync(); f.failed()) return f;
   changed_ = false;
   return {};
 }
@@ -291,7 +293,7 @@ Fault KeyedFile::Impl::create_files() {
   // simply done again.
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
   if (const int e = handle->sync(); e != 0) return Fault::from_errno(e, declaration_.name);
-  data_->attach(std::move(handle));
+  data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   // The file identity is drawn now; the header that holds it is written last.
   data_->prepare_new();
   const std::uint64_t file_id = data_->file_id();
@@ -302,7 +304,7 @@ Fault KeyedFile::Impl::create_files() {
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(path, OpenMode::kCreate, &memo); e != 0)
       return Fault::from_errno(e, path);
-    memo_file_->attach(std::move(memo));
+    memo_file_->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = memo_file_->initialise(file_id); f.failed()) return f;
     if (Fault f = memo_file_->sync(); f.failed()) return f;
   }
@@ -436,6 +438,19 @@ std::int32_t KeyedFile::last_record_number() const {
 }
 
 std::int32_t KeyedFile::pointer() const { return impl_->current_; }
+
+Status KeyedFile::flush() {
+  Impl& m = *impl_;
+  if (Fault f = m.usable_for_keys(); f.failed() && f.code() != data::kKeyFileMustBeRebuilt)
+    return m.report(Operation::kFlush, f);
+  if (Fault f = m.flush_pending(); f.failed()) return m.report(Operation::kFlush, f);
+  if (m.state_ == Impl::State::kOpen) {
+    for (auto& key : m.keys_) {
+      if (Fault f = key->cache().flush(); f.failed()) return m.report(Operation::kFlush, f);
+    }
+  }
+  return Status::ok_status(Operation::kFlush);
+}
 
 Status KeyedFile::cache_key(std::size_t key, double fraction) {
   Impl& m = *impl_;

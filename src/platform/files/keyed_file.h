@@ -134,6 +134,11 @@ class KeyedFile {
   // Removes the record last read, its memo and its key entries; 33 as for put.
   Status remove();
 
+  // Writes out what the file holds in memory for its files (log records, changes not
+  // yet written, changed key pages), without syncing: other readers of the files then
+  // see it. Durability stays as the options say (a close syncs).
+  Status flush();
+
   // Holds `fraction` (0..1) of key `key`'s pages in memory while it is browsed (bounded);
   // 0 returns the key to the ordinary cache. Speed only.
   Status cache_key(std::size_t key, double fraction);

@@ -161,6 +161,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   // The keys are whole again; the clean close records it (keys-behind flag, stamps).
   changed_ = true;
   cursor_version_ = ~std::uint64_t{0};
+  ++position_serial_;  // the trees are new: nothing found in the old ones holds
   image_of_ = 0;
   state_ = State::kOpen;
   return {};

@@ -145,28 +145,19 @@ Fault KeyedFile::Impl::after_commit(Fault f) {
   return Fault::fatal(f.code(), f.where(), f.message());
 }
 
-namespace {
-
-struct KeyEntries {
-  std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
-  std::vector<std::size_t> offsets;
-  std::vector<bool> taken;
-};
-
-KeyEntries entries_of(const FileDeclaration& declaration, std::span<const std::uint8_t> record,
-                      std::uint32_t record_number) {
-  KeyEntries out;
-  for (const KeyDeclaration& key : declaration.keys) {
-    out.offsets.push_back(out.bytes.size());
-    out.bytes.resize(out.bytes.size() + entry_length(key));
+void KeyedFile::Impl::entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
+                                 KeyEntries* out) const {
+  out->bytes.clear();
+  out->offsets.clear();
+  out->taken.clear();
+  for (const KeyDeclaration& key : declaration_.keys) {
+    out->offsets.push_back(out->bytes.size());
+    out->bytes.resize(out->bytes.size() + entry_length(key));
     build_key_entry(key, record, record_number,
-                    {out.bytes.data() + out.offsets.back(), entry_length(key)});
-    out.taken.push_back(key_takes_record(key, record));
+                    {out->bytes.data() + out->offsets.back(), entry_length(key)});
+    out->taken.push_back(key_takes_record(key, record));
   }
-  return out;
 }
-
-}  // namespace
 
 // The stored form of record `slot` into image_, read unless it is there already;
 // *chain: its memo chain when known (else the memo file reads it).
@@ -194,7 +185,8 @@ void KeyedFile::Impl::keep_image(std::uint32_t slot, std::uint32_t memo_ref,
 
 Fault KeyedFile::Impl::add() {
   if (Fault f = may_change(); f.failed()) return f;
-  KeyEntries entries = entries_of(declaration_, record_, 0);
+  KeyEntries& entries = entries_before_;
+  entries_of(record_, 0, &entries);
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!entries.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
     bool taken = false;
@@ -221,7 +213,8 @@ Fault KeyedFile::Impl::add() {
   ++state.live_count;
   state.keys_behind = true;
 
-  ChangeSet change;
+  ChangeSet& change = change_;
+  change.clear();
   std::uint32_t memo_ref = 0;
   MemoState memo_state;
   std::vector<std::uint32_t> chain;
@@ -262,8 +255,10 @@ Fault KeyedFile::Impl::put() {
   const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
                                                  image_.size() - kRecordHeaderLength};
   const std::uint32_t old_memo = load_u32(image_.data() + 1);
-  KeyEntries before = entries_of(declaration_, old_record, slot);
-  KeyEntries after = entries_of(declaration_, record_, slot);
+  KeyEntries& before = entries_before_;
+  KeyEntries& after = entries_after_;
+  entries_of(old_record, slot, &before);
+  entries_of(record_, slot, &after);
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
     bool taken = false;
@@ -271,7 +266,8 @@ Fault KeyedFile::Impl::put() {
     if (taken) return Fault::code(data::kCreatesDuplicateKey);
   }
 
-  ChangeSet change;
+  ChangeSet& change = change_;
+  change.clear();
   std::uint32_t memo_ref = 0;
   MemoState memo_state;
   std::vector<std::uint32_t> chain;
@@ -329,10 +325,12 @@ Fault KeyedFile::Impl::remove() {
   const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
                                                  image_.size() - kRecordHeaderLength};
   const std::uint32_t old_memo = load_u32(image_.data() + 1);
-  KeyEntries before = entries_of(declaration_, old_record, slot);
+  KeyEntries& before = entries_before_;
+  entries_of(old_record, slot, &before);
   image_of_ = 0;
 
-  ChangeSet change;
+  ChangeSet& change = change_;
+  change.clear();
   MemoState memo_state;
   if (memo_file_ && old_memo != 0) {
     memo_state = memo_file_->state();

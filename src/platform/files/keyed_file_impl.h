@@ -40,6 +40,13 @@ struct Position {
   Bound back;
 };
 
+// A record's entry in every key, and which keys take it.
+struct KeyEntries {
+  std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
+  std::vector<std::size_t> offsets;
+  std::vector<bool> taken;
+};
+
 class KeyedFile::Impl {
  public:
   Impl(FileDeclaration declaration, FileOptions options);
@@ -65,6 +72,8 @@ class KeyedFile::Impl {
   Fault set_position(std::size_t key, Bound::Kind kind, std::uint32_t record_number);
   Fault find_forward(TreeCursor* c);
   Fault find_back(TreeCursor* c);
+  Fault find_forward_in_tree(TreeCursor* c);
+  Fault find_back_in_tree(TreeCursor* c);
   Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
   Fault move(bool forward, bool read, bool* moved);
@@ -83,6 +92,8 @@ class KeyedFile::Impl {
   static Fault after_commit(Fault f);
   Fault load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain);
   void keep_image(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
+  void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
+                  KeyEntries* out) const;
   Fault add();
   Fault put();
   Fault remove();
@@ -112,6 +123,10 @@ class KeyedFile::Impl {
   std::unique_ptr<MemoFile> memo_file_;
   std::unique_ptr<RedoLog> log_;
   PendingWrites pending_;  // committed, not yet written to the data and memo files
+  // Scratch of the changes, kept to spare allocations.
+  ChangeSet change_;
+  KeyEntries entries_before_;
+  KeyEntries entries_after_;
   std::vector<std::unique_ptr<KeyFile>> keys_;
   bool changed_ = false;       // a change was committed since the last clean state
   std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
@@ -129,6 +144,16 @@ class KeyedFile::Impl {
   // The entry the position is on, found in the tree at version cursor_version_.
   TreeCursor cursor_;
   std::uint64_t cursor_version_ = ~std::uint64_t{0};
+  // What the last end test found, so that the read after it need not look again: valid
+  // while the position (its serial) and the tree (its version) are unchanged.
+  struct Peek {
+    TreeCursor found;
+    std::uint64_t serial = ~std::uint64_t{0};
+    std::uint64_t version = ~std::uint64_t{0};
+  };
+  std::uint64_t position_serial_ = 0;
+  Peek forward_peek_;
+  Peek back_peek_;
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

@@ -27,6 +27,28 @@ Position position_at_ends(std::size_t key, bool after_last) {
 }  // namespace
 
 Fault KeyedFile::Impl::find_forward(TreeCursor* c) {
+  BTree& tree = keys_[position_.key]->tree();
+  if (forward_peek_.serial == position_serial_ && forward_peek_.version == tree.version()) {
+    *c = forward_peek_.found;
+    return {};
+  }
+  if (Fault f = find_forward_in_tree(c); f.failed()) return f;
+  forward_peek_ = Peek{*c, position_serial_, tree.version()};
+  return {};
+}
+
+Fault KeyedFile::Impl::find_back(TreeCursor* c) {
+  BTree& tree = keys_[position_.key]->tree();
+  if (back_peek_.serial == position_serial_ && back_peek_.version == tree.version()) {
+    *c = back_peek_.found;
+    return {};
+  }
+  if (Fault f = find_back_in_tree(c); f.failed()) return f;
+  back_peek_ = Peek{*c, position_serial_, tree.version()};
+  return {};
+}
+
+Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
   BTree& tree = keys_[position_.key]->tree();
   const Bound& b = position_.forward;
@@ -50,7 +72,7 @@ Fault KeyedFile::Impl::find_forward(TreeCursor* c) {
   return {};
 }
 
-Fault KeyedFile::Impl::find_back(TreeCursor* c) {
+Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
   BTree& tree = keys_[position_.key]->tree();
   const Bound& b = position_.back;
@@ -78,13 +100,16 @@ Fault KeyedFile::Impl::find_back(TreeCursor* c) {
 
 void KeyedFile::Impl::place_on(const TreeCursor& c) {
   BTree& tree = keys_[position_.key]->tree();
-  std::vector<std::uint8_t> entry(tree.shape().entry_length);
+  const std::uint32_t length = tree.shape().entry_length;
+  position_.forward.entry.resize(length);
   // The entry was just read through this cursor, so the copy cannot fail.
-  if (tree.entry_at(c, entry.data()).failed()) return;
-  position_.forward = Bound{Bound::kExclusive, entry};
-  position_.back = Bound{Bound::kExclusive, std::move(entry)};
+  if (tree.entry_at(c, position_.forward.entry.data()).failed()) return;
+  position_.forward.kind = Bound::kExclusive;
+  position_.back.kind = Bound::kExclusive;
+  position_.back.entry = position_.forward.entry;
   cursor_ = c;
   cursor_version_ = tree.version();
+  ++position_serial_;
 }
 
 Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
@@ -151,6 +176,7 @@ Status KeyedFile::set(std::size_t key) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   m.position_ = Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}};
   m.cursor_version_ = ~std::uint64_t{0};
+  ++m.position_serial_;
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -166,6 +192,7 @@ Status KeyedFile::set_at_value(std::size_t key) {
   m.position_ = Position{key, Bound{Bound::kInclusive, std::move(low)},
                          Bound{Bound::kInclusive, std::move(high)}};
   m.cursor_version_ = ~std::uint64_t{0};
+  ++m.position_serial_;
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -178,6 +205,7 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0, entry);
   m.position_ = Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}};
   m.cursor_version_ = ~std::uint64_t{0};
+  ++m.position_serial_;
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -219,6 +247,7 @@ Status KeyedFile::skip(std::int32_t n) {
     if (far.kind == Bound::kNothing) return Status::error(op, data::kRecordNotAvailable);
     m.position_ = position_at_ends(m.position_.key, forward);
     m.cursor_version_ = ~std::uint64_t{0};
+    ++m.position_serial_;
   }
   return Status::ok_status(op);
 }

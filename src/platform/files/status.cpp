@@ -15,7 +15,7 @@ struct OperationText {
   bool reads;  // the fatal report says "ERROR FROM" for reads and "ERROR IN" otherwise
 };
 
-constexpr std::array<OperationText, 13> kOperations = {{
+constexpr std::array<OperationText, 14> kOperations = {{
     {"OPEN", false},
     {"CREATE", false},
     {"BUILD", false},
@@ -29,6 +29,7 @@ constexpr std::array<OperationText, 13> kOperations = {{
     {"PUT", false},
     {"DELETE", false},
     {"CACHE", false},
+    {"FLUSH", false},
 }};
 
 }  // namespace

@@ -23,6 +23,7 @@ enum class Operation : std::uint8_t {
   kPut,
   kDelete,
   kCache,
+  kFlush,
 };
 
 // "OPEN", "ADD", ... as the run-time's fatal report names the operation.
