@@ -48,7 +48,9 @@ bool prepare_new_item() {
       tell_numbers_used_up();
       return false;
     }
-    number = static_cast<std::int16_t>(records::ZEN.ITEM + 1);
+    // Numbers below 1 come only from files made elsewhere; after them the program's own
+    // start at 1, for 0 is a blank key value that the order by item number leaves out.
+    if (records::ZEN.ITEM >= 1) number = static_cast<std::int16_t>(records::ZEN.ITEM + 1);
   }
   file.clear();
   // Record pointer 0 never exists: afterwards no record is current, so the form adds.
