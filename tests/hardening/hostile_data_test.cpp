@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "platform/terminal/vt_screen.h"
 #include "support/data_directory.h"
 #include "support/data_files.h"
+#include "support/hostile_records.h"
 #include "support/key_script.h"
 #include "support/program_run.h"
 #include "support/screen_dump.h"
@@ -31,122 +31,13 @@ namespace {
 
 using namespace terminal;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr std::int32_t kMinDay = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMaxDay = std::numeric_limits<std::int32_t>::max();
-
-// Numbers at and past what their fields and pictures hold, and what the item form must
-// show for them.
-struct Limits {
-  std::int16_t item;
-  double phone;
-  std::int16_t ext;
-  std::uint8_t users;
-  double cost;
-  std::int32_t acquired;
-  // Shown on the item form:
-  const char* item_shown;   // 4 wide, blank when zero, no sign
-  const char* phone_shown;  // 13 wide, asterisks when it cannot be shown
-  const char* ext_shown;
-  const char* users_shown;
-  const char* cost_shown;
-  const char* acquired_shown;  // "  /  /  " for a day number outside 4..109211
-};
-
-const std::vector<Limits>& limits() {
-  static const std::vector<Limits> kCases = {
-      {2, 1e300, 32767, 255, 9999999.99, 109212,
-       "   2", "*************", "****", "255", "**********", "  /  /  "},
-      {-7, kNaN, -1, 0, -9999999.99, kMinDay,
-       "   7", "*************", "   1", "  0", "**********", "  /  /  "},
-      {32767, -kInf, -32768, 254, 999999.99, 109211,
-       "****", "*************", "****", "254", "999,999.99", "12/31/99"},
-      {-32768, kInf, 9999, 1, -0.01, 4,
-       "****", "*************", "9999", "  1", "      0.01", " 1/01/01"},
-      {9999, 99999999999.0, 0, 200, 1000000.0, kMaxDay,
-       "9999", "*************", "    ", "200", "**********", "  /  /  "},
-      {10000, -2125551234.0, 1, 100, 0.0, -1,
-       "****", "(212)555-1234", "   1", "100", "          ", "  /  /  "},
-  };
-  return kCases;
-}
-
-constexpr int kTextRecords = 12;  // 12 x 30 bytes: every byte value in every 30-wide field
-
-// The bytes of record k's text fields and notes: consecutive byte values, so that over
-// the records every value 0..255 stands in every field, ESC, BEL, CR, LF and NUL
-// included.
-template <std::size_t N>
-void fill_bytes(data::FixedText<N>& field, int k, int salt) {
-  for (std::size_t i = 0; i < N; ++i) {
-    field[i] = static_cast<char>((static_cast<std::size_t>(k) * N + i + static_cast<std::size_t>(salt)) % 256);
-  }
-}
-
-records::InventoryRecord hostile_record(int k) {
-  records::InventoryRecord r;
-  fill_bytes(r.PUB, k, 0);
-  fill_bytes(r.PRODUCT, k, 101);
-  fill_bytes(r.SERIAL, k, 13);
-  fill_bytes(r.REG_TO, k, 57);
-  fill_bytes(r.VERSION, k, 7);
-  fill_bytes(r.WHEREINS, k, 211);
-  fill_bytes(r.WHERESTO, k, 29);
-  fill_bytes(r.WHEREDOCS, k, 163);
-  fill_bytes(r.DISPOSITION, k, 3);
-  fill_bytes(r.COMMENTS, k, 0);
-  r.DELETE_IT = 0xFF;
-  r.ITEM = static_cast<std::int16_t>(100 + k);
-  return r;
-}
-
-std::vector<RawRecord> hostile_inventory() {
-  std::vector<RawRecord> list;
-  for (int k = 0; k < kTextRecords; ++k) {
-    records::InventoryRecord r = hostile_record(k);
-    if (k < static_cast<int>(limits().size())) {
-      const Limits& l = limits()[static_cast<std::size_t>(k)];
-      r.ITEM = l.item;
-      r.PUB_PHONE = l.phone;
-      r.PUB_EXT = l.ext;
-      r.NUM_USERS = l.users;
-      r.COST = l.cost;
-      r.ACQUIRED = l.acquired;
-      r.UPGRADED = l.acquired;
-      r.DISPOSED = l.acquired;
-    }
-    list.push_back(raw_of(r));
-  }
-  // A cost whose packed digits are no digits at all, and a record of nothing but 0xFF.
-  records::InventoryRecord bad_cost = hostile_record(kTextRecords);
-  bad_cost.ITEM = 500;
-  RawRecord raw = raw_of(bad_cost);
-  std::fill_n(raw.bytes.begin() + 119, 5, std::uint8_t{0xFF});
-  list.push_back(raw);
-  RawRecord all_ff;
-  all_ff.bytes.fill(0xFF);
-  all_ff.memo.fill(0xFF);
-  list.push_back(all_ff);
-  return list;
-}
-
-// The site record: one half of the byte values, or the other.
-std::array<std::uint8_t, records::kSiteRecordLength> hostile_site(int half) {
-  std::array<std::uint8_t, records::kSiteRecordLength> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>((i + static_cast<std::size_t>(half) * 128) % 256);
-  }
-  return bytes;
-}
+// Down through the item form's fields to its notes, where one more would save.
+constexpr int kDownsToTheNotes = 15;
 
 // Every item's form in item-number order (through its fields and out unsaved),
 // every other locate screen paged to both ends and into one form, a change saved as
 // the form shows it, a listing printed, and out through the closing pages, printing
 // the order form.
-// Down through the item form's fields to its notes, where one more would save.
-constexpr int kDownsToTheNotes = 15;
-
 void browse_edit_and_print(KeyScript& s, int items) {
   s.key('a').pause(20);
   s.key('1').key(kEnter).key(kCtrlPgUp);
@@ -312,6 +203,37 @@ TEST_P(HostileDataTest, BrowsingEditingAndPrintingShowGlyphsAndKeepTheFilesWhole
 
 INSTANTIATE_TEST_SUITE_P(SiteBytes, HostileDataTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "LowHalf" : "HighHalf"; });
+
+}  // namespace
+}  // namespace zentory::hardening
+
+namespace zentory::hardening {
+namespace {
+
+using namespace terminal;
+
+// Item numbers below 1 come only from files made elsewhere; the program's own items are
+// numbered 1 and up, so that every one of them stands in the order by item number (an
+// item number of 0 is a blank key value, which that order leaves out).
+TEST(HostileItemNumbers, ANewItemAfterOnlyNegativeItemNumbersIsNumberedOne) {
+  DataDirectory dir;
+  std::vector<RawRecord> list;
+  for (const int item : {-5, -1}) {
+    records::InventoryRecord r = hostile_record(item + 10);
+    r.ITEM = static_cast<std::int16_t>(item);
+    list.push_back(raw_of(r));
+  }
+  write_raw_inventory(list);
+  seed_site();
+  KeyScript script;
+  script.key('a').pause(20).key('1').key(kEnter).key(kIns).type("Numbered By The Program");
+  script.key(kCtrlEnter).keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
+
+  EXPECT_EQ(run_zentory(script.backend), run::kExitNormal) << dump(script.backend.frame());
+  const Audit after = audit_files();
+  EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
+  EXPECT_EQ(items_of(after), (std::vector<int>{-5, -1, 1}));
+}
 
 }  // namespace
 }  // namespace zentory::hardening

@@ -3,7 +3,8 @@
 // every run: a normal end or the end of its keys, no key that made the program work
 // without bound, and files whose keys hold exactly the data file's records.
 //
-// In ./test.sh it runs about 20 seconds per build on a fixed seed. Longer, or on
+// Two data sets: items like a user's, and files of hostile data. In ./test.sh the two
+// run about 20 seconds per build together, on a fixed seed. Longer (each), or on
 // another stream:  ZENTORY_SOAK_SEED=7 ZENTORY_SOAK_SECONDS=600 soak_tests
 // A failure names its seed and run; the same seed fails the same way again (the
 // stream and the clock come from the seed alone; ZENTORY_SOAK_RUNS=<n> stops after
@@ -24,6 +25,7 @@
 #include "support/data_directory.h"
 #include "support/data_files.h"
 #include "support/faulty_file_system.h"
+#include "support/hostile_records.h"
 #include "support/metered_backend.h"
 #include "support/program_run.h"
 #include "support/screen_dump.h"
@@ -45,8 +47,10 @@ struct Settings {
   long runs = 0;  // 0: until the time is up
 };
 
-Settings settings_from_environment() {
+// `seconds`: this test's share of the default time.
+Settings settings_from_environment(double seconds) {
   Settings s;
+  s.seconds = seconds;
   if (const char* v = std::getenv("ZENTORY_SOAK_SEED")) s.seed = std::strtoull(v, nullptr, 10);
   if (const char* v = std::getenv("ZENTORY_SOAK_SECONDS")) s.seconds = std::strtod(v, nullptr);
   if (const char* v = std::getenv("ZENTORY_SOAK_RUNS")) s.runs = std::strtol(v, nullptr, 10);
@@ -132,16 +136,17 @@ WorkLimits limits_for(int items) {
   return limits;
 }
 
-TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole) {
-  const Settings settings = settings_from_environment();
-  DataDirectory dir;
+// Runs the stream on the files already in `dir` until the settings say stop.
+// `seeded_items` are the item numbers the files held before (the stream's own items are
+// numbered 1 and up).
+void soak(const Settings& settings, DataDirectory& dir, const char* label) {
   dir.copy_help_file();
-  seed_inventory(kItems, static_cast<std::uint32_t>(settings.seed));
-  seed_site();
   const std::string printer = (dir / "PRINTER.OUT").string();
   ::setenv("ZENTORY_PRINTER", printer.c_str(), 1);
 
   const Audit seeded = audit_files();
+  ASSERT_TRUE(seeded.problems.empty()) << ::testing::PrintToString(seeded.problems);
+  const std::vector<int> seeded_items = items_of(seeded);
   Rng rng(settings.seed);
   FaultyFileSystem counting;  // counts the calls only
   files::FileOptions options;
@@ -157,8 +162,8 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
   KeyWork heaviest;
   int runs = 0;
   for (; settings.runs > 0 ? runs < settings.runs : !time_is_up(); ++runs) {
-    const std::string where = "seed " + std::to_string(settings.seed) + ", run " +
-                              std::to_string(runs) + " (ZENTORY_SOAK_SEED=" +
+    const std::string where = std::string(label) + ", seed " + std::to_string(settings.seed) +
+                              ", run " + std::to_string(runs) + " (ZENTORY_SOAK_SEED=" +
                               std::to_string(settings.seed) + " ZENTORY_SOAK_RUNS=" +
                               std::to_string(runs + 1) + " reproduces it)";
     ScriptedBackend script;
@@ -181,9 +186,8 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
     }
     keys += metered.keys_read();
     if (code == run::kExitNormal) ++normal_ends;
-    if (describe(metered.heaviest()) != describe(heaviest) &&
-        metered.heaviest().file_calls + metered.heaviest().presents >
-            heaviest.file_calls + heaviest.presents) {
+    if (metered.heaviest().file_calls + metered.heaviest().presents >
+        heaviest.file_calls + heaviest.presents) {
       heaviest = metered.heaviest();
     }
 
@@ -201,11 +205,17 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
     ASSERT_EQ(audit.inventory_open, 0) << where << ": the files were not closed cleanly";
     ASSERT_EQ(audit.site_open, 0) << where;
     ASSERT_TRUE(audit.problems.empty()) << where << ": " << ::testing::PrintToString(audit.problems);
-    for (int item : items_of(audit)) ASSERT_GE(item, 1) << where;
+    // Items the program numbered itself are numbered 1 and up.
+    for (int item : items_of(audit)) {
+      if (!std::binary_search(seeded_items.begin(), seeded_items.end(), item)) {
+        ASSERT_GE(item, 1) << where;
+      }
+    }
     ASSERT_FALSE(dir.exists("ZENTORY.BLD")) << where << ": a rebuild found repeated item numbers";
     std::filesystem::remove(printer);
     last = audit;
   }
+  ::unsetenv("ZENTORY_PRINTER");
   // How far the stream got: records added, changed or deleted since the seeding.
   int differ = 0;
   for (const auto& [pointer, raw] : last.records) {
@@ -214,12 +224,29 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
       ++differ;
     }
   }
-  ::unsetenv("ZENTORY_PRINTER");
   std::printf(
-      "soak: seed %llu, %d runs (%ld ended normally), %ld keys; %d items at the end, %d of "
-      "them added or changed; heaviest key %s\n",
-      static_cast<unsigned long long>(settings.seed), runs, normal_ends, keys, last.items, differ,
-      describe(heaviest).c_str());
+      "soak (%s): seed %llu, %d runs (%ld ended normally), %ld keys; %d items at the end, %d "
+      "of them added or changed; heaviest key %s\n",
+      label, static_cast<unsigned long long>(settings.seed), runs, normal_ends, keys, last.items,
+      differ, describe(heaviest).c_str());
+}
+
+TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole) {
+  const Settings settings = settings_from_environment(kDefaultSeconds * 0.6);
+  DataDirectory dir;
+  seed_inventory(kItems, static_cast<std::uint32_t>(settings.seed));
+  seed_site();
+  soak(settings, dir, "seeded items");
+}
+
+// The same stream over files holding every byte value in their texts and numbers past
+// their limits: editing, locating and printing them at random.
+TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamOnHostileData) {
+  const Settings settings = settings_from_environment(kDefaultSeconds * 0.4);
+  DataDirectory dir;
+  write_raw_inventory(hostile_inventory());
+  write_raw_site(hostile_site(static_cast<int>(settings.seed % 2)));
+  soak(settings, dir, "hostile data");
 }
 
 }  // namespace
