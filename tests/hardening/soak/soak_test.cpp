@@ -136,10 +136,19 @@ WorkLimits limits_for(int items) {
   return limits;
 }
 
-// Runs the stream on the files already in `dir` until the settings say stop.
-// `seeded_items` are the item numbers the files held before (the stream's own items are
-// numbered 1 and up).
-void soak(const Settings& settings, DataDirectory& dir, const char* label) {
+// What the disk does under the stream.
+enum class Disk {
+  kSound,
+  // Full now and then: before any key, one time in kFlipOdds, the disk fills up or
+  // finds room again. Saves fail with the stop prompt; what the stream saved stays.
+  kFillingUp,
+};
+constexpr int kFlipOdds = 150;
+
+// Runs the stream on the files already in `dir` until the settings say stop. The items
+// the files held before keep their numbers; the stream's own are numbered 1 and up.
+void soak(const Settings& settings, DataDirectory& dir, const char* label,
+          Disk disk = Disk::kSound) {
   dir.copy_help_file();
   const std::string printer = (dir / "PRINTER.OUT").string();
   ::setenv("ZENTORY_PRINTER", printer.c_str(), 1);
@@ -148,7 +157,7 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label) {
   ASSERT_TRUE(seeded.problems.empty()) << ::testing::PrintToString(seeded.problems);
   const std::vector<int> seeded_items = items_of(seeded);
   Rng rng(settings.seed);
-  FaultyFileSystem counting;  // counts the calls only
+  FaultyFileSystem counting;  // counts the calls, and fills up when asked to
   files::FileOptions options;
   options.file_system = &counting;
 
@@ -158,6 +167,7 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label) {
     return elapsed.count() >= settings.seconds;
   };
   long keys = 0, normal_ends = 0;
+  bool counting_full = false;
   Audit last = seeded;
   KeyWork heaviest;
   int runs = 0;
@@ -174,6 +184,11 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label) {
     MeteredBackend metered(script, limits_for(std::max(kItems, static_cast<int>(last.items))),
                            [&] { return counting.calls(); });
     metered.keep_frames(false);
+    if (disk == Disk::kFillingUp) {
+      metered.on_key([&](long) {
+        if (pick(rng, kFlipOdds) == 0) counting.set_full(counting_full = !counting_full);
+      });
+    }
     if (const char* v = std::getenv("ZENTORY_SOAK_TRACE_RUN"); v != nullptr && std::atoi(v) == runs) {
       metered.trace(true, std::getenv("ZENTORY_SOAK_TRACE_SCREENS") != nullptr);
     }
@@ -201,9 +216,13 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label) {
         << where << ": " << describe(metered.over_limit().front()) << "; last keys "
         << metered.recent_keys() << "\n" << dump(metered.over_limit().front().screen);
 
-    const Audit audit = audit_files();
-    ASSERT_EQ(audit.inventory_open, 0) << where << ": the files were not closed cleanly";
-    ASSERT_EQ(audit.site_open, 0) << where;
+    // A close on a full disk may leave the keys to be rebuilt; the next start does that.
+    counting.set_full(counting_full = false);
+    const Audit audit = audit_files(/*rebuild=*/disk == Disk::kFillingUp);
+    if (disk == Disk::kSound) {
+      ASSERT_EQ(audit.inventory_open, 0) << where << ": the files were not closed cleanly";
+      ASSERT_EQ(audit.site_open, 0) << where;
+    }
     ASSERT_TRUE(audit.problems.empty()) << where << ": " << ::testing::PrintToString(audit.problems);
     // Items the program numbered itself are numbered 1 and up.
     for (int item : items_of(audit)) {
@@ -232,7 +251,7 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label) {
 }
 
 TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole) {
-  const Settings settings = settings_from_environment(kDefaultSeconds * 0.6);
+  const Settings settings = settings_from_environment(kDefaultSeconds * 0.5);
   DataDirectory dir;
   seed_inventory(kItems, static_cast<std::uint32_t>(settings.seed));
   seed_site();
@@ -242,11 +261,20 @@ TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamAndKeepsItsFilesWhole
 // The same stream over files holding every byte value in their texts and numbers past
 // their limits: editing, locating and printing them at random.
 TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamOnHostileData) {
-  const Settings settings = settings_from_environment(kDefaultSeconds * 0.4);
+  const Settings settings = settings_from_environment(kDefaultSeconds * 0.25);
   DataDirectory dir;
   write_raw_inventory(hostile_inventory());
   write_raw_site(hostile_site(static_cast<int>(settings.seed % 2)));
   soak(settings, dir, "hostile data");
+}
+
+// The same stream on a disk that fills up and empties again at random moments.
+TEST(RandomKeySoak, TheWholeProgramSurvivesARandomKeyStreamOnADiskThatFillsUp) {
+  const Settings settings = settings_from_environment(kDefaultSeconds * 0.25);
+  DataDirectory dir;
+  seed_inventory(kItems, static_cast<std::uint32_t>(settings.seed));
+  seed_site();
+  soak(settings, dir, "a disk that fills up", Disk::kFillingUp);
 }
 
 }  // namespace
