@@ -6,7 +6,6 @@
 // fills up, a file system really remounted read-only), and always through the injected
 // file layer, which fails the same calls the same way.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,9 +124,8 @@ class DiskTest : public ::testing::Test {
   }
   static int count_products(const Audit& audit, std::string_view prefix) {
     const auto all = products(audit);
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& p) {
-      return p.starts_with(prefix);
-    }));
+    return static_cast<int>(std::count_if(
+        all.begin(), all.end(), [&](const std::string& p) { return p.starts_with(prefix); }));
   }
 
   Disk disk_;
@@ -149,7 +147,9 @@ class InjectedDisk : public DiskTest {
 };
 
 // From the opening screen to the locate screen by item number.
-void to_the_item_list(KeyScript& s) { s.key('a').pause(20).key(kEnter); }
+void to_the_item_list(KeyScript& s) {
+  s.key('a').pause(20).key(kEnter);
+}
 
 std::string add_failed() {
   return as_prompted("Error: " + error_text_of_errno(ENOSPC) + " Adding to ZENTORY");
@@ -323,8 +323,8 @@ TEST_F(InjectedDisk, OnAFileSystemGoneReadOnlyAddChangeAndDeleteEachStopWithThei
   script_.key(kIns).type("Added While Read Only").then([this] { make_read_only(true); });
   script_.key(kCtrlEnter).key(kEnter);  // continue
   script_.key(kCtrlPgUp).key(kEnter).key(kCtrlHome).type("Changed").key(kCtrlEnter);
-  script_.key(kEnter);                  // continue
-  script_.key(kDel).key(kEnter);        // delete, confirmed
+  script_.key(kEnter);            // continue
+  script_.key(kDel).key(kEnter);  // delete, confirmed
   // Quitting leaves the delete asked of the form in ACTION, which ends the closing
   // pages after the first.
   script_.keys({kEsc, kEnter});
@@ -374,8 +374,9 @@ TEST_F(ReadOnlyDataFileTest, TheOpenSaysFileOpenedReadOnlyUntilTheUserQuitsAndNo
       << dump(script_.backend.frame());
   const std::string message = as_prompted("Cannot Open ZENTORY.DAT - Error: " +
                                           data::error_text(data::kFileOpenedReadOnly));
-  EXPECT_EQ(stop_messages(script_.backend.frames()),
-            (std::vector<std::string>{message, message, message, as_prompted("TERMINATED BY USER")}));
+  EXPECT_EQ(
+      stop_messages(script_.backend.frames()),
+      (std::vector<std::string>{message, message, message, as_prompted("TERMINATED BY USER")}));
   EXPECT_EQ(dir_.contents(), files_before);
 }
 

@@ -70,7 +70,8 @@ void browse_edit_and_print(KeyScript& s, int items) {
 // The first frame showing the item form of the record whose serial number is `serial`.
 const CellScreen* form_of(const std::vector<CellScreen>& frames, std::string_view serial) {
   for (const auto& f : frames) {
-    if (f.text(5, 64, 15) == serial && f.text(2, 20, 60).find("Inventory Update") != std::string::npos) {
+    if (f.text(5, 64, 15) == serial &&
+        f.text(2, 20, 60).find("Inventory Update") != std::string::npos) {
       return &f;
     }
   }

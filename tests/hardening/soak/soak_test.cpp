@@ -63,7 +63,9 @@ struct KeyClass {
   void (*add)(Rng&, ScriptedBackend&);
 };
 
-int pick(Rng& rng, int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
+int pick(Rng& rng, int n) {
+  return static_cast<int>(rng() % static_cast<std::uint64_t>(n));
+}
 
 void one_of(Rng& rng, ScriptedBackend& s, std::initializer_list<int> keys) {
   s.key(*(keys.begin() + pick(rng, static_cast<int>(keys.size()))));
@@ -72,24 +74,34 @@ void one_of(Rng& rng, ScriptedBackend& s, std::initializer_list<int> keys) {
 const std::vector<KeyClass>& key_classes() {
   static const std::vector<KeyClass> kClasses = {
       // A burst of text: letters, digits, blanks and the odd PC character.
-      {30, [](Rng& rng, ScriptedBackend& s) {
+      {30,
+       [](Rng& rng, ScriptedBackend& s) {
          static const std::string kPlain =
              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789   .-/,()";
          for (int n = 1 + pick(rng, 8); n > 0; --n) {
            if (pick(rng, 20) == 0) {
              s.key(128 + pick(rng, 127));  // 128..254
            } else {
-             s.key(static_cast<unsigned char>(kPlain[static_cast<std::size_t>(
-                 pick(rng, static_cast<int>(kPlain.size())))]));
+             s.key(static_cast<unsigned char>(
+                 kPlain[static_cast<std::size_t>(pick(rng, static_cast<int>(kPlain.size())))]));
            }
          }
        }},
       // The menus' hot keys.
-      {6, [](Rng& rng, ScriptedBackend& s) { one_of(rng, s, {'1', '2', '3', '4', '5', '6', 'X', 'x', 'P', 'A', 'E'}); }},
+      {6,
+       [](Rng& rng, ScriptedBackend& s) {
+         one_of(rng, s, {'1', '2', '3', '4', '5', '6', 'X', 'x', 'P', 'A', 'E'});
+       }},
       {14, [](Rng&, ScriptedBackend& s) { s.key(kEnter); }},
       {5, [](Rng&, ScriptedBackend& s) { s.key(kEsc); }},
-      {14, [](Rng& rng, ScriptedBackend& s) { one_of(rng, s, {kUp, kDown, kDown, kLeft, kRight}); }},
-      {5, [](Rng& rng, ScriptedBackend& s) { one_of(rng, s, {kPgUp, kPgDn, kPgDn, kCtrlPgUp, kCtrlPgDn}); }},
+      {14,
+       [](Rng& rng, ScriptedBackend& s) {
+         one_of(rng, s, {kUp, kDown, kDown, kLeft, kRight});
+       }},
+      {5,
+       [](Rng& rng, ScriptedBackend& s) {
+         one_of(rng, s, {kPgUp, kPgDn, kPgDn, kCtrlPgUp, kCtrlPgDn});
+       }},
       {4, [](Rng&, ScriptedBackend& s) { s.key(kIns); }},
       {3, [](Rng&, ScriptedBackend& s) { s.key(kDel); }},
       {5, [](Rng&, ScriptedBackend& s) { s.key(kCtrlEnter); }},
@@ -97,9 +109,11 @@ const std::vector<KeyClass>& key_classes() {
       {2, [](Rng&, ScriptedBackend& s) { s.key(kF1); }},
       {2, [](Rng&, ScriptedBackend& s) { s.key(kF9); }},
       {4, [](Rng&, ScriptedBackend& s) { s.key(kBackspace); }},
-      {3, [](Rng& rng, ScriptedBackend& s) {
-         one_of(rng, s, {kTab, kShiftTab, kHome, kEnd, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight,
-                         kCtrlBackspace, kShiftEnter, kShiftEsc, kF10, kShiftF1});
+      {3,
+       [](Rng& rng, ScriptedBackend& s) {
+         one_of(rng, s,
+                {kTab, kShiftTab, kHome, kEnd, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight,
+                 kCtrlBackspace, kShiftEnter, kShiftEsc, kF10, kShiftF1});
        }},
       {1, [](Rng&, ScriptedBackend& s) { s.key(kCtrlBreak); }},
       // A pause: a locator's half second runs out, the clock moves on.
@@ -173,9 +187,9 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
   int runs = 0;
   for (; settings.runs > 0 ? runs < settings.runs : !time_is_up(); ++runs) {
     const std::string where = std::string(label) + ", seed " + std::to_string(settings.seed) +
-                              ", run " + std::to_string(runs) + " (ZENTORY_SOAK_SEED=" +
-                              std::to_string(settings.seed) + " ZENTORY_SOAK_RUNS=" +
-                              std::to_string(runs + 1) + " reproduces it)";
+                              ", run " + std::to_string(runs) +
+                              " (ZENTORY_SOAK_SEED=" + std::to_string(settings.seed) +
+                              " ZENTORY_SOAK_RUNS=" + std::to_string(runs + 1) + " reproduces it)";
     ScriptedBackend script;
     // Any day from 1990 to 2040, any time of day.
     script.set_clock(69397 + pick(rng, 18262), 1 + pick(rng, 8'640'000));
@@ -189,7 +203,8 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
         if (pick(rng, kFlipOdds) == 0) counting.set_full(counting_full = !counting_full);
       });
     }
-    if (const char* v = std::getenv("ZENTORY_SOAK_TRACE_RUN"); v != nullptr && std::atoi(v) == runs) {
+    if (const char* v = std::getenv("ZENTORY_SOAK_TRACE_RUN");
+        v != nullptr && std::atoi(v) == runs) {
       metered.trace(true, std::getenv("ZENTORY_SOAK_TRACE_SCREENS") != nullptr);
     }
 
@@ -207,14 +222,16 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
     }
 
     ASSERT_TRUE(code == run::kExitNormal || code == run::kExitScriptEnded)
-        << where << ": exit code " << code << "; last keys " << metered.recent_keys()
-        << "\n" << dump(metered.last_frame());
+        << where << ": exit code " << code << "; last keys " << metered.recent_keys() << "\n"
+        << dump(metered.last_frame());
     ASSERT_FALSE(metered.ran_away())
         << where << ": a key without end, " << describe(metered.over_limit().back())
-        << "; last keys " << metered.recent_keys() << "\n" << dump(metered.last_frame());
+        << "; last keys " << metered.recent_keys() << "\n"
+        << dump(metered.last_frame());
     ASSERT_TRUE(metered.over_limit().empty())
         << where << ": " << describe(metered.over_limit().front()) << "; last keys "
-        << metered.recent_keys() << "\n" << dump(metered.over_limit().front().screen);
+        << metered.recent_keys() << "\n"
+        << dump(metered.over_limit().front().screen);
 
     // A close on a full disk may leave the keys to be rebuilt; the next start does that.
     counting.set_full(counting_full = false);
@@ -223,7 +240,8 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
       ASSERT_EQ(audit.inventory_open, 0) << where << ": the files were not closed cleanly";
       ASSERT_EQ(audit.site_open, 0) << where;
     }
-    ASSERT_TRUE(audit.problems.empty()) << where << ": " << ::testing::PrintToString(audit.problems);
+    ASSERT_TRUE(audit.problems.empty())
+        << where << ": " << ::testing::PrintToString(audit.problems);
     // Items the program numbered itself are numbered 1 and up.
     for (int item : items_of(audit)) {
       if (!std::binary_search(seeded_items.begin(), seeded_items.end(), item)) {
@@ -239,7 +257,8 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
   int differ = 0;
   for (const auto& [pointer, raw] : last.records) {
     const auto it = seeded.records.find(pointer);
-    if (it == seeded.records.end() || it->second.bytes != raw.bytes || it->second.memo != raw.memo) {
+    if (it == seeded.records.end() || it->second.bytes != raw.bytes ||
+        it->second.memo != raw.memo) {
       ++differ;
     }
   }

@@ -93,6 +93,8 @@ std::map<std::string, std::string> DataDirectory::contents() const {
   return all;
 }
 
-bool DataDirectory::exists(std::string_view name) const { return fs::exists(path_ / name); }
+bool DataDirectory::exists(std::string_view name) const {
+  return fs::exists(path_ / name);
+}
 
 }  // namespace zentory::hardening

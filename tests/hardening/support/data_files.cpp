@@ -16,9 +16,9 @@ namespace zentory::hardening {
 
 namespace {
 
-constexpr std::array<const char*, 12> kWords = {
-    "Acme",  "Borland", "Corel",  "Delta", "Empire", "Falcon",
-    "Gamma", "Harbor",  "Iris",   "Juno",  "Kestrel", "Lotus"};
+constexpr std::array<const char*, 12> kWords = {"Acme",   "Borland", "Corel",   "Delta",
+                                                "Empire", "Falcon",  "Gamma",   "Harbor",
+                                                "Iris",   "Juno",    "Kestrel", "Lotus"};
 constexpr std::array<const char*, 6> kPlaces = {"Office", "Lab", "Shelf", "Safe", "Desk", "Vault"};
 
 files::FileOptions fast_options() {

@@ -20,8 +20,7 @@ class FaultyHandle final : public files::FileHandle {
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     ++state_->calls;
     if (state_->read_only) return refuse(EROFS);
-    if (!state_->failing_name.empty() && name_ == state_->failing_name &&
-        offset < current_size()) {
+    if (!state_->failing_name.empty() && name_ == state_->failing_name && offset < current_size()) {
       return refuse(state_->failing_err);
     }
     if (full() && offset + bytes.size() > current_size()) return refuse(ENOSPC);

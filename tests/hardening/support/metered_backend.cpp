@@ -41,7 +41,9 @@ int MeteredBackend::read_key() {
   return got;
 }
 
-void MeteredBackend::finish() { close_key(); }
+void MeteredBackend::finish() {
+  close_key();
+}
 
 KeyWork MeteredBackend::current() const {
   return KeyWork{keys_read_, last_key_, presents_, polls_, file_calls_now() - file_calls_at_key_,
@@ -50,7 +52,8 @@ KeyWork MeteredBackend::current() const {
 
 void MeteredBackend::close_key() {
   const KeyWork work = current();
-  if (trace_) std::printf("%s\n%s", describe(work).c_str(), trace_screens_ ? dump(last_frame_).c_str() : "");
+  if (trace_)
+    std::printf("%s\n%s", describe(work).c_str(), trace_screens_ ? dump(last_frame_).c_str() : "");
   const auto weight = [this](const KeyWork& w) {
     return std::max({static_cast<double>(w.presents) / static_cast<double>(limits_.presents),
                      static_cast<double>(w.polls) / static_cast<double>(limits_.polls),

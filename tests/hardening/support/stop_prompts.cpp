@@ -13,7 +13,9 @@ bool is_prompt(const terminal::CellScreen& frame) {
 
 }  // namespace
 
-bool stop_prompt_showing(const terminal::CellScreen& screen) { return is_prompt(screen); }
+bool stop_prompt_showing(const terminal::CellScreen& screen) {
+  return is_prompt(screen);
+}
 
 std::vector<std::string> stop_messages(const std::vector<terminal::CellScreen>& frames) {
   std::vector<std::string> messages;
