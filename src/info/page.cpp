@@ -27,6 +27,7 @@
 #include "platform/terminal/keys.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::info {
 namespace {
@@ -143,25 +144,17 @@ void show_page(const Page& page) {
 
   for (;;) {
     if (page.dated) SET_DISPLAY(kDateId, run::TODAY());
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    TERMINATOR_KEYS(kCtrlEsc);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
 
     if (key == kCtrlEsc) return;
     if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
+      accept_whole_screen();
     } else if (field == kBackOutMarker) {
       if (key == kEsc) return;
     } else if (field == kPromptField) {
-      if (key != kEnter && key != kCtrlEnter && key != kNoKey) {
-        BEEP();
-        GO_TO_FIELD(kPromptField);
-      }
+      prompt_again_unless_enter();
     } else if (field == kPassedMarker) {
       if (page.next == nullptr || ACTION == kEndSequence) {
         ACTION = kFinished;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "data/conversions.h"
-#include "platform/terminal/keys.h"
 #include "screens/colours.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::reports {
 namespace {
@@ -75,13 +75,10 @@ void show_printer_notice(std::string_view notice) {
   Screen window = OPEN_SCREEN(definition);
   HIDE_CURSOR();
   SET_DISPLAY_TEXT(kNoticeId, fitted(notice));
-  TERMINATOR_KEYS();
-  TERMINATOR_KEYS(terminal::kCtrlEnter);
-  TERMINATOR_KEYS(terminal::kCtrlEsc);
   // Any key ends the notice: the prompt completes with it, or (Esc, Up) backs out to the
   // marker before it, which completes at once.
   GO_TO_FIELD(kPressAKey);
-  ACCEPT();
+  accept_with_standard_terminators();
 }
 
 }  // namespace zentory::reports

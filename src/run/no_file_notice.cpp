@@ -7,6 +7,7 @@
 #include "screens/colours.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::run {
 
@@ -68,34 +69,21 @@ void NOFILE_TXT() {
   Screen window = OPEN_SCREEN(kNoticeWindow);
   HIDE_CURSOR();
   SHOW_VALUES();
-  TERMINATOR_KEYS();
-  TERMINATOR_KEYS(terminal::kCtrlEnter);
-  TERMINATOR_KEYS(terminal::kCtrlEsc);
   for (;;) {
-    ACCEPT();
-    if (LAST_KEY() == terminal::kCtrlEsc) return;
-    if (LAST_KEY() == terminal::kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
-      continue;
-    }
-    switch (COMPLETED_FIELD()) {
-      case kBackOutMarker:
-        if (LAST_KEY() == terminal::kEsc) return;
-        break;
-      case kPressAKey:
-        if (LAST_KEY() != terminal::kEnter && LAST_KEY() != terminal::kCtrlEnter &&
-            LAST_KEY() != terminal::kNoKey) {
-          BEEP();
-          GO_TO_FIELD(kPressAKey);
-        }
-        break;
-      case kDoneMarker:
-        records::ACTION = 0;
-        return;
-      default:
-        break;
+    accept_with_standard_terminators();
+    const int key = LAST_KEY();
+    const int field = COMPLETED_FIELD();
+
+    if (key == terminal::kCtrlEsc) return;
+    if (key == terminal::kCtrlEnter) {
+      accept_whole_screen();
+    } else if (field == kBackOutMarker) {
+      if (key == terminal::kEsc) return;
+    } else if (field == kPressAKey) {
+      prompt_again_unless_enter();
+    } else if (field == kDoneMarker) {
+      records::ACTION = 0;
+      return;
     }
   }
 }

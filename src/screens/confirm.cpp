@@ -19,6 +19,7 @@
 #include "screens/colours.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::screens {
 namespace {
@@ -92,25 +93,17 @@ bool CONFIRM() {
   SHOW_VALUES();
 
   for (;;) {
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    TERMINATOR_KEYS(kCtrlEsc);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
 
     if (key == kCtrlEsc) return false;
     if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
+      accept_whole_screen();
     } else if (field == kBackOutMarker) {
       if (key == kEsc) return false;
     } else if (field == kPromptField) {
-      if (key != kEnter && key != kNoKey) {
-        BEEP();
-        GO_TO_FIELD(kPromptField);
-      }
+      prompt_again_unless_enter();
     } else if (field == kConfirmMarker) {
       records::ACTION = 0;
       return true;

@@ -28,6 +28,7 @@
 #include "platform/terminal/keys.h"
 #include "screens/item_form_layout.h"
 #include "screens/screen.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::screens {
 namespace {
@@ -94,10 +95,7 @@ void UPD_ZENTORY() {
   for (;;) {
     FORM_MESSAGE = data::centre(FORM_MESSAGE.view(), static_cast<int>(FORM_MESSAGE.size()));
     if (!finishing()) refresh_header();
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    TERMINATOR_KEYS(kCtrlEsc);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
     if (key == kCtrlEsc) return;
@@ -107,9 +105,7 @@ void UPD_ZENTORY() {
     FORM_MESSAGE = texts->message;
 
     if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
+      accept_whole_screen();
       continue;
     }
 

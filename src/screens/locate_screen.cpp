@@ -24,6 +24,7 @@
 #include "screens/locate_variant.h"
 #include "screens/new_item_number.h"
 #include "screens/screen.h"
+#include "screens/screen_pass.h"
 
 namespace zentory::screens {
 namespace {
@@ -98,17 +99,12 @@ void LocateScreen::run() {
 
   for (;;) {
     ACTION = saved_action_;
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEsc);
-    TERMINATOR_KEYS(kCtrlEnter);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
     if (key == kCtrlEsc) break;
     if (key == kCtrlEnter && field != kListField) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
+      accept_whole_screen();
       continue;
     }
     if (field == kFirstMarker) {

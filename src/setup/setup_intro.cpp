@@ -16,6 +16,7 @@
 #include "data/records/globals.h"
 #include "platform/terminal/keys.h"
 #include "screens/screen.h"
+#include "screens/screen_pass.h"
 #include "setup/setup_layouts.h"
 #include "setup/site_form.h"
 
@@ -36,25 +37,17 @@ void SETUP_INTRO() {
   SHOW_VALUES();
 
   for (;;) {
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    TERMINATOR_KEYS(kCtrlEsc);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
 
     if (key == kCtrlEsc) return;
     if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kNextField);
-      FINISH_FIELDS();
+      accept_whole_screen(kNextField);
     } else if (field == intro::kBackOutMarker) {
       if (key == kEsc) return;
     } else if (field == intro::kPrompt) {
-      if (key != kEnter && key != kCtrlEnter && key != kNoKey) {
-        BEEP();
-        GO_TO_FIELD(intro::kPrompt);
-      }
+      prompt_again_unless_enter();
     } else if (field == intro::kGoOnMarker) {
       ACTION = kChange;
       SET_UP();

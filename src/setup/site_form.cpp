@@ -21,6 +21,7 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screens/screen.h"
+#include "screens/screen_pass.h"
 #include "setup/setup_layouts.h"
 
 namespace zentory::setup {
@@ -43,18 +44,13 @@ void SET_UP() {
   bool finishing = false;
   for (;;) {
     if (!finishing) SET_DISPLAY(form::kDateId, run::TODAY());
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    TERMINATOR_KEYS(kCtrlEsc);
-    ACCEPT();
+    accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
 
     if (key == kCtrlEsc) return;
     if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kNextField);
-      FINISH_FIELDS();
+      accept_whole_screen(kNextField);
       finishing = true;
     } else if (field == form::kBackOutMarker) {
       if (key == kEsc) return;
