@@ -2,13 +2,10 @@
 // the page beneath, and four items on a light grey panel.
 //
 // Start: open the pop-up, hide the cursor, clear the selection (the bar starts on item 1).
-// Each pass: terminators Ctrl-Esc and Ctrl-Enter; accept; then
-//   Ctrl-Esc returns;
-//   Ctrl-Enter chooses the highlighted item (the menu completes as if Enter was pressed);
-//   Esc backs out of the menu through the two markers and returns (while the closing
-//     pages deliver Esc as Enter, Esc chooses instead);
-//   a chosen item runs: the order form, one of the two pages about the maker, or Exit;
-//     afterwards the bar is back on it and the menu waits again.
+// Then the menu loop: a chosen item runs the order form, one of the two pages about the
+// maker, or Exit; afterwards the bar is back on it and the menu waits again. Esc backs
+// out of the menu through the two markers and returns, but while the closing pages
+// deliver Esc as Enter, Esc chooses instead.
 // What the page before does when the menu returns depends on ACTION: 0 (an order form
 // confirmed, an "About" page finished) ends the closing sequence, 2 shows its prompt.
 #include "info/order_menu.h"
@@ -18,8 +15,8 @@
 #include "data/fixed_text.h"
 #include "info/closing.h"
 #include "info/order_form.h"
-#include "platform/terminal/keys.h"
 #include "run/opening.h"
+#include "screens/menu_loop.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
 
@@ -27,7 +24,6 @@ namespace zentory::info {
 namespace {
 
 using namespace screens;
-using namespace terminal;  // key codes
 namespace g = glyphs;
 
 constexpr Attr kBase = kWhiteOnBrown;
@@ -83,9 +79,14 @@ ScreenDefinition order_menu_definition(Selection& selection) {
   return s;
 }
 
-// Items 1 to 4 by number.
-constexpr std::array<void (*)(), 4> kItemProcedures = {ORDER_FORM, ABOUT_ORIVEL, ABOUT_ME,
-                                                       run::ENDIT};
+constexpr std::array<MenuProcedure, 4> kItems = {ORDER_FORM, ABOUT_ORIVEL, ABOUT_ME, run::ENDIT};
+
+constexpr Menu kOrderMenu{.first_marker = kFirstMarker,
+                          .second_marker = kSecondMarker,
+                          .menu_field = kMenuField,
+                          .items = kItems,
+                          .refresh = nullptr,
+                          .keys = {}};
 
 }  // namespace
 
@@ -95,34 +96,7 @@ void ORDER_MENU() {
   Screen screen = OPEN_SCREEN(definition);
   HIDE_CURSOR();
   selection = "";
-
-  for (;;) {
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEsc);
-    TERMINATOR_KEYS(kCtrlEnter);
-    ACCEPT();
-    const int key = LAST_KEY();
-    const int field = COMPLETED_FIELD();
-
-    if (key == kCtrlEsc) return;
-    if (key == kCtrlEnter) {
-      TAKE_VALUES();
-      GO_TO_FIELD(kThisField);
-      FINISH_FIELDS();
-    } else if (field == kFirstMarker) {
-      if (key == kEsc) return;
-    } else if (field == kSecondMarker) {
-      GO_TO_FIELD(key == kEsc ? kPreviousField : kNextField);
-    } else if (field == kMenuField) {
-      const int chosen = CHOSEN_ENTRY();
-      if (chosen >= 1 && chosen <= static_cast<int>(kItemProcedures.size())) {
-        kItemProcedures[static_cast<std::size_t>(chosen - 1)]();
-      }
-      // Straight back to the menu: the markers after it would otherwise see the key that
-      // ended the item (Esc on the printer warning, Ctrl-Esc on a page) and leave too.
-      GO_TO_FIELD(kMenuField);
-    }
-  }
+  run_menu(kOrderMenu);
 }
 
 }  // namespace zentory::info
