@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,41 @@ TEST(HostileItemNumbers, ANewItemAfterOnlyNegativeItemNumbersIsNumberedOne) {
   const Audit after = audit_files();
   EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
   EXPECT_EQ(items_of(after), (std::vector<int>{-5, -1, 1}));
+}
+
+}  // namespace
+}  // namespace zentory::hardening
+
+namespace zentory::hardening {
+namespace {
+
+using namespace terminal;
+
+// Key files lost beside a data file of hostile records: the start rebuilds them from
+// the data file, and every record stands in every order its value allows.
+TEST(HostileKeyRebuild, TheStartRebuildsLostKeyFilesOfHostileRecords) {
+  DataDirectory dir;
+  write_raw_inventory(hostile_inventory());
+  seed_site();
+  const Audit before = audit_files();
+  for (const char* key :
+       {"ZENTORY.K01", "ZENTORY.K02", "ZENTORY.K03", "ZENTORY.K04", "ZENTORY.K05"}) {
+    std::filesystem::remove(dir / key);
+  }
+  KeyScript script;
+  script.key('a').pause(20).key(kEsc).leave_through_the_closing_pages();
+
+  EXPECT_EQ(run_zentory(script.backend), run::kExitNormal) << dump(script.backend.frame());
+  bool rebuilt = false;
+  for (const auto& frame : script.backend.frames()) {
+    rebuilt =
+        rebuilt || frame.text(25).find("REBUILDING KEY FILES FOR ZENTORY.DAT") != std::string::npos;
+  }
+  EXPECT_TRUE(rebuilt);
+  const Audit after = audit_files();
+  EXPECT_EQ(after.inventory_open, 0);
+  EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
+  EXPECT_EQ(items_of(after), items_of(before));
 }
 
 }  // namespace
