@@ -91,9 +91,9 @@ Fault BTree::damaged(std::uint32_t page, const std::string& what) const {
                       cache_.path() + " page " + std::to_string(page) + ": " + what);
 }
 
-Fault BTree::load(std::uint32_t page, std::uint8_t kind, PageRef* out) {
+Fault BTree::load(std::uint32_t page, std::uint8_t kind, PageRef* out, PageCache::Access access) {
   if (page == 0 || page >= state_.page_count) return damaged(page, "beyond the file");
-  if (Fault f = cache_.fetch(page, out); f.failed()) return f;
+  if (Fault f = cache_.fetch(page, out, access); f.failed()) return f;
   if (node_kind(out->data()) != kind) {
     out->reset();
     return damaged(page, kind == kNodeLeaf ? "a leaf was expected" : "a branch was expected");
@@ -155,7 +155,7 @@ Fault BTree::next_leaf(std::uint32_t from, bool forward, const std::uint8_t* bou
     std::uint32_t next;
     {
       PageRef leaf;
-      if (Fault f = load(at, kNodeLeaf, &leaf); f.failed()) return f;
+      if (Fault f = load(at, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
       next = forward ? node_link(leaf.data()) : leaf_previous(leaf.data());
     }
     if (next == 0) {
@@ -164,7 +164,7 @@ Fault BTree::next_leaf(std::uint32_t from, bool forward, const std::uint8_t* bou
     }
     if (++hops > state_.page_count) return damaged(from, "sibling chain loops");
     PageRef leaf;
-    if (Fault f = load(next, kNodeLeaf, &leaf); f.failed()) return f;
+    if (Fault f = load(next, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
     if ((forward ? leaf_previous(leaf.data()) : node_link(leaf.data())) != at)
       return damaged(next, "sibling links disagree");
     const std::uint32_t count = node_count(leaf.data());
@@ -232,7 +232,7 @@ Fault BTree::seek(std::span<const std::uint8_t> probe, TreeCursor* c) {
 
 Fault BTree::step_forward(TreeCursor* c) {
   PageRef leaf;
-  if (Fault f = load(c->leaf, kNodeLeaf, &leaf); f.failed()) return f;
+  if (Fault f = load(c->leaf, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
   const std::uint32_t count = node_count(leaf.data());
   if (c->index >= count) return damaged(c->leaf, "position beyond the entries");
   if (c->index + 1 < count) {
@@ -248,7 +248,7 @@ Fault BTree::step_forward(TreeCursor* c) {
 
 Fault BTree::step_back(TreeCursor* c) {
   PageRef leaf;
-  if (Fault f = load(c->leaf, kNodeLeaf, &leaf); f.failed()) return f;
+  if (Fault f = load(c->leaf, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
   if (c->index >= node_count(leaf.data())) return damaged(c->leaf, "position beyond the entries");
   if (c->index > 0) {
     --c->index;
@@ -263,7 +263,7 @@ Fault BTree::step_back(TreeCursor* c) {
 
 Fault BTree::entry_at(const TreeCursor& c, std::uint8_t* out) {
   PageRef leaf;
-  if (Fault f = load(c.leaf, kNodeLeaf, &leaf); f.failed()) return f;
+  if (Fault f = load(c.leaf, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
   if (c.index >= node_count(leaf.data())) return damaged(c.leaf, "position beyond the entries");
   std::memcpy(out, leaf_entry(leaf.data(), shape_, c.index), shape_.entry_length);
   return {};

@@ -70,7 +70,8 @@ class BTree {
     std::uint32_t page;
     std::uint32_t child;  // index of the child taken
   };
-  Fault load(std::uint32_t page, std::uint8_t kind, PageRef* out);
+  Fault load(std::uint32_t page, std::uint8_t kind, PageRef* out,
+             PageCache::Access access = PageCache::Access::kRandom);
   Fault allocate(PageRef* out);
   Fault release(std::uint32_t page);
   Fault descend(std::span<const std::uint8_t> probe, PageRef* leaf);

@@ -138,10 +138,10 @@ Fault DataFile::read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const
 
 Fault DataFile::read_slots(std::uint32_t first, std::uint32_t count,
                            std::span<std::uint8_t> out) const {
-  if (before_read_) {
-    if (Fault f = before_read_(); f.failed()) return f;
-  }
   const std::size_t length = static_cast<std::size_t>(count) * stored_length();
+  if (before_read_) {
+    if (Fault f = before_read_(slot_offset(first), length); f.failed()) return f;
+  }
   std::size_t got = 0;
   if (const int e = file_->read_at(slot_offset(first), out.first(length), &got); e != 0)
     return Fault::fatal_errno(e, path_ + " record " + std::to_string(first));

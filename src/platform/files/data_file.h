@@ -51,8 +51,11 @@ class DataFile {
   DataState& state() { return state_; }
   FileHandle* handle() { return file_.get(); }
   void attach(std::unique_ptr<FileHandle> file) { file_ = std::move(file); }
-  // Runs before every read of slots (writes still waiting go out first).
-  void set_before_read(std::function<Fault()> hook) { before_read_ = std::move(hook); }
+  // Runs before every read of slots, with the range about to be read (writes still
+  // waiting that touch it go out first).
+  void set_before_read(std::function<Fault(std::uint64_t, std::uint64_t)> hook) {
+    before_read_ = std::move(hook);
+  }
   void close() { file_.reset(); }
 
   // Draws a new identity for a new, empty file.
@@ -93,7 +96,7 @@ class DataFile {
   const FileDeclaration& declaration_;
   std::string path_;
   std::unique_ptr<FileHandle> file_;
-  std::function<Fault()> before_read_;
+  std::function<Fault(std::uint64_t, std::uint64_t)> before_read_;
   std::uint64_t file_id_ = 0;
   DataState state_;
 };

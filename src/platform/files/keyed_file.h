@@ -56,8 +56,9 @@ struct FileOptions {
   // false: changes are logged and applied but never synced (bulk loading). A crash may
   // then lose changes that returned success; the files still open (after a key rebuild).
   bool durable = true;
-  // Pages of each key file held in memory (at least 8).
-  std::uint32_t cache_pages = 1024;
+  // Pages (4 KiB) of each key file held in memory (at least 8); scans pass through a
+  // small ring of their own and do not fill it.
+  std::uint32_t cache_pages = 4096;
   // The log is checkpointed (data and memo synced, log emptied) once it holds this much.
   std::uint64_t checkpoint_bytes = 4u << 20;
 };

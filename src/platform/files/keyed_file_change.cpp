@@ -106,8 +106,16 @@ Fault KeyedFile::Impl::flush_pending() {
 }
 
 void KeyedFile::Impl::connect_flushing() {
-  data_->set_before_read([this] { return flush_pending(); });
-  if (memo_file_) memo_file_->set_before_read([this] { return flush_pending(); });
+  data_->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+    if (!pending_.overlaps(Target::kData, offset, length)) return {};
+    return flush_pending();
+  });
+  if (memo_file_) {
+    memo_file_->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+      if (!pending_.overlaps(Target::kMemo, offset, length)) return {};
+      return flush_pending();
+    });
+  }
 }
 
 // Never fails the change that led to it: when any step fails the log simply keeps
@@ -261,8 +269,13 @@ Fault KeyedFile::Impl::put() {
   entries_of(record_, slot, &after);
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    // Only a changed value is tested: the record keeps what it had.
+    const std::size_t at = after.offsets[k];
+    if (before.taken[k] && std::equal(&before.bytes[at], &before.bytes[at] + declaration_.keys[k].part.length,
+                                      &after.bytes[at]))
+      continue;
     bool taken = false;
-    if (Fault f = value_taken(k, &after.bytes[after.offsets[k]], slot, &taken); f.failed()) return f;
+    if (Fault f = value_taken(k, &after.bytes[at], slot, &taken); f.failed()) return f;
     if (taken) return Fault::code(data::kCreatesDuplicateKey);
   }
 

@@ -96,7 +96,7 @@ Fault MemoFile::read_block(std::uint32_t block, std::uint8_t* out) const {
   if (block == 0 || block > state_.block_count)
     return Fault::fatal(data::kInvalidMemoFile, where + ": beyond the file");
   if (before_read_) {
-    if (Fault f = before_read_(); f.failed()) return f;
+    if (Fault f = before_read_(block_offset(block), kMemoBlockLength); f.failed()) return f;
   }
   std::size_t got = 0;
   if (const int e = file_->read_at(block_offset(block), {out, kMemoBlockLength}, &got); e != 0)

@@ -37,8 +37,11 @@ class MemoFile {
   MemoState& state() { return state_; }
   FileHandle* handle() { return file_.get(); }
   void attach(std::unique_ptr<FileHandle> file) { file_ = std::move(file); }
-  // Runs before every read of blocks (writes still waiting go out first).
-  void set_before_read(std::function<Fault()> hook) { before_read_ = std::move(hook); }
+  // Runs before every read of blocks, with the range about to be read (writes still
+  // waiting that touch it go out first).
+  void set_before_read(std::function<Fault(std::uint64_t, std::uint64_t)> hook) {
+    before_read_ = std::move(hook);
+  }
   void close() { file_.reset(); }
   std::uint64_t block_offset(std::uint32_t block) const {
     return kMemoHeaderLength + static_cast<std::uint64_t>(block - 1) * kMemoBlockLength;
@@ -90,7 +93,7 @@ class MemoFile {
   std::string path_;
   std::uint16_t memo_length_;
   std::unique_ptr<FileHandle> file_;
-  std::function<Fault()> before_read_;
+  std::function<Fault(std::uint64_t, std::uint64_t)> before_read_;
   MemoState state_;
 };
 

@@ -45,6 +45,8 @@ PageCache::~PageCache() = default;
 void PageCache::unpin(CachedPage* page) { --page->pins; }
 
 void PageCache::unlink(CachedPage* page) {
+  if (!page->listed) return;
+  page->listed = false;
   if (page->older != nullptr) page->older->newer = page->newer;
   else oldest_ = page->newer;
   if (page->newer != nullptr) page->newer->older = page->older;
@@ -56,9 +58,16 @@ void PageCache::touch(CachedPage* page) {
   if (newest_ == page) return;
   unlink(page);
   page->older = newest_;
+  page->newer = nullptr;
   if (newest_ != nullptr) newest_->newer = page;
   newest_ = page;
   if (oldest_ == nullptr) oldest_ = page;
+  page->listed = true;
+}
+
+void PageCache::trust(std::uint32_t number) {
+  if (number >= trusted_.size()) trusted_.resize(std::max<std::size_t>(number + 1, trusted_.size() * 2), false);
+  trusted_[number] = true;
 }
 
 Fault PageCache::write_back(CachedPage* page) {
@@ -73,6 +82,23 @@ Fault PageCache::write_back(CachedPage* page) {
       e != 0)
     return Fault::fatal_errno(e, path_ + " page " + std::to_string(page->number));
   page->dirty = false;
+  trust(page->number);
+  return {};
+}
+
+Fault PageCache::evict(CachedPage* victim) {
+  if (victim->dirty) {
+    if (Fault f = write_back(victim); f.failed()) return f;
+  }
+  unlink(victim);
+  index_.erase(victim->number);
+  if (victim->passing) {
+    victim->passing = false;
+    --passing_count_;
+  }
+  // Frames beyond the capacity (left from a larger cache) give their memory back.
+  if (index_.size() + spare_.size() >= capacity_) victim->bytes.reset();
+  spare_.push_back(victim);
   return {};
 }
 
@@ -81,16 +107,22 @@ Fault PageCache::make_room() {
     CachedPage* victim = oldest_;
     while (victim != nullptr && victim->pins > 0) victim = victim->newer;
     if (victim == nullptr) return {};  // all pinned: grow for now
-    if (victim->dirty) {
-      if (Fault f = write_back(victim); f.failed()) return f;
-    }
-    unlink(victim);
-    index_.erase(victim->number);
-    // Frames beyond the capacity (left from a larger cache) give their memory back.
-    if (index_.size() + spare_.size() >= capacity_) victim->bytes.reset();
-    spare_.push_back(victim);
+    if (Fault f = evict(victim); f.failed()) return f;
   }
   return {};
+}
+
+// The oldest page still held for a scan and free to go, or null.
+CachedPage* PageCache::oldest_passing() {
+  for (std::size_t tries = passing_order_.size(); tries > 0; --tries) {
+    const std::uint32_t number = passing_order_.front();
+    passing_order_.pop_front();
+    auto it = index_.find(number);
+    if (it == index_.end() || !it->second->passing) continue;
+    if (it->second->pins == 0) return it->second;
+    passing_order_.push_back(number);
+  }
+  return nullptr;
 }
 
 Fault PageCache::obtain(std::uint32_t number, CachedPage** out) {
@@ -108,20 +140,46 @@ Fault PageCache::obtain(std::uint32_t number, CachedPage** out) {
   page->number = number;
   page->dirty = false;
   page->pins = 0;
+  page->passing = false;
   index_[number] = page;
   touch(page);
   *out = page;
   return {};
 }
 
-Fault PageCache::fetch(std::uint32_t number, PageRef* out) {
+Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
+  constexpr std::size_t kPassingRing = 16;
   if (auto it = index_.find(number); it != index_.end()) {
-    touch(it->second);
-    *out = PageRef(this, it->second);
+    CachedPage* hit = it->second;
+    if (access == Access::kRandom && hit->passing) {
+      hit->passing = false;  // wanted again: an ordinary page now
+      --passing_count_;
+    }
+    touch(hit);
+    *out = PageRef(this, hit);
     return {};
+  }
+  if (access == Access::kPassing && passing_count_ >= kPassingRing) {
+    if (CachedPage* victim = oldest_passing(); victim != nullptr) {
+      if (Fault f = evict(victim); f.failed()) return f;
+    }
   }
   CachedPage* page = nullptr;
   if (Fault f = obtain(number, &page); f.failed()) return f;
+  if (access == Access::kPassing) {
+    page->passing = true;
+    ++passing_count_;
+    passing_order_.push_back(number);
+    if (passing_order_.size() > 4 * kPassingRing + passing_count_) {
+      // Drop the numbers of pages no longer held for a scan.
+      std::deque<std::uint32_t> still;
+      for (const std::uint32_t n : passing_order_) {
+        auto it = index_.find(n);
+        if (it != index_.end() && it->second->passing) still.push_back(n);
+      }
+      passing_order_.swap(still);
+    }
+  }
   const std::string where = path_ + " page " + std::to_string(number);
   std::size_t got = 0;
   const int e = file_->read_at(static_cast<std::uint64_t>(number) * page_size_,
@@ -131,19 +189,24 @@ Fault PageCache::fetch(std::uint32_t number, PageRef* out) {
     problem = "unreadable";
   } else if (got < page_size_) {
     problem = "beyond the end of the file";
-  } else if (load_u32(page->bytes.get() + kPageChecksumOffset) !=
-             page_checksum(page->bytes.get(), page_size_)) {
+  } else if (!trusted(number) && load_u32(page->bytes.get() + kPageChecksumOffset) !=
+                                      page_checksum(page->bytes.get(), page_size_)) {
     problem = "checksum does not match";
   } else if (validate_) {
     problem = validate_(page->bytes.get(), number);
   }
   if (!problem.empty()) {
+    if (page->passing) {
+      page->passing = false;
+      --passing_count_;
+    }
     unlink(page);
     index_.erase(number);
     spare_.push_back(page);
     if (e != 0) return Fault::fatal_errno(e, where);
     return Fault::fatal(data::kKeyFileMustBeRebuilt, where + ": " + problem);
   }
+  trust(number);
   *out = PageRef(this, page);
   return {};
 }

@@ -1,9 +1,13 @@
 // A bounded cache of one file's fixed-size pages, least recently used first out. Pages
 // in use are pinned through PageRef and never evicted; a changed page is written back
 // when it is evicted or flushed, with its checksum filled in (bytes 12..15 of every page).
+// Pages a scan reads in passing (one leaf after the other) share a small ring of frames
+// instead of filling the cache, so that reading a key from end to end neither pushes
+// out the pages that random access keeps hot nor grows the memory used.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +28,9 @@ struct CachedPage {
   std::unique_ptr<std::uint8_t[]> bytes;
   bool dirty = false;
   std::uint32_t pins = 0;
-  CachedPage* older = nullptr;  // least recently used list
+  bool listed = false;          // in the least recently used list
+  bool passing = false;         // read by a scan, not yet wanted otherwise
+  CachedPage* older = nullptr;
   CachedPage* newer = nullptr;
 };
 
@@ -67,8 +73,12 @@ class PageCache {
   // Runs once before the first page is written back (marks the file as being changed).
   void set_before_first_write(std::function<Fault()> hook) { before_write_ = std::move(hook); }
 
+  enum class Access : std::uint8_t {
+    kRandom,   // found by descending: likely wanted again
+    kPassing,  // reached by a scan stepping from page to page
+  };
   // The page, read and checked when it is not cached. Damage is fatal.
-  Fault fetch(std::uint32_t number, PageRef* out);
+  Fault fetch(std::uint32_t number, PageRef* out, Access access = Access::kRandom);
   // A page of zeros that is not read from the file (a page just allocated), dirty.
   Fault create(std::uint32_t number, PageRef* out);
   // Writes every changed page back.
@@ -85,8 +95,12 @@ class PageCache {
   void touch(CachedPage* page);
   void unlink(CachedPage* page);
   Fault make_room();
+  Fault evict(CachedPage* victim);
+  CachedPage* oldest_passing();
   Fault write_back(CachedPage* page);
   Fault obtain(std::uint32_t number, CachedPage** out);
+  bool trusted(std::uint32_t number) const { return number < trusted_.size() && trusted_[number]; }
+  void trust(std::uint32_t number);
 
   FileHandle* file_;
   std::string path_;
@@ -95,11 +109,16 @@ class PageCache {
   Validator validate_;
   std::function<Fault()> before_write_;
   bool written_ = false;
+  // Pages read and checked, or written, in this session: read again, their checksum
+  // need not be worked out again (they come back from the system's cache as written).
+  std::vector<bool> trusted_;
   std::unordered_map<std::uint32_t, CachedPage*> index_;
   std::vector<std::unique_ptr<CachedPage>> pool_;  // every page frame owned here
   std::vector<CachedPage*> spare_;                 // frames not holding a page
   CachedPage* oldest_ = nullptr;
   CachedPage* newest_ = nullptr;
+  std::deque<std::uint32_t> passing_order_;  // pages read by scans, oldest first
+  std::size_t passing_count_ = 0;
 };
 
 }  // namespace zentory::files

@@ -4,8 +4,44 @@
 
 namespace zentory::files {
 
+namespace {
+
+std::size_t side(Target target) { return target == Target::kData ? 0 : 1; }
+
+}  // namespace
+
 void PendingWrites::add(const ChangeSet& change) {
-  for (const ChangeSet::Write& w : change.writes()) writes_.add(w.target, w.offset, change.bytes_of(w));
+  for (const ChangeSet::Write& w : change.writes()) {
+    writes_.add(w.target, w.offset, change.bytes_of(w));
+    auto& ranges = ranges_[side(w.target)];
+    std::uint64_t start = w.offset;
+    std::uint64_t end = w.offset + w.length;
+    auto it = ranges.upper_bound(start);
+    if (it != ranges.begin() && std::prev(it)->second >= start) {
+      --it;
+      start = it->first;
+      end = std::max(end, it->second);
+      it = ranges.erase(it);
+    }
+    while (it != ranges.end() && it->first <= end) {
+      end = std::max(end, it->second);
+      it = ranges.erase(it);
+    }
+    ranges.emplace(start, end);
+  }
+}
+
+void PendingWrites::clear() {
+  writes_.clear();
+  ranges_[0].clear();
+  ranges_[1].clear();
+}
+
+bool PendingWrites::overlaps(Target target, std::uint64_t offset, std::uint64_t length) const {
+  const auto& ranges = ranges_[side(target)];
+  auto it = ranges.upper_bound(offset);
+  if (it != ranges.end() && it->first < offset + length) return true;
+  return it != ranges.begin() && std::prev(it)->second > offset;
 }
 
 Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
@@ -45,7 +81,7 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
         return Fault::fatal_errno(e, path);
     }
   }
-  writes_.clear();
+  clear();
   return {};
 }
 

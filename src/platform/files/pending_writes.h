@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ class PendingWrites {
   void add(const ChangeSet& change);
   bool empty() const { return writes_.empty(); }
   std::size_t bytes() const { return writes_.byte_count(); }
-  void clear() { writes_.clear(); }
+  void clear();
+  // Whether any waiting write touches bytes [offset, offset + length) of the file: a
+  // read of bytes no waiting write touches can go to the file as it is.
+  bool overlaps(Target target, std::uint64_t offset, std::uint64_t length) const;
 
   // Writes everything out, in order for each file. A failure is fatal: the changes
   // were committed and reported.
@@ -29,6 +33,8 @@ class PendingWrites {
 
  private:
   ChangeSet writes_;
+  // The ranges written, per file: start -> end, ranges that meet merged.
+  std::map<std::uint64_t, std::uint64_t> ranges_[2];
 };
 
 }  // namespace zentory::files

@@ -77,7 +77,7 @@ Fault DataFile::repair(const std::vector<std::uint8_t>& deleted, const std::vect
 Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   *repaired = false;
   if (before_read_) {
-    if (Fault f = before_read_(); f.failed()) return f;
+    if (Fault f = before_read_(0, ~std::uint64_t{0} / 2); f.failed()) return f;
   }
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);

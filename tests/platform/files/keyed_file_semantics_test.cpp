@@ -445,11 +445,22 @@ TEST_F(SimFileTest, BuildWithRepeatedUniqueValuesCompletesAndListsThem) {
             "The Following record numbers are duplicates for:\nINV.K01\n1\n2\n4\n");
   // Complete all the same: every record is in every key.
   expect_file_holds(*file_, model_);
-  // A new record may not repeat the value; a put of record 2 still may not either.
+  // A new record may not repeat the value, nor a record that takes it on; one that
+  // already had it keeps it when its other fields change.
   store_item(*file_, named(1, "five"));
   EXPECT_EQ(file_->add().code(), data::kCreatesDuplicateKey);
-  ASSERT_TRUE(file_->get(2).ok());
+  ASSERT_TRUE(file_->get(3).ok());
+  Item third = load_item(*file_);
+  third.item = 1;
+  store_item(*file_, third);
   EXPECT_EQ(file_->put().code(), data::kCreatesDuplicateKey);
+  ASSERT_TRUE(file_->get(2).ok());
+  Item second = load_item(*file_);
+  second.name = "two, renamed";
+  store_item(*file_, second);
+  EXPECT_TRUE(file_->put().ok());
+  model_[2] = second;
+  expect_file_holds(*file_, model_);
 }
 
 }  // namespace
