@@ -221,7 +221,10 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
       heaviest = metered.heaviest();
     }
 
-    ASSERT_TRUE(code == run::kExitNormal || code == run::kExitScriptEnded)
+    // On a full disk a write that fails halfway is the run-time's fatal report; after
+    // the closing pages have begun (in ENDIT's close, say) it ends the program with 255.
+    const bool fatal_allowed = disk == Disk::kFillingUp && code == run::kExitFatal;
+    ASSERT_TRUE(code == run::kExitNormal || code == run::kExitScriptEnded || fatal_allowed)
         << where << ": exit code " << code << "; last keys " << metered.recent_keys() << "\n"
         << dump(metered.last_frame());
     ASSERT_FALSE(metered.ran_away())
