@@ -24,6 +24,9 @@ inline constexpr int kDurableAdds = 2000;
 inline constexpr int kLocates = 10000;
 inline constexpr int kPuts = 10000;
 inline constexpr int kDeletes = 10000;
+// Reading phases (scans, locating) change nothing: each is run this many times and the
+// fastest run counts, on both sides, to keep the noise of a shared machine out.
+inline constexpr int kReadRepeats = 3;
 
 // Phases: "load" (bulk_add, durable_add), "scan", "locate", "put", "delete", "rebuild".
 Figures run_ours(const std::string& phase, const Settings& settings);

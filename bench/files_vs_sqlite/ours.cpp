@@ -2,6 +2,7 @@
 // program (at more than 32,767 records a test declaration whose unique key is a 32-bit
 // number kept in the unused DISPOSITION field), records encoded by the program's codec.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,7 @@ Figures load(const Settings& s) {
     out["bulk_add"] = seconds_since(start);
     must(file.close(), "close");
   }
+  if (getenv("BULK_ONLY")) return out;
   CountingFileSystem counting;
   files::FileOptions options;
   options.file_system = &counting;
@@ -117,15 +119,20 @@ Figures scan(const Settings& s) {
   must(file.open(), "open");
   std::uint64_t touched = 0;
   for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
-    const std::int64_t start = now_ns();
-    must(file.set(key), "set");
+    double best = 1e30;
     std::int64_t count = 0;
-    while (!file.eof()) {
-      must(file.next(), "next");
-      touched += file.record()[kWhereInsOffset] + file.memo()[0];
-      ++count;
+    for (int run = 0; run < kReadRepeats; ++run) {
+      const std::int64_t start = now_ns();
+      must(file.set(key), "set");
+      count = 0;
+      while (!file.eof()) {
+        must(file.next(), "next");
+        touched += file.record()[kWhereInsOffset] + file.memo()[0];
+        ++count;
+      }
+      best = std::min(best, seconds_since(start));
     }
-    out["scan_" + kKeyNames[key]] = seconds_since(start);
+    out["scan_" + kKeyNames[key]] = best;
     out["scanned_" + kKeyNames[key]] = static_cast<double>(count);
   }
   out["touched"] = static_cast<double>(touched % 7);
@@ -137,17 +144,22 @@ Figures locate(const Settings& s) {
   Figures out;
   files::KeyedFile file(declaration(s));
   must(file.open(), "open");
-  std::mt19937_64 rng(1);
+  double best = 1e30;
   std::int64_t reads = 0;
-  const std::int64_t start = now_ns();
-  for (int i = 0; i < kLocates; ++i) {
-    Item probe{};
-    probe.product = random_product_prefix(rng);
-    fill(file, probe, wide(s));
-    must(file.set_at_value(kProductKey), "set");
-    for (int j = 0; j < 5 && file.next().ok(); ++j) ++reads;
+  for (int run = 0; run < kReadRepeats; ++run) {
+    std::mt19937_64 rng(1);
+    reads = 0;
+    const std::int64_t start = now_ns();
+    for (int i = 0; i < kLocates; ++i) {
+      Item probe{};
+      probe.product = random_product_prefix(rng);
+      fill(file, probe, wide(s));
+      must(file.set_at_value(kProductKey), "set");
+      for (int j = 0; j < 5 && file.next().ok(); ++j) ++reads;
+    }
+    best = std::min(best, seconds_since(start));
   }
-  out["locate"] = seconds_since(start);
+  out["locate"] = best;
   out["located"] = static_cast<double>(reads);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -149,9 +150,14 @@ Figures scan(const Settings& s) {
                                    : "SELECT * FROM inventory WHERE " + c + " <> '' ORDER BY " + c +
                                          " COLLATE NOCASE";
     sqlite3_stmt* statement = db.prepare(sql);
-    const std::int64_t start = now_ns();
-    const std::int64_t rows = read_rows(db, statement, &touched);
-    out["scan_" + kKeyNames[k]] = seconds_since(start);
+    double best = 1e30;
+    std::int64_t rows = 0;
+    for (int run = 0; run < kReadRepeats; ++run) {
+      const std::int64_t start = now_ns();
+      rows = read_rows(db, statement, &touched);
+      best = std::min(best, seconds_since(start));
+    }
+    out["scan_" + kKeyNames[k]] = best;
     out["scanned_" + kKeyNames[k]] = static_cast<double>(rows);
     sqlite3_finalize(statement);
   }
@@ -166,15 +172,20 @@ Figures locate(const Settings& s) {
   sqlite3_stmt* statement = db.prepare(
       "SELECT * FROM inventory WHERE product <> '' AND product >= ?1 COLLATE NOCASE"
       " ORDER BY product COLLATE NOCASE LIMIT 5");
-  std::mt19937_64 rng(1);
   std::uint64_t touched = 0;
   std::int64_t rows = 0;
-  const std::int64_t start = now_ns();
-  for (int i = 0; i < kLocates; ++i) {
-    bind_text(statement, 1, random_product_prefix(rng));
-    rows += read_rows(db, statement, &touched);
+  double best = 1e30;
+  for (int run = 0; run < kReadRepeats; ++run) {
+    std::mt19937_64 rng(1);
+    rows = 0;
+    const std::int64_t start = now_ns();
+    for (int i = 0; i < kLocates; ++i) {
+      bind_text(statement, 1, random_product_prefix(rng));
+      rows += read_rows(db, statement, &touched);
+    }
+    best = std::min(best, seconds_since(start));
   }
-  out["locate"] = seconds_since(start);
+  out["locate"] = best;
   out["located"] = static_cast<double>(rows);
   sqlite3_finalize(statement);
   return out;

@@ -269,17 +269,19 @@ Fault BTree::entry_at(const TreeCursor& c, std::uint8_t* out) {
   return {};
 }
 
-// The entry goes into the hinted leaf when it belongs there: not below its first entry,
-// and below its last (or past the last of the last leaf), with room to spare.
-Fault BTree::insert_at_hint(std::span<const std::uint8_t> entry, bool* done) {
+// Tries to put the entry into leaf `page`, a guess (the leaf of an earlier insertion):
+// it goes there only when the page is cached, is a leaf, has room, and the entry
+// belongs there: not below its first entry, and below its last (or past the last of the
+// last leaf). A wrong guess costs a look at a cached page.
+Fault BTree::insert_into_guess(std::uint32_t page, std::span<const std::uint8_t> entry, bool* done) {
   *done = false;
-  if (hint_leaf_ == 0 || hint_version_ != version_ || hint_leaf_ >= state_.page_count) return {};
+  if (page == 0 || page >= state_.page_count) return {};
   const std::uint32_t e = shape_.entry_length;
   PageRef leaf;
-  if (Fault f = load(hint_leaf_, kNodeLeaf, &leaf); f.failed()) return f;
+  if (!cache_.fetch_if_cached(page, &leaf)) return {};
   std::uint8_t* p = leaf.data();
   const std::uint32_t count = node_count(p);
-  if (count == 0 || count >= shape_.leaf_max()) return {};
+  if (node_kind(p) != kNodeLeaf || count == 0 || count >= shape_.leaf_max()) return {};
   if (compare(entry.data(), leaf_entry(p, shape_, 0), e) <= 0) return {};
   const int to_last = compare(entry.data(), leaf_entry(p, shape_, count - 1), e);
   if (to_last == 0 || (to_last > 0 && node_link(p) != 0)) return {};
@@ -290,15 +292,34 @@ Fault BTree::insert_at_hint(std::span<const std::uint8_t> entry, bool* done) {
   leaf.mark_dirty();
   ++version_;
   ++state_.entry_count;
-  hint_version_ = version_;
   *done = true;
   return {};
 }
 
+std::size_t BTree::guess_slot(std::span<const std::uint8_t> entry) const {
+  // FNV-1a over the key value (the entry without its record number).
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i + 4 < entry.size(); ++i) h = (h ^ entry[i]) * 1099511628211ull;
+  return static_cast<std::size_t>(h % kGuesses);
+}
+
+void BTree::remember(std::span<const std::uint8_t> entry, std::uint32_t leaf) {
+  last_leaf_ = leaf;
+  guesses_[guess_slot(entry)] = leaf;
+}
+
 Fault BTree::insert(std::span<const std::uint8_t> entry) {
   const std::uint32_t e = shape_.entry_length;
+  // Loads in key order go where the last entry went; runs of equal values grow where
+  // the last entry of that value went.
   bool done = false;
-  if (Fault f = insert_at_hint(entry, &done); f.failed() || done) return f;
+  for (const std::uint32_t guess : {last_leaf_, guesses_[guess_slot(entry)]}) {
+    if (Fault f = insert_into_guess(guess, entry, &done); f.failed()) return f;
+    if (done) {
+      remember(entry, guess);
+      return {};
+    }
+  }
   PageRef leaf;
   if (Fault f = descend(entry, &leaf); f.failed()) return f;
   std::uint8_t* p = leaf.data();
@@ -313,8 +334,7 @@ Fault BTree::insert(std::span<const std::uint8_t> entry) {
     std::memcpy(leaf_entry(p, shape_, pos), entry.data(), e);
     set_node_count(p, count + 1);
     leaf.mark_dirty();
-    hint_leaf_ = leaf.number();
-    hint_version_ = version_;
+    remember(entry, leaf.number());
     return {};
   }
 
@@ -353,8 +373,7 @@ Fault BTree::insert(std::span<const std::uint8_t> entry) {
   if (Fault f = insert_into_parent(path_.size(), std::move(separator), left_page, right_page);
       f.failed())
     return f;
-  hint_leaf_ = into == p ? left_page : right_page;
-  hint_version_ = version_;
+  remember(entry, into == p ? left_page : right_page);
   return {};
 }
 

@@ -90,14 +90,17 @@ class BTree {
   PageCache& cache_;
   TreeState& state_;
   NodeShape shape_;
-  Fault insert_at_hint(std::span<const std::uint8_t> entry, bool* done);
+  Fault insert_into_guess(std::uint32_t page, std::span<const std::uint8_t> entry, bool* done);
+  std::size_t guess_slot(std::span<const std::uint8_t> entry) const;
+  void remember(std::span<const std::uint8_t> entry, std::uint32_t leaf);
 
   std::vector<Step> path_;
   std::uint64_t version_ = 0;
-  // The leaf the last insertion went to, while nothing else changed the tree: loads in
-  // key order (and runs of equal values) insert there again without descending.
-  std::uint32_t hint_leaf_ = 0;
-  std::uint64_t hint_version_ = ~std::uint64_t{0};
+  // Leaves earlier insertions went to: the last one, and the last one per value (by a
+  // hash of it). Only guesses: insert_into_guess checks them against the page.
+  static constexpr std::size_t kGuesses = 64;
+  std::uint32_t last_leaf_ = 0;
+  std::uint32_t guesses_[kGuesses] = {};
 };
 
 }  // namespace zentory::files

@@ -76,6 +76,7 @@ class KeyedFile::Impl {
   Fault find_back_in_tree(TreeCursor* c);
   Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
+  // (read_entry_record leaves the entry it read in entry_read_.)
   Fault move(bool forward, bool read, bool* moved);
   void place_on(const TreeCursor& c);
 
@@ -123,7 +124,10 @@ class KeyedFile::Impl {
   std::unique_ptr<MemoFile> memo_file_;
   std::unique_ptr<RedoLog> log_;
   PendingWrites pending_;  // committed, not yet written to the data and memo files
-  // Scratch of the changes, kept to spare allocations.
+  // Scratch of the reads and changes, kept to spare allocations.
+  std::vector<std::uint8_t> memo_read_;
+  std::vector<std::uint8_t> entry_read_;
+  bool read_entry_valid_ = false;
   ChangeSet change_;
   KeyEntries entries_before_;
   KeyEntries entries_after_;

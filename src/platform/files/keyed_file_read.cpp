@@ -102,8 +102,11 @@ void KeyedFile::Impl::place_on(const TreeCursor& c) {
   BTree& tree = keys_[position_.key]->tree();
   const std::uint32_t length = tree.shape().entry_length;
   position_.forward.entry.resize(length);
-  // The entry was just read through this cursor, so the copy cannot fail.
-  if (tree.entry_at(c, position_.forward.entry.data()).failed()) return;
+  if (read_entry_valid_ && entry_read_.size() == length) {
+    std::copy(entry_read_.begin(), entry_read_.end(), position_.forward.entry.begin());
+  } else if (tree.entry_at(c, position_.forward.entry.data()).failed()) {
+    return;  // the entry was just reached through this cursor: it does not fail
+  }
   position_.forward.kind = Bound::kExclusive;
   position_.back.kind = Bound::kExclusive;
   position_.back.entry = position_.forward.entry;
@@ -121,9 +124,9 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   image_of_ = 0;
   if (memo_file_) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
-    std::vector<std::uint8_t> memo(memo_.size());
-    if (Fault f = memo_file_->read(memo_ref, memo, &image_chain_); f.failed()) return f;
-    std::memcpy(memo_.data(), memo.data(), memo.size());
+    memo_read_.resize(memo_.size());
+    if (Fault f = memo_file_->read(memo_ref, memo_read_, &image_chain_); f.failed()) return f;
+    std::memcpy(memo_.data(), memo_read_.data(), memo_read_.size());
   }
   std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
   image_ = slot_;
@@ -134,7 +137,8 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
 
 Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* record_number) {
   KeyFile& key = *keys_[position_.key];
-  std::vector<std::uint8_t> entry(key.entry_length());
+  std::vector<std::uint8_t>& entry = entry_read_;
+  entry.resize(key.entry_length());
   if (Fault f = key.tree().entry_at(c, entry.data()); f.failed()) return f;
   *record_number = load_u32_be(entry.data() + key.declaration().part.length);
   bool exists = false;
@@ -151,12 +155,15 @@ Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
   TreeCursor c;
   if (Fault f = forward ? find_forward(&c) : find_back(&c); f.failed()) return f;
   if (!c.valid()) return {};
+  read_entry_valid_ = false;
   if (read) {
     std::uint32_t record_number = 0;
     if (Fault f = read_entry_record(c, &record_number); f.failed()) return f;
     current_ = static_cast<std::int32_t>(record_number);
+    read_entry_valid_ = true;  // entry_read_ holds the entry at c
   }
   place_on(c);
+  read_entry_valid_ = false;
   *moved = true;
   return {};
 }

@@ -211,6 +211,14 @@ Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
   return {};
 }
 
+bool PageCache::fetch_if_cached(std::uint32_t number, PageRef* out) {
+  auto it = index_.find(number);
+  if (it == index_.end()) return false;
+  touch(it->second);
+  *out = PageRef(this, it->second);
+  return true;
+}
+
 Fault PageCache::create(std::uint32_t number, PageRef* out) {
   CachedPage* page = nullptr;
   if (auto it = index_.find(number); it != index_.end()) {

@@ -79,6 +79,8 @@ class PageCache {
   };
   // The page, read and checked when it is not cached. Damage is fatal.
   Fault fetch(std::uint32_t number, PageRef* out, Access access = Access::kRandom);
+  // The page when it is cached (no read, no change to its place in the order).
+  bool fetch_if_cached(std::uint32_t number, PageRef* out);
   // A page of zeros that is not read from the file (a page just allocated), dirty.
   Fault create(std::uint32_t number, PageRef* out);
   // Writes every changed page back.

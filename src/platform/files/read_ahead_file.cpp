@@ -6,9 +6,12 @@
 namespace zentory::files {
 namespace {
 
-constexpr std::size_t kWindow = 64 * 1024;
+constexpr std::size_t kWindow = 32 * 1024;
 constexpr std::size_t kLargestServed = 4096;  // bigger reads go straight to the file
-constexpr std::uint64_t kForwardGap = 8192;   // a read this far past the last still counts
+// A read this far past the last still counts as going forward (memos of records in a
+// row lie a block or two apart); further, reading a window ahead would cost more than
+// it saves.
+constexpr std::uint64_t kForwardGap = 1024;
 
 }  // namespace
 
