@@ -443,9 +443,8 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   site_file(kAcme);
   FailingWrites failing;
   files::FileOptions options;
-  options.file_system = &failing;
-  options.durable = false;
-  records::reset_files(options);
+  options.file_system = &failing;  // durable, as the program runs: a put that cannot be
+  records::reset_files(options);    // logged fails with its code, nothing half written
   // The site file opens and reads normally; only writing it fails.
   records::SITEINFO_FILE().open();
   ASSERT_EQ(records::error_code(), 0) << records::error_text();
