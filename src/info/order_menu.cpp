@@ -24,15 +24,16 @@ namespace zentory::info {
 namespace {
 
 using namespace screens;
-namespace g = glyphs;
 
 constexpr Attr kBase = kWhiteOnBrown;
 constexpr Attr kPanel = kBlackOnLightGrey;
 constexpr Attr kShadow = kBlackOnBlack;
 
 // The window, rows 8-22 and columns 19-64, holds the box (rows 8-21, columns 20-61), a
-// margin column on either side and the two-column shadow.
+// margin column on either side and the two-column shadow that box and margins cast.
 constexpr int kTop = 8, kLeft = 19, kRows = 15, kCols = 46;
+constexpr int kShadowDepth = 2;
+constexpr int kCastRows = kRows - 1, kCastCols = kCols - kShadowDepth;
 constexpr int kBoxTop = 8, kBoxLeft = 20, kBoxRows = 14, kBoxCols = 42;
 constexpr int kItemBar = 38, kExitBar = 6;
 
@@ -54,15 +55,12 @@ ScreenDefinition order_menu_definition(Selection& selection) {
   auto& e = s.elements;
 
   append(e, box(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, Line::kDouble, kBase));
-  e.push_back(hline(11, kBoxLeft, kBoxCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
-                    g::kDoubleTeeLeft, kBase));
+  e.push_back(double_divider(11, kBoxLeft, kBoxCols, kBase));
   e.push_back(text(9, 37, "At Last!", kBase));
   e.push_back(text(10, 28, "The Last of the Propaganda", kBase));
   e.push_back(area(12, 22, 9, 38, kPanel));
-  e.push_back(area(9, 63, 13, 2, kShadow));
-  e.push_back(area(22, 21, 1, 44, kShadow));
-  e.push_back(transparent_area(8, 63, 1, 2));
-  e.push_back(transparent_area(22, 19, 1, 2));
+  append(e, drop_shadow(kTop, kLeft, kCastRows, kCastCols, kShadow, kShadowDepth));
+  append(e, shadow_corners(kTop, kLeft, kCastRows, kCastCols, kShadowDepth));
 
   e.push_back(marker(21, 63));  // kFirstMarker
   e.push_back(marker(21, 63));  // kSecondMarker

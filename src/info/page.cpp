@@ -82,7 +82,7 @@ void add_frame(std::vector<Element>& e) {
       4, 1, frame_row(g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeUp, g::kDoubleTeeLeft),
       kBase));
   append(e, sides(5, 22, 1, 80, Line::kDouble, kBase));
-  e.push_back(hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBase));
+  e.push_back(double_divider(23, 1, 80, kBase));
   append(e, sides(24, 24, 1, 80, Line::kDouble, kBase));
   e.push_back(
       hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kBase));
@@ -91,8 +91,7 @@ void add_frame(std::vector<Element>& e) {
 void add_box(std::vector<Element>& e, const BodyBox& b) {
   e.push_back(area(b.top, b.left, b.rows, b.cols, b.colour));
   append(e, box(b.top, b.left, b.rows, b.cols, Line::kDouble, b.colour));
-  e.push_back(area(b.top + 1, b.left + b.cols, b.rows, 1, kShadow));
-  e.push_back(area(b.top + b.rows, b.left + 1, 1, b.cols, kShadow));
+  append(e, drop_shadow(b.top, b.left, b.rows, b.cols, kShadow));
 }
 
 // The column that centres `body_text` in the body as the shared centring does: (W - L + 1)

@@ -34,18 +34,8 @@ ScreenDefinition main_menu_definition(MenuSelection& selection) {
   s.help = "MAIN";
   auto& e = s.elements;
 
-  // The box: top, title divider, legend divider, bottom, and the sides between.
-  e.push_back(
-      hline(1, kLeft, kWidth, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight, kBox));
-  append(e, sides(2, 3, kLeft, kRight, Line::kDouble, kBox));
-  e.push_back(
-      hline(4, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
-  append(e, sides(5, 22, kLeft, kRight, Line::kDouble, kBox));
-  e.push_back(
-      hline(23, kLeft, kWidth, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBox));
-  append(e, sides(24, 24, kLeft, kRight, Line::kDouble, kBox));
-  e.push_back(hline(25, kLeft, kWidth, g::kDoubleBottomLeft, g::kDoubleHorizontal,
-                    g::kDoubleBottomRight, kBox));
+  // The box with the title divider and the legend divider.
+  append(e, divided_box(1, kLeft, 25, kWidth, {4, 23}, kBox));
 
   e.push_back(text(2, 18, "ZenTory Software Tracking and Compliance System", kBase));
   e.push_back(text(3, 26, "Version 1.0   (C) The ZenTory Authors", kBase));
@@ -57,13 +47,11 @@ ScreenDefinition main_menu_definition(MenuSelection& selection) {
 
   // The panel behind items 1-6 with its shadow.
   e.push_back(area(8, 23, 9, 37, kPanel));
-  e.push_back(area(9, 60, 9, 1, kShadow));
-  e.push_back(area(17, 24, 1, 37, kShadow));
+  append(e, drop_shadow(8, 23, 9, 37, kShadow));
 
   // The F-9 key cap with its shadow.
   e.push_back(area(17, 11, 4, 9, kBlackOnBrown));
-  e.push_back(area(18, 20, 4, 1, kShadow));
-  e.push_back(area(21, 12, 1, 9, kShadow));
+  append(e, drop_shadow(17, 11, 4, 9, kShadow));
   e.push_back(text(18, 14, "F-9", kYellowOnBlack));
   e.push_back(text(19, 13, "Setup", kYellowOnBlack));
 

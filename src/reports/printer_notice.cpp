@@ -14,12 +14,10 @@ namespace zentory::reports {
 namespace {
 
 using namespace screens;
-namespace g = glyphs;
 
 // The frame is rows 10-14, columns 3-78; its shadow is one column right, one row below.
 constexpr int kTop = 10, kLeft = 3, kFrameRows = 5, kFrameCols = 76;
 constexpr int kRight = kLeft + kFrameCols - 1;  // 78
-constexpr int kBottom = kTop + kFrameRows - 1;  // 14
 constexpr int kNoticeWidth = kFrameCols - 4;    // a blank and the frame on each side
 
 constexpr Attr kBase = kLightGreyOnRed;
@@ -42,13 +40,8 @@ ScreenDefinition notice_window() {
   s.popup = true;
   auto& e = s.elements;
 
-  append(e, box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kBase));
-  e.push_back(hline(12, kLeft, kFrameCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
-                    g::kDoubleTeeLeft, kBase));
-  e.push_back(area(kTop + 1, kRight + 1, kFrameRows, 1, kShadow));
-  e.push_back(area(kBottom + 1, kLeft + 1, 1, kFrameCols, kShadow));
-  e.push_back(transparent_area(kTop, kRight + 1, 1, 1));
-  e.push_back(transparent_area(kBottom + 1, kLeft, 1, 1));
+  append(e, shadowed_box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kBase, kShadow));
+  e.push_back(double_divider(12, kLeft, kFrameCols, kBase));
 
   e.push_back(text(11, 27, "* * * PRINTER PROBLEM * * *", kTitle));
   e.push_back(screen_string(kNoticeId, 13, kLeft + 2, kNoticeWidth, kNotice));

@@ -9,7 +9,6 @@ namespace zentory::reports {
 namespace {
 
 using namespace screens;
-namespace g = glyphs;
 
 constexpr Attr kBase = kBlackOnBrown;
 constexpr Attr kSurround = kLightGreyOnBlue;
@@ -44,22 +43,18 @@ ScreenDefinition reports_menu_definition(ReportsSelection& selection) {
   e.push_back(area(5, 63, 18, 18, kSurround));
 
   // The box with its divider under the title, and its shadow.
-  append(e, box(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, Line::kDouble, kBox));
-  e.push_back(hline(8, kBoxLeft, kBoxCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
-                    g::kDoubleTeeLeft, kBox));
-  e.push_back(area(kBoxTop + 1, kBoxLeft + kBoxCols, kBoxRows, 1, kShadow));
-  e.push_back(area(kBoxTop + kBoxRows, kBoxLeft + 1, 1, kBoxCols, kShadow));
+  append(e, divided_box(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, {8}, kBox));
+  append(e, drop_shadow(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, kShadow));
   e.push_back(text(6, 38, "ZenTory", kTitle));
   e.push_back(text(7, 34, "Menu of Reports", kBase));
 
   // The panel behind items 1-4 with its shadow.
   e.push_back(area(10, 23, 6, 36, kPanel));
-  e.push_back(area(11, 59, 6, 1, kShadow));
-  e.push_back(area(16, 24, 1, 36, kShadow));
+  append(e, drop_shadow(10, 23, 6, 36, kShadow));
 
   // Today's date in its box, with the box's shadow below it.
   e.push_back(area(23, 3, 1, 10, kDateBox));
-  e.push_back(area(24, 4, 1, 10, kShadow));
+  append(e, drop_shadow(23, 3, 1, 10, kShadow));
   e.push_back(display(kReportsDateId, 23, 4, data::pictures::short_date(), kDateBox));
 
   e.push_back(marker(23, 12));  // kReportsFirstMarker

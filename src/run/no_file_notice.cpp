@@ -17,8 +17,6 @@ using namespace screens;
 namespace g = screens::glyphs;
 
 constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
-constexpr int kRight = kLeft + kFrameCols - 1;  // 64
-constexpr int kBottom = kTop + kFrameRows - 1;  // 19
 
 // Fields in order.
 constexpr int kBackOutMarker = 1, kPressAKey = 2, kDoneMarker = 3;
@@ -35,17 +33,10 @@ ScreenDefinition notice_window() {
   s.popup = true;
 
   auto& e = s.elements;
-  e.push_back(transparent_area(kTop, kRight + 1, 1, 1));
-  e.push_back(area(kTop + 1, kRight + 1, kFrameRows - 1, 1, kBlackOnBlack));
-  e.push_back(transparent_area(kBottom + 1, kLeft, 1, 1));
-  e.push_back(area(kBottom + 1, kLeft + 1, 1, kFrameCols, kBlackOnBlack));
-  append(e, box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kLightGreyOnRed));
-  const auto double_divider = [&](int row) {
-    return hline(row, kLeft, kFrameCols, g::kDoubleTeeRight, g::kDoubleHorizontal,
-                 g::kDoubleTeeLeft, kLightGreyOnRed);
-  };
+  append(e, shadowed_box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kLightGreyOnRed,
+                         kBlackOnBlack));
   e.push_back(text(7, 21, "* * * NO SETUP INFORMATION FOUND * * *", kYellowOnRed));
-  e.push_back(double_divider(8));
+  e.push_back(double_divider(8, kLeft, kFrameCols, kLightGreyOnRed));
   e.push_back(text(9, 17, "THIS IS NORMAL WHEN ZENTORY IS FIRST INSTALLED", kWhiteOnRed));
   e.push_back(hline(10, kLeft, kFrameCols, g::kDoubleSingleTeeRight, g::kSingleHorizontal,
                     g::kDoubleVertical, kLightGreyOnRed));
@@ -54,7 +45,7 @@ ScreenDefinition notice_window() {
   e.push_back(text(14, 17, "This file was not found, so a default file", kLightGreyOnRed));
   e.push_back(text(15, 17, "is being created.  Run the SETUP procedure", kLightGreyOnRed));
   e.push_back(text(16, 17, "from the MAIN MENU to customize for your site.", kLightGreyOnRed));
-  e.push_back(double_divider(17));
+  e.push_back(double_divider(17, kLeft, kFrameCols, kLightGreyOnRed));
 
   e.push_back(marker(16, 63));
   e.push_back(pause(18, 28, " Press a Key to Continue ", kRedOnLightGrey));

@@ -62,8 +62,7 @@ ScreenDefinition build() {
   // Colour areas first: the panel, the clock's red box with its shadow, row 24.
   e.push_back(area(6, 3, 17, 76, kLightGreyOnBlue));
   e.push_back(area(11, 26, 5, 30, kWhiteOnRed));
-  e.push_back(area(12, 56, 4, 1, kBlackOnBlack));
-  e.push_back(area(16, 27, 1, 30, kBlackOnBlack));
+  append(e, drop_shadow(11, 26, 5, 30, kBlackOnBlack));
   e.push_back(area(24, 3, 1, 15, kLightCyanOnBlue));
   e.push_back(area(24, 18, 1, 47, kYellowOnRed));
   e.push_back(area(24, 65, 1, 14, kLightCyanOnBlue));
@@ -76,10 +75,9 @@ ScreenDefinition build() {
   for (int row = 2; row <= 4; ++row) {
     e.push_back(text(row, 20, std::string(1, g::kDoubleVertical), kFrame));
   }
-  e.push_back(hline(5, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(double_divider(5, 1, 80, kFrame));
   e.push_back(text(5, 20, std::string(1, g::kDoubleTeeUp), kFrame));
-  e.push_back(
-      hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(double_divider(23, 1, 80, kFrame));
 
   e.push_back(text(7, 12, "ZenTory", kYellowOnBlue));
   e.push_back(text(7, 20, "Software Inventory Management System Version 1.00"));

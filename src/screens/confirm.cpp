@@ -53,19 +53,12 @@ ScreenDefinition confirm_definition() {
   s.popup = true;  // the shadow's two corner cells show the display beneath
   auto& e = s.elements;
 
-  const auto divider = [](int row) {
-    return hline(row, kLeft, kFrameWidth, g::kDoubleTeeRight, g::kDoubleHorizontal,
-                 g::kDoubleTeeLeft, kBase);
-  };
-  // The frame with its two dividers, which take the place of the sides on rows 9 and 15.
-  append(e, box(kTop, kLeft, kFrameBottom - kTop + 1, kFrameWidth, Line::kDouble, kBase));
-  e.push_back(divider(9));
-  e.push_back(divider(15));
-
-  e.push_back(area(8, 68, 10, 1, kShadow));
-  e.push_back(area(18, 14, 1, 55, kShadow));
-  e.push_back(transparent_area(7, 68, 1, 1));
-  e.push_back(transparent_area(18, 13, 1, 1));
+  // The frame with its shadow, and its two dividers, which take the place of the sides
+  // on rows 9 and 15.
+  append(e, shadowed_box(kTop, kLeft, kFrameBottom - kTop + 1, kFrameWidth, Line::kDouble, kBase,
+                         kShadow));
+  e.push_back(double_divider(9, kLeft, kFrameWidth, kBase));
+  e.push_back(double_divider(15, kLeft, kFrameWidth, kBase));
 
   e.push_back(text(8, 24, "* * * *", kStars));
   e.push_back(area(8, 32, 1, 18, kAttention));

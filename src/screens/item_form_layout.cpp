@@ -74,8 +74,7 @@ ScreenDefinition item_form_definition(std::int16_t* users) {
     e.push_back(hline(row, 1, 80, g::kDoubleSingleTeeRight, g::kSingleHorizontal,
                       g::kDoubleSingleTeeLeft, kFrame));
   }
-  e.push_back(
-      hline(23, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kFrame));
+  e.push_back(double_divider(23, 1, 80, kFrame));
   e.push_back(
       hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kFrame));
 

@@ -35,15 +35,8 @@ ScreenDefinition locate_screen_definition(const LocateVariant& v, int* slot) {
   s.groups.push_back(RepeatGroup{kSlotGroup, kPageSize, 1, kSlotHeight, 0, slot});
 
   auto& e = s.elements;
-  // Frame: top, sides, the dividers under the title and over the legend, bottom.
-  e.push_back(hline(1, 1, 80, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight, kBase));
-  append(e, sides(2, 3, 1, 80, Line::kDouble, kBase));
-  e.push_back(hline(4, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBase));
-  append(e, sides(5, 21, 1, 80, Line::kDouble, kBase));
-  e.push_back(hline(22, 1, 80, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft, kBase));
-  append(e, sides(23, 24, 1, 80, Line::kDouble, kBase));
-  e.push_back(
-      hline(25, 1, 80, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight, kBase));
+  // Frame: the dividers under the title and over the legend.
+  append(e, divided_box(1, 1, 25, 80, {4, 22}, kBase));
 
   e.push_back(text(2, 18, "ZenTory Software Tracking and Compliance System", kBase));
   e.push_back(area(3, v.area_first_col, 1, v.area_last_col - v.area_first_col + 1, kYellowOnBlue));

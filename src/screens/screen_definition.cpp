@@ -172,6 +172,51 @@ std::vector<Element> box(int top, int left, int height, int width, Line line, in
   return out;
 }
 
+Element double_divider(int row, int left, int width, int colour) {
+  return hline(row, left, width, glyphs::kDoubleTeeRight, glyphs::kDoubleHorizontal,
+               glyphs::kDoubleTeeLeft, colour);
+}
+
+std::vector<Element> divided_box(int top, int left, int height, int width,
+                                 const std::vector<int>& divider_rows, int colour) {
+  using namespace glyphs;
+  const int bottom = top + height - 1;
+  const int right = left + width - 1;
+  std::vector<Element> out;
+  out.push_back(
+      hline(top, left, width, kDoubleTopLeft, kDoubleHorizontal, kDoubleTopRight, colour));
+  int sides_from = top + 1;
+  for (const int row : divider_rows) {
+    append(out, sides(sides_from, row - 1, left, right, Line::kDouble, colour));
+    out.push_back(double_divider(row, left, width, colour));
+    sides_from = row + 1;
+  }
+  append(out, sides(sides_from, bottom - 1, left, right, Line::kDouble, colour));
+  out.push_back(
+      hline(bottom, left, width, kDoubleBottomLeft, kDoubleHorizontal, kDoubleBottomRight, colour));
+  return out;
+}
+
+std::vector<Element> drop_shadow(int top, int left, int height, int width, Attr colour, int depth) {
+  std::vector<Element> out;
+  if (height > 1) out.push_back(area(top + 1, left + width, height - 1, depth, colour));
+  out.push_back(area(top + height, left + depth, 1, width, colour));
+  return out;
+}
+
+std::vector<Element> shadow_corners(int top, int left, int height, int width, int depth) {
+  return {transparent_area(top, left + width, 1, depth),
+          transparent_area(top + height, left, 1, depth)};
+}
+
+std::vector<Element> shadowed_box(int top, int left, int height, int width, Line line, Attr colour,
+                                  Attr shadow) {
+  std::vector<Element> out = box(top, left, height, width, line, colour);
+  append(out, drop_shadow(top, left, height, width, shadow));
+  append(out, shadow_corners(top, left, height, width));
+  return out;
+}
+
 void append(std::vector<Element>& elements, std::vector<Element> more) {
   elements.insert(elements.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));

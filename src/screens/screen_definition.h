@@ -147,6 +147,24 @@ std::vector<Element> sides(int top, int bottom, int left_col, int right_col, Lin
 // A whole box: top edge, sides, bottom edge.
 std::vector<Element> box(int top, int left, int height, int width, Line line,
                          int colour = kFromBeneath);
+// A double divider across a double frame, from `left` for `width` columns, with the
+// tees that join it to the frame's sides.
+Element double_divider(int row, int left, int width, int colour = kFromBeneath);
+// A double box with a double divider across it on each of `divider_rows` (top to
+// bottom, inside the box); the sides stand between them.
+std::vector<Element> divided_box(int top, int left, int height, int width,
+                                 const std::vector<int>& divider_rows, int colour = kFromBeneath);
+// The drop shadow of the rectangle: `depth` columns down its right side from its second
+// row, and one row under it from column left + depth, so that it reads as cast down
+// and to the right.
+std::vector<Element> drop_shadow(int top, int left, int height, int width, Attr colour,
+                                 int depth = 1);
+// The two cells beside a drop shadow's ends, at the rectangle's top right and bottom
+// left: a pop-up shows the display beneath there, so the shadow stands free.
+std::vector<Element> shadow_corners(int top, int left, int height, int width, int depth = 1);
+// A pop-up's frame: the box, its one-column drop shadow and the corners beside it.
+std::vector<Element> shadowed_box(int top, int left, int height, int width, Line line, Attr colour,
+                                  Attr shadow);
 // Appends `more` to `elements` (for building tables from pieces).
 void append(std::vector<Element>& elements, std::vector<Element> more);
 

@@ -7,7 +7,6 @@ namespace zentory::setup {
 namespace {
 
 using namespace screens;
-namespace g = glyphs;
 
 constexpr Attr kBase = kLightCyanOnBlue;
 constexpr Attr kPromptColour = kBlueOnLightGrey;
@@ -16,11 +15,6 @@ constexpr Attr kShadow = kBlackOnBlack;
 // The window with its shadow; the box is one column narrower and one row shorter.
 constexpr int kRows = 10, kCols = 67;
 constexpr int kBoxRows = kRows - 1, kBoxCols = kCols - 1;
-
-Element separator(int row) {
-  return hline(row, 1, kBoxCols, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft,
-               kBase);
-}
 
 }  // namespace
 
@@ -32,13 +26,9 @@ ScreenDefinition setup_intro_definition() {
   s.popup = true;
   auto& e = s.elements;
 
-  append(e, box(1, 1, kBoxRows, kBoxCols, Line::kDouble, kBase));
-  e.push_back(separator(3));
-  e.push_back(separator(7));
-  e.push_back(area(2, kCols, kRows - 1, 1, kShadow));
-  e.push_back(area(kRows, 2, 1, kCols - 1, kShadow));
-  e.push_back(transparent_area(1, kCols, 1, 1));
-  e.push_back(transparent_area(kRows, 1, 1, 1));
+  append(e, shadowed_box(1, 1, kBoxRows, kBoxCols, Line::kDouble, kBase, kShadow));
+  e.push_back(double_divider(3, 1, kBoxCols, kBase));
+  e.push_back(double_divider(7, 1, kBoxCols, kBase));
 
   e.push_back(text(2, 20, "Introduction to ZenTory Setup", kBase));
   e.push_back(text(4, 3, "Setup is where you tell ZenTory the name and address that you", kBase));

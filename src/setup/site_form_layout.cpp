@@ -23,13 +23,8 @@ constexpr Attr kShadow = kBlackOnBlack;
 
 // The window: rows 2-24, columns 5-76.
 constexpr int kTop = 2, kLeft = 5, kRows = 23, kCols = 72;
-constexpr int kBottom = kTop + kRows - 1, kRight = kLeft + kCols - 1;
 // The inner box: rows 8-18, columns 16-65.
 constexpr int kBoxTop = 8, kBoxLeft = 16, kBoxRows = 11, kBoxCols = 50;
-
-Element divider(int row, int left, int width) {
-  return hline(row, left, width, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft);
-}
 
 // One picture per width, kept for as long as the program runs: elements point to them.
 const data::Picture& text_picture(int length) {
@@ -54,15 +49,7 @@ ScreenDefinition site_form_definition() {
   // The panel first, then the blue strip for the advice; the frame takes their colours.
   e.push_back(area(kTop, kLeft, kRows, kCols, kPanel));
   e.push_back(area(22, kLeft + 1, 2, kCols - 2, kBase));
-  e.push_back(hline(kTop, kLeft, kCols, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight,
-                    kPanel));
-  append(e, sides(3, 3, kLeft, kRight, Line::kDouble, kPanel));
-  e.push_back(divider(4, kLeft, kCols));
-  append(e, sides(5, 20, kLeft, kRight, Line::kDouble, kPanel));
-  e.push_back(divider(21, kLeft, kCols));
-  append(e, sides(22, 23, kLeft, kRight, Line::kDouble, kPanel));
-  e.push_back(hline(kBottom, kLeft, kCols, g::kDoubleBottomLeft, g::kDoubleHorizontal,
-                    g::kDoubleBottomRight, kPanel));
+  append(e, divided_box(kTop, kLeft, kRows, kCols, {4, 21}, kPanel));
 
   e.push_back(text(3, 11, "ZenTory", kTitle));
   e.push_back(text(3, 19, "Software Management and License Compliance Data Base", kPanel));
@@ -78,7 +65,7 @@ ScreenDefinition site_form_definition() {
   // The inner box with its shadow below and to the right.
   e.push_back(area(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, kBase));
   append(e, box(kBoxTop, kBoxLeft, kBoxRows, kBoxCols, Line::kDouble, kBase));
-  e.push_back(divider(10, kBoxLeft, kBoxCols));
+  e.push_back(double_divider(10, kBoxLeft, kBoxCols));
   e.push_back(text(9, 25, "ZenTory Initialization and Setup", kYellowOnBlue));
   e.push_back(area(19, 16, 1, 51, kShadow));
   e.push_back(area(9, 67, 11, 1, kShadow));
