@@ -25,13 +25,20 @@ struct Variant {
   bool long_keys;
   int steps;
   int grow_to;  // the record count the mix tends towards, before it shrinks again
+  std::uint32_t cache_pages;        // small: pages leave the cache and come back
+  std::uint64_t checkpoint_bytes;   // small: checkpoints inside the run
 };
 
 class RandomizedModel : public SimFileTest, public ::testing::WithParamInterface<Variant> {
  protected:
   void SetUp() override {
     long_keys_ = GetParam().long_keys;
-    file_ = make_file(&fs_, long_keys_ ? long_key_declaration(kData) : item_declaration(kData));
+    FileOptions options;
+    options.file_system = &fs_;
+    options.cache_pages = GetParam().cache_pages;
+    options.checkpoint_bytes = GetParam().checkpoint_bytes;
+    file_ = std::make_unique<KeyedFile>(
+        long_keys_ ? long_key_declaration(kData) : item_declaration(kData), options);
     ASSERT_TRUE(file_->create().ok());
   }
 
@@ -264,8 +271,9 @@ TEST_P(RandomizedModel, EveryStepAgreesWithTheMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, RandomizedModel,
-                         ::testing::Values(Variant{"items", false, 1500, 400},
-                                           Variant{"long_keys", true, 1500, 250}),
+                         ::testing::Values(Variant{"items", false, 1500, 400, 4096, 4u << 20},
+                                           Variant{"long_keys", true, 1500, 250, 4096, 4u << 20},
+                                           Variant{"small_cache", true, 1500, 250, 8, 8192}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
