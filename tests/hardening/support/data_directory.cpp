@@ -1,5 +1,6 @@
 #include "data_directory.h"
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ bool DataDirectory::mount_tmpfs(std::size_t bytes, std::string* why) {
     *why = "not running as root, so no tmpfs can be mounted";
     return false;
   }
+  // In a mount namespace of this process's own, where it can have one, so that a test
+  // that dies leaves no mount behind; else in the shared one, unmounted at the end.
+  if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
   if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
     *why = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
