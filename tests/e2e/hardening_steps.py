@@ -2,10 +2,12 @@
 way from start-up to the main menu and into the screens, the way out through the
 closing pages, and what the files hold afterwards (zentory --check and --export)."""
 
+import atexit
 import csv
 import io
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -30,8 +32,10 @@ def tool(work, *args, check=True):
 
 
 def data_directory(items, prefix="zt-hardening-"):
-    """A new directory holding an inventory of `items` items (made by --import)."""
+    """A new directory holding an inventory of `items` items (made by --import); it is
+    removed when the test program ends."""
     work = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, work, True)
     if items:
         path = os.path.join(work, "items.csv")
         with open(path, "w", newline="") as f:
