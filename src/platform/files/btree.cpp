@@ -297,10 +297,18 @@ Fault BTree::insert_into_guess(std::uint32_t page, std::span<const std::uint8_t>
 }
 
 std::size_t BTree::guess_slot(std::span<const std::uint8_t> entry) const {
-  // FNV-1a over the key value (the entry without its record number).
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::size_t i = 0; i + 4 < entry.size(); ++i) h = (h ^ entry[i]) * 1099511628211ull;
-  return static_cast<std::size_t>(h % kGuesses);
+  // A multiplicative hash of the key value (the entry without its record number), eight
+  // bytes at a time.
+  const std::size_t length = entry.size() - 4;
+  std::uint64_t h = length;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, entry.data() + i, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  }
+  for (; i < length; ++i) h = (h ^ entry[i]) * 0x100000001B3ull;
+  return static_cast<std::size_t>((h >> 32) % kGuesses);
 }
 
 void BTree::remember(std::span<const std::uint8_t> entry, std::uint32_t leaf) {

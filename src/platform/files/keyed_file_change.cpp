@@ -37,7 +37,8 @@ Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value,
   *taken = false;
   KeyFile& file = *keys_[key];
   const std::uint32_t length = file.declaration().part.length;
-  std::vector<std::uint8_t> probe(file.entry_length(), 0);
+  std::vector<std::uint8_t>& probe = probe_;
+  probe.assign(file.entry_length(), 0);
   std::memcpy(probe.data(), value, length);
   TreeCursor c;
   if (Fault f = file.tree().seek(probe, &c); f.failed()) return f;

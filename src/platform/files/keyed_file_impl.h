@@ -126,6 +126,7 @@ class KeyedFile::Impl {
   PendingWrites pending_;  // committed, not yet written to the data and memo files
   // Scratch of the reads and changes, kept to spare allocations.
   std::vector<std::uint8_t> memo_read_;
+  std::vector<std::uint8_t> probe_;
   std::vector<std::uint8_t> entry_read_;
   bool read_entry_valid_ = false;
   ChangeSet change_;

@@ -14,20 +14,26 @@ void PendingWrites::add(const ChangeSet& change) {
   for (const ChangeSet::Write& w : change.writes()) {
     writes_.add(w.target, w.offset, change.bytes_of(w));
     auto& ranges = ranges_[side(w.target)];
-    std::uint64_t start = w.offset;
-    std::uint64_t end = w.offset + w.length;
+    const std::uint64_t start = w.offset;
+    const std::uint64_t end = w.offset + w.length;
     auto it = ranges.upper_bound(start);
     if (it != ranges.begin() && std::prev(it)->second >= start) {
-      --it;
-      start = it->first;
-      end = std::max(end, it->second);
+      // Grows the range before it (the usual case: the same state part again, or the
+      // slot after the last), swallowing any it now reaches.
+      auto grown = std::prev(it);
+      grown->second = std::max(grown->second, end);
+      while (it != ranges.end() && it->first <= grown->second) {
+        grown->second = std::max(grown->second, it->second);
+        it = ranges.erase(it);
+      }
+      continue;
+    }
+    std::uint64_t last = end;
+    while (it != ranges.end() && it->first <= last) {
+      last = std::max(last, it->second);
       it = ranges.erase(it);
     }
-    while (it != ranges.end() && it->first <= end) {
-      end = std::max(end, it->second);
-      it = ranges.erase(it);
-    }
-    ranges.emplace(start, end);
+    ranges.emplace_hint(it, start, last);
   }
 }
 
