@@ -44,12 +44,7 @@ constexpr int kFirstMarker = 1, kSecondMarker = 2, kMenuField = 3;
 using Selection = data::FixedText<40>;
 
 ScreenDefinition order_menu_definition(Selection& selection) {
-  ScreenDefinition s;
-  s.rows = kRows;
-  s.cols = kCols;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(kTop, kLeft, kRows, kCols, kBase);
   s.help = "ORDERS_1";
   s.popup = true;
   auto& e = s.elements;

@@ -101,14 +101,9 @@ int centred_col(std::string_view body_text) {
 }
 
 ScreenDefinition page_definition(const Page& page) {
-  ScreenDefinition s;
   // A window of the whole display rather than a full screen: it keeps what it covers,
   // so the page before shows again when this one returns.
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kBase);
   auto& e = s.elements;
 
   add_frame(e);

@@ -25,12 +25,7 @@ constexpr int kExitBar = 17;
 }  // namespace
 
 ScreenDefinition main_menu_definition(MenuSelection& selection) {
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = kWidth;
-  s.top = 1;
-  s.left = kLeft;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(1, kLeft, 25, kWidth, kBase);
   s.help = "MAIN";
   auto& e = s.elements;
 

@@ -31,16 +31,8 @@ constexpr int kNoticeId = 1;
 constexpr int kPressAKey = 2;
 
 ScreenDefinition notice_window() {
-  ScreenDefinition s;
-  s.rows = kFrameRows + 1;
-  s.cols = kFrameCols + 1;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kBase;
-  s.popup = true;
+  ScreenDefinition s = shadowed_popup(kTop, kLeft, kFrameRows, kFrameCols, kBase, kShadow);
   auto& e = s.elements;
-
-  append(e, shadowed_box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kBase, kShadow));
   e.push_back(double_divider(12, kLeft, kFrameCols, kBase));
 
   e.push_back(text(11, 27, "* * * PRINTER PROBLEM * * *", kTitle));

@@ -27,12 +27,7 @@ constexpr int kExitBar = 17;
 }  // namespace
 
 ScreenDefinition reports_menu_definition(ReportsSelection& selection) {
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kBase);
   s.help = "REPORTS_";
   auto& e = s.elements;
 

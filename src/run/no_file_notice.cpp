@@ -22,19 +22,11 @@ constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
 constexpr int kBackOutMarker = 1, kPressAKey = 2, kDoneMarker = 3;
 
 ScreenDefinition notice_window() {
-  ScreenDefinition s;
   // The frame and its one-cell shadow; placed where the centring rule puts a window of
   // this size when no other screen is open.
-  s.rows = kFrameRows + 1;
-  s.cols = kFrameCols + 1;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kLightGreyOnRed;
-  s.popup = true;
-
+  ScreenDefinition s =
+      shadowed_popup(kTop, kLeft, kFrameRows, kFrameCols, kLightGreyOnRed, kBlackOnBlack);
   auto& e = s.elements;
-  append(e, shadowed_box(kTop, kLeft, kFrameRows, kFrameCols, Line::kDouble, kLightGreyOnRed,
-                         kBlackOnBlack));
   e.push_back(text(7, 21, "* * * NO SETUP INFORMATION FOUND * * *", kYellowOnRed));
   e.push_back(double_divider(8, kLeft, kFrameCols, kLightGreyOnRed));
   e.push_back(text(9, 17, "THIS IS NORMAL WHEN ZENTORY IS FIRST INSTALLED", kWhiteOnRed));

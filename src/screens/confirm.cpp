@@ -34,29 +34,18 @@ constexpr Attr kAttention = kYellowOnRed;
 constexpr Attr kEnterSymbol = kWhiteOnRed;
 constexpr Attr kPromptColour = kRedOnLightGrey;
 
-// The window with its shadow: rows 7-18, columns 13-68; the frame is rows 7-17,
-// columns 13-67.
-constexpr int kTop = 7, kLeft = 13, kRows = 12, kCols = 56;
-constexpr int kFrameBottom = 17, kFrameRight = 67;    // the shadow is beyond
-constexpr int kFrameWidth = kFrameRight - kLeft + 1;  // 55
+// The frame is rows 7-17, columns 13-67; with its shadow the window is rows 7-18,
+// columns 13-68.
+constexpr int kTop = 7, kLeft = 13, kFrameRows = 11, kFrameWidth = 55;
 
 // Fields in accept order.
 constexpr int kBackOutMarker = 1, kPromptField = 2, kConfirmMarker = 3;
 
 ScreenDefinition confirm_definition() {
-  ScreenDefinition s;
-  s.rows = kRows;
-  s.cols = kCols;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kBase;
-  s.popup = true;  // the shadow's two corner cells show the display beneath
-  auto& e = s.elements;
-
   // The frame with its shadow, and its two dividers, which take the place of the sides
   // on rows 9 and 15.
-  append(e, shadowed_box(kTop, kLeft, kFrameBottom - kTop + 1, kFrameWidth, Line::kDouble, kBase,
-                         kShadow));
+  ScreenDefinition s = shadowed_popup(kTop, kLeft, kFrameRows, kFrameWidth, kBase, kShadow);
+  auto& e = s.elements;
   e.push_back(double_divider(9, kLeft, kFrameWidth, kBase));
   e.push_back(double_divider(15, kLeft, kFrameWidth, kBase));
 

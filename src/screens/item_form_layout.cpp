@@ -37,12 +37,7 @@ const data::Picture& text_picture(int length) {
 
 ScreenDefinition item_form_definition(std::int16_t* users) {
   records::InventoryRecord& z = records::ZEN;
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kBase);
   s.help = "UPDATE_1";
   auto& e = s.elements;
 

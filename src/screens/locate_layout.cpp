@@ -25,12 +25,7 @@ const std::string kArrow = std::string(5, g::kSingleHorizontal) + g::kRightTrian
 }  // namespace
 
 ScreenDefinition locate_screen_definition(const LocateVariant& v, int* slot) {
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kBase);
   s.help = "LOCATE_1";
   s.groups.push_back(RepeatGroup{kSlotGroup, kPageSize, 1, kSlotHeight, 0, slot});
 

@@ -9,12 +9,7 @@ namespace {
 // A pop-up over the list that explains why nothing is added and waits for a key.
 ScreenDefinition used_up_notice() {
   constexpr int kTop = 10, kLeft = 16, kRows = 7, kCols = 50;
-  ScreenDefinition s;
-  s.rows = kRows;
-  s.cols = kCols;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kWhiteOnRed;
+  ScreenDefinition s = fixed_window(kTop, kLeft, kRows, kCols, kWhiteOnRed);
   s.popup = true;
   append(s.elements, box(kTop, kLeft, kRows, kCols, Line::kDouble, kWhiteOnRed));
   s.elements.push_back(text(kTop + 1, kLeft + 16, "Cannot Add an Item", kYellowOnRed));

@@ -30,6 +30,32 @@ constexpr LineGlyphs glyphs_of(Line line) {
 
 }  // namespace
 
+ScreenDefinition fixed_window(int top, int left, int rows, int cols, Attr base) {
+  ScreenDefinition s;
+  s.rows = rows;
+  s.cols = cols;
+  s.top = top;
+  s.left = left;
+  s.base = base;
+  return s;
+}
+
+ScreenDefinition shadowed_popup(int top, int left, int frame_rows, int frame_cols, Attr colour,
+                                Attr shadow) {
+  ScreenDefinition s = fixed_window(top, left, frame_rows + 1, frame_cols + 1, colour);
+  s.popup = true;
+  s.elements = shadowed_box(top, left, frame_rows, frame_cols, Line::kDouble, colour, shadow);
+  return s;
+}
+
+ScreenDefinition shadowed_popup(int frame_rows, int frame_cols, Attr colour, Attr shadow) {
+  // A placed window's positions count from its own top-left corner, (1, 1).
+  ScreenDefinition s = shadowed_popup(1, 1, frame_rows, frame_cols, colour, shadow);
+  s.top.reset();
+  s.left.reset();
+  return s;
+}
+
 Element area(int row, int col, int height, int width, Attr colour) {
   Element e = make(ElementKind::kColourArea, row, col);
   e.height = height;

@@ -112,6 +112,17 @@ struct ScreenDefinition {
   std::vector<RepeatGroup> groups;
 };
 
+// ---- Windows. ----
+// A window of rows x cols fixed at (top, left) in the base colour, with no elements yet.
+ScreenDefinition fixed_window(int top, int left, int rows, int cols, Attr base);
+// A pop-up that is a double box of frame_rows x frame_cols with its one-column drop
+// shadow, in a window one row and one column larger than the box: fixed with the box at
+// (top, left), or without a position placed next to the current field with the box at
+// its top-left corner. Its elements start with the shadowed frame.
+ScreenDefinition shadowed_popup(int top, int left, int frame_rows, int frame_cols, Attr colour,
+                                Attr shadow);
+ScreenDefinition shadowed_popup(int frame_rows, int frame_cols, Attr colour, Attr shadow);
+
 // ---- Builders: one line per row of a layout table. ----
 Element area(int row, int col, int height, int width, Attr colour);
 Element transparent_area(int row, int col, int height, int width);

@@ -12,21 +12,14 @@ constexpr Attr kBase = kLightCyanOnBlue;
 constexpr Attr kPromptColour = kBlueOnLightGrey;
 constexpr Attr kShadow = kBlackOnBlack;
 
-// The window with its shadow; the box is one column narrower and one row shorter.
-constexpr int kRows = 10, kCols = 67;
-constexpr int kBoxRows = kRows - 1, kBoxCols = kCols - 1;
+// The box; the window with its shadow is one row and one column larger.
+constexpr int kBoxRows = 9, kBoxCols = 66;
 
 }  // namespace
 
 ScreenDefinition setup_intro_definition() {
-  ScreenDefinition s;
-  s.rows = kRows;
-  s.cols = kCols;
-  s.base = kBase;
-  s.popup = true;
+  ScreenDefinition s = shadowed_popup(kBoxRows, kBoxCols, kBase, kShadow);
   auto& e = s.elements;
-
-  append(e, shadowed_box(1, 1, kBoxRows, kBoxCols, Line::kDouble, kBase, kShadow));
   e.push_back(double_divider(3, 1, kBoxCols, kBase));
   e.push_back(double_divider(7, 1, kBoxCols, kBase));
 

@@ -37,12 +37,7 @@ const data::Picture& text_picture(int length) {
 
 ScreenDefinition site_form_definition() {
   records::SiteRecord& site = records::SIT;
-  ScreenDefinition s;
-  s.rows = kRows;
-  s.cols = kCols;
-  s.top = kTop;
-  s.left = kLeft;
-  s.base = kBase;
+  ScreenDefinition s = fixed_window(kTop, kLeft, kRows, kCols, kBase);
   s.help = "SETUP_1";
   auto& e = s.elements;
 

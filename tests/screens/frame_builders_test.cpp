@@ -72,10 +72,8 @@ std::vector<std::string> colour_map(const CellScreen& d, int row, int col, int r
 }
 
 TEST_F(FrameBuilders, AShadowedBoxCastsItsShadowAndLetsTheCornersShowThrough) {
-  // A 4 x 6 box at (3, 5); the window holds it and its shadow.
-  const CellScreen d =
-      drawn({marked_display(), window(3, 5, 5, 7, kFrame, true,
-                                      shadowed_box(3, 5, 4, 6, Line::kDouble, kFrame, kShadow))});
+  // A 4 x 6 box at (3, 5).
+  const CellScreen d = drawn({marked_display(), shadowed_popup(3, 5, 4, 6, kFrame, kShadow)});
   EXPECT_EQ(colour_map(d, 2, 4, 7, 9), (std::vector<std::string>{
                                            ".........",
                                            ".ffffff..",
@@ -87,6 +85,34 @@ TEST_F(FrameBuilders, AShadowedBoxCastsItsShadowAndLetsTheCornersShowThrough) {
                                        }));
   EXPECT_TRUE(testing::shows(d, 3, 5, "\xC9\xCD\xCD\xCD\xCD\xBB"));
   EXPECT_TRUE(testing::shows(d, 6, 5, "\xC8\xCD\xCD\xCD\xCD\xBC"));
+}
+
+TEST_F(FrameBuilders, APlacedShadowedPopupHasItsFrameAtItsCorner) {
+  ScreenDefinition caller = marked_display();
+  caller.elements.push_back(marker(8, 30));
+  const CellScreen d = drawn({caller, shadowed_popup(4, 6, kFrame, kShadow)});
+  // The box's top-left corner is the window's.
+  int top = 0, left = 0;
+  for (int row = 1; row <= 25 && top == 0; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      if (d.at(row, col).ch == 0xC9) {
+        top = row;
+        left = col;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(top, 0) << "no frame drawn";
+  // Placed next to the caller's current field: just below it, from its column.
+  EXPECT_EQ(top, 9);
+  EXPECT_EQ(left, 30);
+  EXPECT_EQ(colour_map(d, top, left, 5, 7), (std::vector<std::string>{
+                                                "ffffff.",
+                                                "ffffffs",
+                                                "ffffffs",
+                                                "ffffffs",
+                                                ".ssssss",
+                                            }));
 }
 
 TEST_F(FrameBuilders, AWiderShadowIsCastAsFarToTheRight) {
