@@ -53,8 +53,9 @@ struct FileDeclaration {
 struct FileOptions {
   // Where the files live; nullptr = the operating system's files.
   FileSystem* file_system = nullptr;
-  // false: changes are logged and applied but never synced (bulk loading). A crash may
-  // then lose changes that returned success; the files still open (after a key rebuild).
+  // false: changes are logged and applied but not synced until the close (bulk
+  // loading). A crash may then lose changes that returned success; the files still open
+  // (after a key rebuild).
   bool durable = true;
   // Pages (4 KiB) of each key file held in memory (at least 8); scans pass through a
   // small ring of their own and do not fill it.
