@@ -35,8 +35,12 @@ int CountingFileSystem::open(const std::string& path, files::OpenMode mode,
 int CountingFileSystem::rename(const std::string& from, const std::string& to) {
   return files::os_file_system().rename(from, to);
 }
-int CountingFileSystem::remove(const std::string& path) { return files::os_file_system().remove(path); }
-int CountingFileSystem::exists(const std::string& path) { return files::os_file_system().exists(path); }
+int CountingFileSystem::remove(const std::string& path) {
+  return files::os_file_system().remove(path);
+}
+int CountingFileSystem::exists(const std::string& path) {
+  return files::os_file_system().exists(path);
+}
 int CountingFileSystem::sync_directory(const std::string& path) {
   ++syncs_;
   return files::os_file_system().sync_directory(path);

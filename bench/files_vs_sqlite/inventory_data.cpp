@@ -5,28 +5,83 @@
 namespace zentory::bench {
 namespace {
 
-constexpr std::array<const char*, 40> kProducts = {
-    "Lotus 1-2-3", "WordPerfect", "dBASE IV", "Norton Utilities", "Quattro Pro",
-    "PC Tools Deluxe", "Harvard Graphics", "ProComm Plus", "Microsoft Word", "Microsoft Excel",
-    "Paradox", "Ventura Publisher", "PageMaker", "AutoCAD", "Turbo Pascal", "Turbo C++",
-    "Microsoft Windows", "MS-DOS", "Novell NetWare", "Carbon Copy", "pcAnywhere", "Q&A",
-    "Framework III", "Symphony", "Borland C++", "Clipper", "FoxPro", "R:BASE", "Lotus Notes",
-    "cc:Mail", "Stacker", "QEMM-386", "XTree Gold", "Central Point Backup", "Fastback Plus",
-    "Word for Windows", "Ami Pro", "CorelDRAW", "Quicken", "Peachtree Accounting"};
-constexpr std::array<const char*, 24> kPublishers = {
-    "Lotus Development", "WordPerfect Corp.", "Ashton-Tate", "Symantec", "Borland International",
-    "Central Point Software", "Software Publishing", "Datastorm Technologies", "Microsoft",
-    "Aldus", "Autodesk", "Novell", "Microcom", "Nantucket", "Fox Software", "Microrim",
-    "Stac Electronics", "Quarterdeck", "XTree Company", "Fifth Generation Systems", "Corel",
-    "Intuit", "Peachtree Software", "Samna"};
+constexpr std::array<const char*, 40> kProducts = {"Lotus 1-2-3",
+                                                   "WordPerfect",
+                                                   "dBASE IV",
+                                                   "Norton Utilities",
+                                                   "Quattro Pro",
+                                                   "PC Tools Deluxe",
+                                                   "Harvard Graphics",
+                                                   "ProComm Plus",
+                                                   "Microsoft Word",
+                                                   "Microsoft Excel",
+                                                   "Paradox",
+                                                   "Ventura Publisher",
+                                                   "PageMaker",
+                                                   "AutoCAD",
+                                                   "Turbo Pascal",
+                                                   "Turbo C++",
+                                                   "Microsoft Windows",
+                                                   "MS-DOS",
+                                                   "Novell NetWare",
+                                                   "Carbon Copy",
+                                                   "pcAnywhere",
+                                                   "Q&A",
+                                                   "Framework III",
+                                                   "Symphony",
+                                                   "Borland C++",
+                                                   "Clipper",
+                                                   "FoxPro",
+                                                   "R:BASE",
+                                                   "Lotus Notes",
+                                                   "cc:Mail",
+                                                   "Stacker",
+                                                   "QEMM-386",
+                                                   "XTree Gold",
+                                                   "Central Point Backup",
+                                                   "Fastback Plus",
+                                                   "Word for Windows",
+                                                   "Ami Pro",
+                                                   "CorelDRAW",
+                                                   "Quicken",
+                                                   "Peachtree Accounting"};
+constexpr std::array<const char*, 24> kPublishers = {"Lotus Development",
+                                                     "WordPerfect Corp.",
+                                                     "Ashton-Tate",
+                                                     "Symantec",
+                                                     "Borland International",
+                                                     "Central Point Software",
+                                                     "Software Publishing",
+                                                     "Datastorm Technologies",
+                                                     "Microsoft",
+                                                     "Aldus",
+                                                     "Autodesk",
+                                                     "Novell",
+                                                     "Microcom",
+                                                     "Nantucket",
+                                                     "Fox Software",
+                                                     "Microrim",
+                                                     "Stac Electronics",
+                                                     "Quarterdeck",
+                                                     "XTree Company",
+                                                     "Fifth Generation Systems",
+                                                     "Corel",
+                                                     "Intuit",
+                                                     "Peachtree Software",
+                                                     "Samna"};
 constexpr std::array<const char*, 30> kLocations = {
-    "Accounting", "ACCOUNTING", "Room 101", "Room 102", "Room 204", "Shipping Dock", "Reception",
-    "Engineering Lab", "engineering lab", "Server Room", "Sales Floor", "Vault", "Shelf A-1",
-    "Shelf A-2", "Shelf B-1", "Cabinet 3", "Cabinet 4", "Marketing", "Payroll", "Warehouse",
-    "Front Office", "Back Office", "Training Room", "Library", "Basement Storage", "Annex",
-    "President's Office", "IT Closet", "Conference Room", "Mail Room"};
-constexpr std::array<const char*, 8> kVersions = {"1.0", "2.01", "3.1", "4.0", "5.1", "6.0a",
-                                                  "2.2", "10"};
+    "Accounting",       "ACCOUNTING",      "Room 101",
+    "Room 102",         "Room 204",        "Shipping Dock",
+    "Reception",        "Engineering Lab", "engineering lab",
+    "Server Room",      "Sales Floor",     "Vault",
+    "Shelf A-1",        "Shelf A-2",       "Shelf B-1",
+    "Cabinet 3",        "Cabinet 4",       "Marketing",
+    "Payroll",          "Warehouse",       "Front Office",
+    "Back Office",      "Training Room",   "Library",
+    "Basement Storage", "Annex",           "President's Office",
+    "IT Closet",        "Conference Room", "Mail Room"};
+constexpr std::array<const char*, 8> kVersions = {"1.0", "2.01", "3.1", "4.0",
+                                                  "5.1", "6.0a", "2.2", "10"};
 
 // A small, fast generator (splitmix64): item n's fields come from a stream seeded by n,
 // so the inventory is the same whatever is generated before it, and generating it costs
@@ -79,7 +134,9 @@ Item item_number(std::int64_t n) {
   return item;
 }
 
-std::string random_location(std::mt19937_64& rng) { return kLocations[rng() % kLocations.size()]; }
+std::string random_location(std::mt19937_64& rng) {
+  return kLocations[rng() % kLocations.size()];
+}
 
 std::string random_product_prefix(std::mt19937_64& rng) {
   const std::string product = kProducts[rng() % kProducts.size()];

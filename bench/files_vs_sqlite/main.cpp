@@ -25,7 +25,9 @@ std::int64_t now_ns() {
       .count();
 }
 
-double seconds_since(std::int64_t start_ns) { return static_cast<double>(now_ns() - start_ns) / 1e9; }
+double seconds_since(std::int64_t start_ns) {
+  return static_cast<double>(now_ns() - start_ns) / 1e9;
+}
 
 double peak_rss_mb() {
   rusage usage{};
@@ -55,7 +57,8 @@ Figures run_child(const char* self, const std::string& side, const std::string& 
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -74,7 +77,8 @@ Figures run_child(const char* self, const std::string& side, const std::string& 
 void row(const std::string& name, const Figures& ours, const Figures& theirs) {
   const double a = ours.at(name);
   const double b = theirs.at(name);
-  std::printf("ROW %s ours_s=%.4f sqlite_s=%.4f ratio=%.3f\n", name.c_str(), a, b, b > 0 ? a / b : 0.0);
+  std::printf("ROW %s ours_s=%.4f sqlite_s=%.4f ratio=%.3f\n", name.c_str(), a, b,
+              b > 0 ? a / b : 0.0);
 }
 
 }  // namespace
@@ -84,7 +88,8 @@ int main(int argc, char** argv) {
   using namespace zentory::bench;
   if (argc == 6 && std::string(argv[1]) == "--phase") {
     const Settings s{argv[4], std::atoll(argv[5])};
-    const Figures figures = std::string(argv[2]) == "ours" ? run_ours(argv[3], s) : run_theirs(argv[3], s);
+    const Figures figures =
+        std::string(argv[2]) == "ours" ? run_ours(argv[3], s) : run_theirs(argv[3], s);
     for (const auto& [name, value] : figures) std::printf("%s %.9g\n", name.c_str(), value);
     return 0;
   }

@@ -23,7 +23,9 @@ constexpr std::uint16_t kWideItemOffset = 136;  // inside DISPOSITION, which not
 constexpr std::uint16_t kWhereInsOffset = records::inventory_offsets::kWhereIns;
 constexpr std::size_t kProductKey = 2;
 
-bool wide(const Settings& s) { return s.records > 32767; }
+bool wide(const Settings& s) {
+  return s.records > 32767;
+}
 
 files::FileDeclaration declaration(const Settings& s) {
   files::FileDeclaration d = records::inventory_declaration();
@@ -59,7 +61,8 @@ void fill(files::KeyedFile& file, const Item& item, bool wide_items) {
   records::encode(r, file.record(), file.memo());
   if (wide_items) {
     const auto n = static_cast<std::uint32_t>(item.number);
-    for (int i = 0; i < 4; ++i) file.record()[kWideItemOffset + i] = static_cast<std::uint8_t>(n >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      file.record()[kWideItemOffset + i] = static_cast<std::uint8_t>(n >> (8 * i));
   }
 }
 

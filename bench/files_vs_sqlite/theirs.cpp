@@ -36,7 +36,8 @@ class Db {
   }
   sqlite3_stmt* prepare(const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) fail(sql.c_str());
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      fail(sql.c_str());
     return statement;
   }
   void fail(const char* what) {
@@ -86,8 +87,10 @@ void insert(Db& db, sqlite3_stmt* s, const Item& item) {
   bind_text(s, 13, item.whereins);
   bind_text(s, 14, item.wheresto);
   bind_text(s, 15, item.wheredocs);
-  if (item.memo.empty()) sqlite3_bind_null(s, 16);  // a blank memo stores nothing
-  else bind_text(s, 16, item.memo);
+  if (item.memo.empty())
+    sqlite3_bind_null(s, 16);  // a blank memo stores nothing
+  else
+    bind_text(s, 16, item.memo);
   step_done(db, s);
 }
 
@@ -130,8 +133,10 @@ std::int64_t read_rows(Db& db, sqlite3_stmt* s, std::uint64_t* touched) {
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     for (int c = 0; c < sqlite3_column_count(s); ++c) {
-      if (sqlite3_column_type(s, c) == SQLITE_TEXT) *touched += static_cast<std::uint64_t>(sqlite3_column_bytes(s, c));
-      else *touched += static_cast<std::uint64_t>(sqlite3_column_int64(s, c));
+      if (sqlite3_column_type(s, c) == SQLITE_TEXT)
+        *touched += static_cast<std::uint64_t>(sqlite3_column_bytes(s, c));
+      else
+        *touched += static_cast<std::uint64_t>(sqlite3_column_int64(s, c));
     }
     ++rows;
   }
@@ -146,9 +151,9 @@ Figures scan(const Settings& s) {
   std::uint64_t touched = 0;
   for (std::size_t k = 0; k < kColumns.size(); ++k) {
     const std::string& c = kColumns[k];
-    const std::string sql = k == 0 ? "SELECT * FROM inventory WHERE item <> 0 ORDER BY item"
-                                   : "SELECT * FROM inventory WHERE " + c + " <> '' ORDER BY " + c +
-                                         " COLLATE NOCASE";
+    const std::string sql =
+        k == 0 ? "SELECT * FROM inventory WHERE item <> 0 ORDER BY item"
+               : "SELECT * FROM inventory WHERE " + c + " <> '' ORDER BY " + c + " COLLATE NOCASE";
     sqlite3_stmt* statement = db.prepare(sql);
     double best = 1e30;
     std::int64_t rows = 0;

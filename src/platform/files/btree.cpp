@@ -23,25 +23,31 @@ int compare(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
 }
 
 // Index of the first leaf entry not less than probe.
-std::uint32_t leaf_lower_bound(const std::uint8_t* p, const NodeShape& s, const std::uint8_t* probe) {
+std::uint32_t leaf_lower_bound(const std::uint8_t* p, const NodeShape& s,
+                               const std::uint8_t* probe) {
   std::uint32_t lo = 0;
   std::uint32_t hi = node_count(p);
   while (lo < hi) {
     const std::uint32_t mid = (lo + hi) / 2;
-    if (compare(leaf_entry(p, s, mid), probe, s.entry_length) < 0) lo = mid + 1;
-    else hi = mid;
+    if (compare(leaf_entry(p, s, mid), probe, s.entry_length) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo;
 }
 
 // The child to descend to for probe: the number of separators not greater than it.
-std::uint32_t branch_child_index(const std::uint8_t* p, const NodeShape& s, const std::uint8_t* probe) {
+std::uint32_t branch_child_index(const std::uint8_t* p, const NodeShape& s,
+                                 const std::uint8_t* probe) {
   std::uint32_t lo = 0;
   std::uint32_t hi = node_count(p);
   while (lo < hi) {
     const std::uint32_t mid = (lo + hi) / 2;
-    if (compare(branch_separator(p, s, mid), probe, s.entry_length) <= 0) lo = mid + 1;
-    else hi = mid;
+    if (compare(branch_separator(p, s, mid), probe, s.entry_length) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo;
 }
@@ -64,7 +70,8 @@ std::string BTree::validate(const std::uint8_t* p, std::uint32_t number) const {
           leaf_previous(p) == number)
         return "sibling beyond the file";
       for (std::uint32_t i = 1; i < count; ++i)
-        if (compare(leaf_entry(p, shape_, i - 1), leaf_entry(p, shape_, i), shape_.entry_length) >= 0)
+        if (compare(leaf_entry(p, shape_, i - 1), leaf_entry(p, shape_, i), shape_.entry_length) >=
+            0)
           return "entries out of order";
       return {};
     case kNodeBranch:
@@ -136,7 +143,8 @@ Fault BTree::release(std::uint32_t page) {
 
 Fault BTree::descend(std::span<const std::uint8_t> probe, PageRef* leaf) {
   path_.clear();
-  if (state_.height == 0 || state_.height > kMaxTreeHeight) return damaged(0, "height out of range");
+  if (state_.height == 0 || state_.height > kMaxTreeHeight)
+    return damaged(0, "height out of range");
   std::uint32_t page = state_.root;
   for (std::uint32_t level = state_.height; level > 1; --level) {
     PageRef node;
@@ -171,7 +179,8 @@ Fault BTree::next_leaf(std::uint32_t from, bool forward, const std::uint8_t* bou
     if (count > 0) {
       const std::uint32_t index = forward ? 0 : count - 1;
       if (bound != nullptr) {
-        const int order = compare(leaf_entry(leaf.data(), shape_, index), bound, shape_.entry_length);
+        const int order =
+            compare(leaf_entry(leaf.data(), shape_, index), bound, shape_.entry_length);
         if (forward ? order <= 0 : order >= 0) return damaged(next, "entries out of order");
       }
       *c = TreeCursor{next, index};
@@ -182,7 +191,8 @@ Fault BTree::next_leaf(std::uint32_t from, bool forward, const std::uint8_t* bou
 }
 
 Fault BTree::first(TreeCursor* c) {
-  if (state_.height == 0 || state_.height > kMaxTreeHeight) return damaged(0, "height out of range");
+  if (state_.height == 0 || state_.height > kMaxTreeHeight)
+    return damaged(0, "height out of range");
   std::uint32_t page = state_.root;
   for (std::uint32_t level = state_.height; level > 1; --level) {
     PageRef node;
@@ -200,7 +210,8 @@ Fault BTree::first(TreeCursor* c) {
 }
 
 Fault BTree::last(TreeCursor* c) {
-  if (state_.height == 0 || state_.height > kMaxTreeHeight) return damaged(0, "height out of range");
+  if (state_.height == 0 || state_.height > kMaxTreeHeight)
+    return damaged(0, "height out of range");
   std::uint32_t page = state_.root;
   for (std::uint32_t level = state_.height; level > 1; --level) {
     PageRef node;
@@ -273,7 +284,8 @@ Fault BTree::entry_at(const TreeCursor& c, std::uint8_t* out) {
 // it goes there only when the page is cached, is a leaf, has room, and the entry
 // belongs there: not below its first entry, and below its last (or past the last of the
 // last leaf). A wrong guess costs a look at a cached page.
-Fault BTree::insert_into_guess(std::uint32_t page, std::span<const std::uint8_t> entry, bool* done) {
+Fault BTree::insert_into_guess(std::uint32_t page, std::span<const std::uint8_t> entry,
+                               bool* done) {
   *done = false;
   if (page == 0 || page >= state_.page_count) return {};
   const std::uint32_t e = shape_.entry_length;
@@ -549,7 +561,8 @@ Fault BTree::check_node(std::uint32_t page, std::uint32_t level, const std::uint
   const bool root = page == state_.root;
   const std::uint32_t count = node_count(p);
   auto in_bounds = [&](const std::uint8_t* x) {
-    return (low == nullptr || compare(x, low, e) >= 0) && (high == nullptr || compare(x, high, e) < 0);
+    return (low == nullptr || compare(x, low, e) >= 0) &&
+           (high == nullptr || compare(x, high, e) < 0);
   };
   if (level == 1) {
     if (node_kind(p) != kNodeLeaf) {

@@ -31,7 +31,8 @@ class ChangeSet {
     return {bytes_.data() + position, length};
   }
   void add(Target target, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    const std::span<std::uint8_t> to = add(target, offset, static_cast<std::uint32_t>(bytes.size()));
+    const std::span<std::uint8_t> to =
+        add(target, offset, static_cast<std::uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), to.begin());
   }
   bool empty() const { return writes_.empty(); }

@@ -21,7 +21,9 @@ std::uint64_t prefix_of(const std::uint8_t* entry, std::uint32_t length) {
 
 EntrySorter::EntrySorter(FileSystem& fs, std::string scratch_path, std::uint32_t entry_length,
                          std::size_t memory_budget)
-    : fs_(fs), scratch_path_(std::move(scratch_path)), entry_length_(entry_length),
+    : fs_(fs),
+      scratch_path_(std::move(scratch_path)),
+      entry_length_(entry_length),
       capacity_(std::max<std::size_t>(memory_budget / (entry_length + 16), 1024)) {}
 
 EntrySorter::~EntrySorter() {
@@ -48,7 +50,8 @@ void EntrySorter::sort_memory() {
   };
   std::vector<Item> items(order_.size());
   for (std::size_t i = 0; i < order_.size(); ++i)
-    items[i] = {prefix_of(&entries_[i * entry_length_], entry_length_), static_cast<std::uint32_t>(i)};
+    items[i] = {prefix_of(&entries_[i * entry_length_], entry_length_),
+                static_cast<std::uint32_t>(i)};
   const std::uint32_t e = entry_length_;
   const std::uint8_t* base = entries_.data();
   std::sort(items.begin(), items.end(), [e, base](const Item& a, const Item& b) {

@@ -26,7 +26,10 @@ constexpr std::uint16_t kVersion = 1;
 
 KeyFile::KeyFile(const KeyDeclaration& declaration, std::size_t key, std::string path,
                  std::size_t cache_pages, bool durable)
-    : declaration_(declaration), key_(key), path_(std::move(path)), cache_pages_(cache_pages),
+    : declaration_(declaration),
+      key_(key),
+      path_(std::move(path)),
+      cache_pages_(cache_pages),
       durable_(durable) {}
 
 std::uint32_t KeyFile::entry_length() const {
@@ -76,7 +79,8 @@ Fault KeyFile::open(FileSystem& fs, bool writable, const KeyStamp& stamp) {
   if (key_length < declaration_.part.length || stored_entry < entry_length())
     return Fault::code(data::kDataFileDoesNotMatch);
   if (load_u16(h + 10) != kPageSize || key_length != declaration_.part.length ||
-      stored_entry != entry_length() || h[16] != static_cast<std::uint8_t>(declaration_.part.kind) ||
+      stored_entry != entry_length() ||
+      h[16] != static_cast<std::uint8_t>(declaration_.part.kind) ||
       h[17] != declaration_.attributes || load_u16(h + 18) != key_ + 1 ||
       load_u16(h + 20) != declaration_.part.offset)
     return Fault::code(data::kInvalidKeyFile);

@@ -61,10 +61,14 @@ Fault KeyedFile::Impl::check_declaration() const {
 
 Fault KeyedFile::Impl::usable_for_keys() const {
   switch (state_) {
-    case State::kClosed: return Fault::code(data::kFileNotOpen);
-    case State::kNeedsRebuild: return Fault::code(data::kKeyFileMustBeRebuilt);
-    case State::kFailed: return failure_;
-    case State::kOpen: return {};
+    case State::kClosed:
+      return Fault::code(data::kFileNotOpen);
+    case State::kNeedsRebuild:
+      return Fault::code(data::kKeyFileMustBeRebuilt);
+    case State::kFailed:
+      return failure_;
+    case State::kOpen:
+      return {};
   }
   return {};
 }
@@ -187,7 +191,8 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
     const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
     const std::uint64_t unit = to_data ? data_->stored_length() : kMemoBlockLength;
     const std::uint64_t state_offset = to_data ? kDataStateOffset : kMemoStateOffset;
-    if (file == nullptr) return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
+    if (file == nullptr)
+      return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
     if (from_log) {
       std::uint64_t size = 0;
       if (const int e = file->size(&size); e != 0) return Fault::fatal_errno(e, path);
@@ -223,7 +228,8 @@ Fault KeyedFile::Impl::replay_log() {
 }
 
 Fault KeyedFile::Impl::measure_room() {
-  if (const int e = data_->handle()->size(&data_room_); e != 0) return Fault::from_errno(e, data_->path());
+  if (const int e = data_->handle()->size(&data_room_); e != 0)
+    return Fault::from_errno(e, data_->path());
   memo_room_ = 0;
   if (memo_file_) {
     if (const int e = memo_file_->handle()->size(&memo_room_); e != 0)
@@ -321,10 +327,12 @@ Fault KeyedFile::Impl::create_files() {
     if (const int e = fs_.open(temporary, OpenMode::kCreate, &file); e != 0)
       return Fault::from_errno(e, temporary);
     if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
-    TreeWriter writer(file.get(), temporary, static_cast<std::uint32_t>(entry_length(declaration_.keys[k])));
+    TreeWriter writer(file.get(), temporary,
+                      static_cast<std::uint32_t>(entry_length(declaration_.keys[k])));
     TreeState tree;
     if (Fault f = writer.finish(&tree); f.failed()) return f;
-    if (Fault f = KeyFile::write_header(file.get(), temporary, declaration_.keys[k], k, tree, stamp, false);
+    if (Fault f = KeyFile::write_header(file.get(), temporary, declaration_.keys[k], k, tree, stamp,
+                                        false);
         f.failed())
       return f;
     if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
@@ -350,22 +358,35 @@ KeyedFile::~KeyedFile() {
   if (is_open()) (void)close();
 }
 
-const FileDeclaration& KeyedFile::declaration() const { return impl_->declaration_; }
+const FileDeclaration& KeyedFile::declaration() const {
+  return impl_->declaration_;
+}
 
 std::string KeyedFile::companion_name(std::string_view extension) const {
   return companion_of(impl_->declaration_.name, extension);
 }
 
-bool KeyedFile::is_open() const { return impl_->state_ != Impl::State::kClosed; }
+bool KeyedFile::is_open() const {
+  return impl_->state_ != Impl::State::kClosed;
+}
 
-std::span<std::uint8_t> KeyedFile::record() { return impl_->record_; }
-std::span<const std::uint8_t> KeyedFile::record() const { return impl_->record_; }
-std::span<std::uint8_t> KeyedFile::memo() { return impl_->memo_; }
-std::span<const std::uint8_t> KeyedFile::memo() const { return impl_->memo_; }
+std::span<std::uint8_t> KeyedFile::record() {
+  return impl_->record_;
+}
+std::span<const std::uint8_t> KeyedFile::record() const {
+  return impl_->record_;
+}
+std::span<std::uint8_t> KeyedFile::memo() {
+  return impl_->memo_;
+}
+std::span<const std::uint8_t> KeyedFile::memo() const {
+  return impl_->memo_;
+}
 
 Status KeyedFile::open() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kClosed) return Status::error(Operation::kOpen, data::kFileAlreadyOpen);
+  if (m.state_ != Impl::State::kClosed)
+    return Status::error(Operation::kOpen, data::kFileAlreadyOpen);
   if (Fault f = m.open_data_and_memo(); f.failed()) return f.status(Operation::kOpen);
   Fault keys = m.open_keys();
   if (keys.failed() && keys.code() != data::kKeyFileMustBeRebuilt) {
@@ -385,7 +406,8 @@ Status KeyedFile::open() {
 
 Status KeyedFile::create() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kClosed) return Status::error(Operation::kCreate, data::kFileAlreadyOpen);
+  if (m.state_ != Impl::State::kClosed)
+    return Status::error(Operation::kCreate, data::kFileAlreadyOpen);
   if (Fault f = m.create_files(); f.failed()) {
     m.close_all();
     return f.status(Operation::kCreate);
@@ -437,7 +459,9 @@ std::int32_t KeyedFile::last_record_number() const {
   return static_cast<std::int32_t>(impl_->data_->state().slot_count);
 }
 
-std::int32_t KeyedFile::pointer() const { return impl_->current_; }
+std::int32_t KeyedFile::pointer() const {
+  return impl_->current_;
+}
 
 Status KeyedFile::flush() {
   Impl& m = *impl_;

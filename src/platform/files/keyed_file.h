@@ -46,7 +46,7 @@ struct FileDeclaration {
   std::string name;  // the data file, e.g. "ZENTORY.DAT"; companions are named after it
   std::uint16_t field_count = 0;
   std::uint16_t record_length = 0;
-  std::uint16_t memo_length = 0;      // 0 = no memo file
+  std::uint16_t memo_length = 0;     // 0 = no memo file
   std::vector<KeyDeclaration> keys;  // key n (from 0) lives in extension .K(n+1), ".K01"...
 };
 

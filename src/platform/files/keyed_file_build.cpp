@@ -131,7 +131,8 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     if (sorted.failed()) return sorted;
     TreeState tree;
     if (Fault f = writer.finish(&tree); f.failed()) return f;
-    if (Fault f = KeyFile::write_header(file.get(), temporary, key, k, tree, stamp, false); f.failed())
+    if (Fault f = KeyFile::write_header(file.get(), temporary, key, k, tree, stamp, false);
+        f.failed())
       return f;
     if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
     file.reset();

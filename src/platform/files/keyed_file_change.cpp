@@ -32,8 +32,8 @@ Fault KeyedFile::Impl::may_change() const {
   return {};
 }
 
-Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value,
-                                   std::uint32_t except, bool* taken) {
+Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except,
+                                   bool* taken) {
   *taken = false;
   KeyFile& file = *keys_[key];
   const std::uint32_t length = file.declaration().part.length;
@@ -199,7 +199,8 @@ Fault KeyedFile::Impl::add() {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!entries.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
     bool taken = false;
-    if (Fault f = value_taken(k, &entries.bytes[entries.offsets[k]], 0, &taken); f.failed()) return f;
+    if (Fault f = value_taken(k, &entries.bytes[entries.offsets[k]], 0, &taken); f.failed())
+      return f;
     if (taken) return Fault::code(data::kCreatesDuplicateKey);
   }
 
@@ -272,8 +273,9 @@ Fault KeyedFile::Impl::put() {
     if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
     // Only a changed value is tested: the record keeps what it had.
     const std::size_t at = after.offsets[k];
-    if (before.taken[k] && std::equal(&before.bytes[at], &before.bytes[at] + declaration_.keys[k].part.length,
-                                      &after.bytes[at]))
+    if (before.taken[k] &&
+        std::equal(&before.bytes[at], &before.bytes[at] + declaration_.keys[k].part.length,
+                   &after.bytes[at]))
       continue;
     bool taken = false;
     if (Fault f = value_taken(k, &after.bytes[at], slot, &taken); f.failed()) return f;
@@ -317,8 +319,8 @@ Fault KeyedFile::Impl::put() {
       if (Fault f = keys_[k]->tree().erase(old_entry, &found); f.failed())
         return after_commit(std::move(f));
       if (!found)
-        return Fault::fatal(data::kKeyFileMustBeRebuilt,
-                            keys_[k]->path() + ": no entry for " + record_place(data_->path(), slot));
+        return Fault::fatal(data::kKeyFileMustBeRebuilt, keys_[k]->path() + ": no entry for " +
+                                                             record_place(data_->path(), slot));
     }
     if (after.taken[k]) {
       if (Fault f = keys_[k]->tree().insert(new_entry); f.failed())
@@ -380,8 +382,14 @@ Fault KeyedFile::Impl::remove() {
 
 // ---------------------------------------------------------------------------------------
 
-Status KeyedFile::add() { return impl_->report(Operation::kAdd, impl_->add()); }
-Status KeyedFile::put() { return impl_->report(Operation::kPut, impl_->put()); }
-Status KeyedFile::remove() { return impl_->report(Operation::kDelete, impl_->remove()); }
+Status KeyedFile::add() {
+  return impl_->report(Operation::kAdd, impl_->add());
+}
+Status KeyedFile::put() {
+  return impl_->report(Operation::kPut, impl_->put());
+}
+Status KeyedFile::remove() {
+  return impl_->report(Operation::kDelete, impl_->remove());
+}
 
 }  // namespace zentory::files

@@ -133,11 +133,11 @@ class KeyedFile::Impl {
   KeyEntries entries_before_;
   KeyEntries entries_after_;
   std::vector<std::unique_ptr<KeyFile>> keys_;
-  bool changed_ = false;       // a change was committed since the last clean state
+  bool changed_ = false;         // a change was committed since the last clean state
   std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room_ = 0;
-  bool sync_failed_ = false;   // a checkpoint failed: the log keeps everything
-  Fault checkpoint_failure_;   // why, reported by close
+  bool sync_failed_ = false;  // a checkpoint failed: the log keeps everything
+  Fault checkpoint_failure_;  // why, reported by close
 
   Position position_;
   std::int32_t current_ = 0;  // record number of the record last read (0: none)

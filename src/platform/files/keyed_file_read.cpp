@@ -53,9 +53,12 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
   BTree& tree = keys_[position_.key]->tree();
   const Bound& b = position_.forward;
   switch (b.kind) {
-    case Bound::kNothing: return {};
-    case Bound::kAll: return tree.first(c);
-    case Bound::kInclusive: return tree.seek(b.entry, c);
+    case Bound::kNothing:
+      return {};
+    case Bound::kAll:
+      return tree.first(c);
+    case Bound::kInclusive:
+      return tree.seek(b.entry, c);
     case Bound::kExclusive: {
       if (cursor_version_ == tree.version() && cursor_.valid()) {
         *c = cursor_;
@@ -77,8 +80,10 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   BTree& tree = keys_[position_.key]->tree();
   const Bound& b = position_.back;
   switch (b.kind) {
-    case Bound::kNothing: return {};
-    case Bound::kAll: return tree.last(c);
+    case Bound::kNothing:
+      return {};
+    case Bound::kAll:
+      return tree.last(c);
     case Bound::kInclusive:
     case Bound::kExclusive: {
       if (b.kind == Bound::kExclusive && cursor_version_ == tree.version() && cursor_.valid()) {
@@ -144,9 +149,9 @@ Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* rec
   bool exists = false;
   if (Fault f = read_record(*record_number, &exists); f.failed()) return f;
   if (!exists)
-    return Fault::fatal(data::kKeyFileMustBeRebuilt,
-                        key.path() + ": entry for record " + std::to_string(*record_number) +
-                            ", which is not in " + data_->path());
+    return Fault::fatal(data::kKeyFileMustBeRebuilt, key.path() + ": entry for record " +
+                                                         std::to_string(*record_number) +
+                                                         ", which is not in " + data_->path());
   return {};
 }
 
@@ -209,7 +214,8 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
   std::vector<std::uint8_t> entry(entry_length(declared));
-  build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0, entry);
+  build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
+                  entry);
   m.position_ = Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}};
   m.cursor_version_ = ~std::uint64_t{0};
   ++m.position_serial_;
@@ -286,9 +292,12 @@ Status KeyedFile::get(std::int32_t pointer) {
   Impl& m = *impl_;
   const Operation op = Operation::kGet;
   switch (m.state_) {
-    case Impl::State::kClosed: return Status::error(op, data::kFileNotOpen);
-    case Impl::State::kFailed: return m.failure_.status(op);
-    default: break;
+    case Impl::State::kClosed:
+      return Status::error(op, data::kFileNotOpen);
+    case Impl::State::kFailed:
+      return m.failure_.status(op);
+    default:
+      break;
   }
   bool exists = false;
   if (pointer > 0) {

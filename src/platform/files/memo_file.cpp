@@ -179,9 +179,9 @@ Fault MemoFile::take_free_block(MemoState* state, std::uint32_t* block) const {
   std::uint8_t bytes[kMemoBlockLength];
   if (Fault f = read_block(state->free_head, bytes); f.failed()) return f;
   if (bytes[0] != kKindFree)
-    return Fault::fatal(data::kInvalidMemoFile,
-                        path_ + " block " + std::to_string(state->free_head) +
-                            ": on the free list but in use");
+    return Fault::fatal(
+        data::kInvalidMemoFile,
+        path_ + " block " + std::to_string(state->free_head) + ": on the free list but in use");
   *block = state->free_head;
   state->free_head = load_u32(bytes + 4);
   return {};

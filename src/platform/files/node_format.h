@@ -31,15 +31,27 @@ struct NodeShape {
   std::uint32_t branch_stride() const { return entry_length + 4; }
 };
 
-inline std::uint8_t node_kind(const std::uint8_t* p) { return p[0]; }
-inline std::uint32_t node_count(const std::uint8_t* p) { return load_u16(p + 2); }
+inline std::uint8_t node_kind(const std::uint8_t* p) {
+  return p[0];
+}
+inline std::uint32_t node_count(const std::uint8_t* p) {
+  return load_u16(p + 2);
+}
 inline void set_node_count(std::uint8_t* p, std::uint32_t n) {
   store_u16(p + 2, static_cast<std::uint16_t>(n));
 }
-inline std::uint32_t node_link(const std::uint8_t* p) { return load_u32(p + 4); }
-inline void set_node_link(std::uint8_t* p, std::uint32_t v) { store_u32(p + 4, v); }
-inline std::uint32_t leaf_previous(const std::uint8_t* p) { return load_u32(p + 8); }
-inline void set_leaf_previous(std::uint8_t* p, std::uint32_t v) { store_u32(p + 8, v); }
+inline std::uint32_t node_link(const std::uint8_t* p) {
+  return load_u32(p + 4);
+}
+inline void set_node_link(std::uint8_t* p, std::uint32_t v) {
+  store_u32(p + 4, v);
+}
+inline std::uint32_t leaf_previous(const std::uint8_t* p) {
+  return load_u32(p + 8);
+}
+inline void set_leaf_previous(std::uint8_t* p, std::uint32_t v) {
+  store_u32(p + 8, v);
+}
 
 inline void init_node(std::uint8_t* p, std::uint8_t kind) {
   std::memset(p, 0, kPageSize);
@@ -65,8 +77,10 @@ inline std::uint32_t branch_child(const std::uint8_t* p, const NodeShape& s, std
 }
 inline void set_branch_child(std::uint8_t* p, const NodeShape& s, std::uint32_t j,
                              std::uint32_t child) {
-  if (j == 0) set_node_link(p, child);
-  else store_u32(branch_separator(p, s, j - 1) + s.entry_length, child);
+  if (j == 0)
+    set_node_link(p, child);
+  else
+    store_u32(branch_separator(p, s, j - 1) + s.entry_length, child);
 }
 
 }  // namespace zentory::files

@@ -8,7 +8,9 @@
 
 namespace zentory::files {
 
-PageRef::PageRef(PageCache* cache, CachedPage* page) : cache_(cache), page_(page) { ++page_->pins; }
+PageRef::PageRef(PageCache* cache, CachedPage* page) : cache_(cache), page_(page) {
+  ++page_->pins;
+}
 PageRef::PageRef(PageRef&& other) noexcept : cache_(other.cache_), page_(other.page_) {
   other.cache_ = nullptr;
   other.page_ = nullptr;
@@ -23,7 +25,9 @@ PageRef& PageRef::operator=(PageRef&& other) noexcept {
   }
   return *this;
 }
-PageRef::~PageRef() { reset(); }
+PageRef::~PageRef() {
+  reset();
+}
 void PageRef::reset() {
   if (page_ != nullptr) cache_->unpin(page_);
   cache_ = nullptr;
@@ -37,20 +41,28 @@ std::uint32_t page_checksum(const std::uint8_t* page, std::uint32_t page_size) {
 
 PageCache::PageCache(FileHandle* file, std::string path, std::uint32_t page_size,
                      std::size_t capacity)
-    : file_(file), path_(std::move(path)), page_size_(page_size),
+    : file_(file),
+      path_(std::move(path)),
+      page_size_(page_size),
       capacity_(std::max<std::size_t>(capacity, 8)) {}
 
 PageCache::~PageCache() = default;
 
-void PageCache::unpin(CachedPage* page) { --page->pins; }
+void PageCache::unpin(CachedPage* page) {
+  --page->pins;
+}
 
 void PageCache::unlink(CachedPage* page) {
   if (!page->listed) return;
   page->listed = false;
-  if (page->older != nullptr) page->older->newer = page->newer;
-  else oldest_ = page->newer;
-  if (page->newer != nullptr) page->newer->older = page->older;
-  else newest_ = page->older;
+  if (page->older != nullptr)
+    page->older->newer = page->newer;
+  else
+    oldest_ = page->newer;
+  if (page->newer != nullptr)
+    page->newer->older = page->older;
+  else
+    newest_ = page->older;
   page->older = page->newer = nullptr;
 }
 
@@ -66,7 +78,8 @@ void PageCache::touch(CachedPage* page) {
 }
 
 void PageCache::trust(std::uint32_t number) {
-  if (number >= trusted_.size()) trusted_.resize(std::max<std::size_t>(number + 1, trusted_.size() * 2), false);
+  if (number >= trusted_.size())
+    trusted_.resize(std::max<std::size_t>(number + 1, trusted_.size() * 2), false);
   trusted_[number] = true;
 }
 
@@ -190,7 +203,7 @@ Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
   } else if (got < page_size_) {
     problem = "beyond the end of the file";
   } else if (!trusted(number) && load_u32(page->bytes.get() + kPageChecksumOffset) !=
-                                      page_checksum(page->bytes.get(), page_size_)) {
+                                     page_checksum(page->bytes.get(), page_size_)) {
     problem = "checksum does not match";
   } else if (validate_) {
     problem = validate_(page->bytes.get(), number);

@@ -28,8 +28,8 @@ struct CachedPage {
   std::unique_ptr<std::uint8_t[]> bytes;
   bool dirty = false;
   std::uint32_t pins = 0;
-  bool listed = false;          // in the least recently used list
-  bool passing = false;         // read by a scan, not yet wanted otherwise
+  bool listed = false;   // in the least recently used list
+  bool passing = false;  // read by a scan, not yet wanted otherwise
   CachedPage* older = nullptr;
   CachedPage* newer = nullptr;
 };

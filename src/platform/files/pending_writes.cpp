@@ -6,7 +6,9 @@ namespace zentory::files {
 
 namespace {
 
-std::size_t side(Target target) { return target == Target::kData ? 0 : 1; }
+std::size_t side(Target target) {
+  return target == Target::kData ? 0 : 1;
+}
 
 }  // namespace
 
@@ -57,7 +59,8 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
   for (const Target target : {Target::kData, Target::kMemo}) {
     FileHandle* file = target == Target::kData ? data : memo;
     const std::string& path = target == Target::kData ? data_path : memo_path;
-    const std::uint64_t state_offset = target == Target::kData ? data_state_offset : memo_state_offset;
+    const std::uint64_t state_offset =
+        target == Target::kData ? data_state_offset : memo_state_offset;
     const ChangeSet::Write* last_state = nullptr;
     std::uint64_t run_at = 0;
     run.clear();
@@ -69,7 +72,8 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
     };
     for (const ChangeSet::Write& w : writes_.writes()) {
       if (w.target != target) continue;
-      if (file == nullptr) return Fault::fatal(data::kInvalidDataFile, path + ": no file to write to");
+      if (file == nullptr)
+        return Fault::fatal(data::kInvalidDataFile, path + ": no file to write to");
       if (w.offset == state_offset) {
         last_state = &w;  // only the newest state counts
         continue;

@@ -12,7 +12,9 @@
 namespace zentory::files {
 namespace {
 
-int retry_eintr(int result) { return result < 0 ? errno : 0; }
+int retry_eintr(int result) {
+  return result < 0 ? errno : 0;
+}
 
 class PosixFile final : public FileHandle {
  public:
@@ -24,8 +26,8 @@ class PosixFile final : public FileHandle {
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         *got = done;
@@ -85,9 +87,15 @@ class PosixFileSystem final : public FileSystem {
     // O_NONBLOCK: a FIFO of that name must not hang the open; regular files ignore it.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
-      case OpenMode::kReadOnly: flags |= O_RDONLY; break;
-      case OpenMode::kReadWrite: flags |= O_RDWR; break;
-      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
+      case OpenMode::kReadOnly:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::kCreate:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     int fd;
     do {
@@ -108,9 +116,7 @@ class PosixFileSystem final : public FileSystem {
     return retry_eintr(::rename(from.c_str(), to.c_str()));
   }
 
-  int remove(const std::string& path) override {
-    return retry_eintr(::unlink(path.c_str()));
-  }
+  int remove(const std::string& path) override { return retry_eintr(::unlink(path.c_str())); }
 
   int exists(const std::string& path) override {
     struct stat st {};
@@ -119,7 +125,8 @@ class PosixFileSystem final : public FileSystem {
 
   int sync_directory(const std::string& path) override {
     const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     const int err = retry_eintr(::fsync(fd));

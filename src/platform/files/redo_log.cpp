@@ -77,8 +77,7 @@ std::uint64_t random_u64() {
 RedoLog::RedoLog(FileSystem& fs, std::string path, std::uint64_t file_id, bool durable)
     : fs_(fs), path_(std::move(path)), file_id_(file_id), durable_(durable) {}
 
-Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
-                      std::size_t* replayed) {
+Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed) {
   *replayed = 0;
   end_ = 0;
   std::unique_ptr<FileHandle> file;
@@ -109,7 +108,8 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
       break;
     record.resize(kRecordHeaderLength + length);
     if (const int e = file->read_at(at, record, &got); e != 0) return Fault::from_errno(e, path_);
-    if (got < record.size() || load_u32(record.data() + 4) != record_crc(salt, record.data(), length) ||
+    if (got < record.size() ||
+        load_u32(record.data() + 4) != record_crc(salt, record.data(), length) ||
         !parse_payload({record.data() + kRecordHeaderLength, length}, &change))
       break;
     if (Fault f = apply(change); f.failed()) return f;
@@ -218,7 +218,8 @@ Fault RedoLog::flush() {
   constexpr std::uint64_t kGrowth = 1u << 20;
   const std::uint64_t from = end_ - unwritten_.size();
   if (end_ > allocated_) {
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::max(end_ - allocated_, kGrowth)), 0);
+    const std::vector<std::uint8_t> zeros(
+        static_cast<std::size_t>(std::max(end_ - allocated_, kGrowth)), 0);
     if (const int e = file_->write_at(allocated_, zeros); e != 0) {
       unwritten_.clear();
       return Fault::from_errno(e, path_);

@@ -27,20 +27,23 @@ constexpr std::size_t kReadBytes = 1u << 20;
 Fault DataFile::write_state(const DataState& state) {
   std::uint8_t bytes[kDataStateLength];
   encode_state(state, bytes);
-  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0) return Fault::from_errno(e, path_);
+  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0)
+    return Fault::from_errno(e, path_);
   state_ = state;
   return {};
 }
 
-Fault DataFile::repair(const std::vector<std::uint8_t>& deleted, const std::vector<std::uint32_t>& links,
-                       bool* repaired) {
+Fault DataFile::repair(const std::vector<std::uint8_t>& deleted,
+                       const std::vector<std::uint32_t>& links, bool* repaired) {
   *repaired = false;
   const std::uint32_t slots = state_.slot_count;
   std::uint32_t live = 0;
   std::uint32_t free_count = 0;
   for (std::uint32_t n = 1; n <= slots; ++n) {
-    if (deleted[n]) ++free_count;
-    else ++live;
+    if (deleted[n])
+      ++free_count;
+    else
+      ++live;
   }
   // Walk the recorded free list over the links read.
   std::vector<std::uint8_t> seen(slots + 1, 0);
@@ -63,7 +66,8 @@ Fault DataFile::repair(const std::vector<std::uint8_t>& deleted, const std::vect
     for (std::uint32_t n = slots; n >= 1; --n) {
       if (!deleted[n]) continue;
       store_u32(link, next);
-      if (const int e = file_->write_at(slot_offset(n) + 1, link); e != 0) return Fault::from_errno(e, path_);
+      if (const int e = file_->write_at(slot_offset(n) + 1, link); e != 0)
+        return Fault::from_errno(e, path_);
       next = n;
     }
     state.free_head = next;
@@ -81,7 +85,8 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   }
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
-  const std::uint64_t by_length = size < kMemoHeaderLength ? 0 : (size - kMemoHeaderLength) / kMemoBlockLength;
+  const std::uint64_t by_length =
+      size < kMemoHeaderLength ? 0 : (size - kMemoHeaderLength) / kMemoBlockLength;
   const auto blocks = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::max<std::uint64_t>(by_length, state_.block_count), 0x7FFFFFFFu));
 
@@ -95,9 +100,11 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   std::vector<Block> info(blocks + 1);
   std::vector<std::uint8_t> buffer(kReadBytes);
   for (std::uint32_t first = 1; first <= blocks;) {
-    const std::uint32_t count = std::min<std::uint32_t>(blocks - first + 1, kReadBytes / kMemoBlockLength);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(blocks - first + 1, kReadBytes / kMemoBlockLength);
     std::size_t got = 0;
-    if (const int e = file_->read_at(block_offset(first), {buffer.data(), count * std::size_t{kMemoBlockLength}}, &got);
+    if (const int e = file_->read_at(block_offset(first),
+                                     {buffer.data(), count * std::size_t{kMemoBlockLength}}, &got);
         e != 0)
       return Fault::from_errno(e, path_);
     for (std::uint32_t i = 0; i < count && (i + 1) * std::size_t{kMemoBlockLength} <= got; ++i) {
@@ -111,7 +118,8 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   std::vector<std::uint8_t> used(blocks + 1, 0);
   for (const std::uint32_t ref : refs) {
     std::uint32_t left = memo_length_;
-    for (std::uint32_t at = ref; at != 0 && at <= blocks && left > 0 && !used[at]; at = info[at].next) {
+    for (std::uint32_t at = ref; at != 0 && at <= blocks && left > 0 && !used[at];
+         at = info[at].next) {
       used[at] = 1;
       const std::uint16_t n = info[at].used;
       left -= std::min<std::uint32_t>(left, std::max<std::uint16_t>(n, 1));
@@ -145,7 +153,8 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
       next = n;
     }
     for (const ChangeSet::Write& w : rewrite.writes()) {
-      if (const int e = file_->write_at(w.offset, rewrite.bytes_of(w)); e != 0) return Fault::from_errno(e, path_);
+      if (const int e = file_->write_at(w.offset, rewrite.bytes_of(w)); e != 0)
+        return Fault::from_errno(e, path_);
     }
     state.free_head = next;
   }
@@ -154,7 +163,8 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   ChangeSet change;
   plan_state(state, &change);
   const ChangeSet::Write& w = change.writes().front();
-  if (const int e = file_->write_at(w.offset, change.bytes_of(w)); e != 0) return Fault::from_errno(e, path_);
+  if (const int e = file_->write_at(w.offset, change.bytes_of(w)); e != 0)
+    return Fault::from_errno(e, path_);
   state_ = state;
   *repaired = true;
   return {};

@@ -1,11 +1,12 @@
+#include "platform/files/status.h"
+
+#include <zlib.h>
+
 #include <array>
 
 #include "data/error_codes.h"
 #include "platform/files/bytes.h"
 #include "platform/files/fault.h"
-#include "platform/files/status.h"
-
-#include <zlib.h>
 
 namespace zentory::files {
 namespace {
@@ -44,8 +45,7 @@ std::string fatal_heading(Operation op) {
 }
 
 std::uint32_t crc_of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-  return static_cast<std::uint32_t>(
-      crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+  return static_cast<std::uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 Fault Fault::from_errno(int err, const std::string& file) {

@@ -41,8 +41,7 @@ class [[nodiscard]] Status {
   }
   // A failure the program cannot go on from: a stored declaration that does not match,
   // damaged index nodes or memo blocks, a read or write that failed halfway.
-  static Status fatal_error(Operation op, int code, std::string where,
-                            std::string message = {}) {
+  static Status fatal_error(Operation op, int code, std::string where, std::string message = {}) {
     Status s(op, code, true, std::move(message));
     s.where_ = std::move(where);
     return s;
@@ -59,7 +58,10 @@ class [[nodiscard]] Status {
 
  private:
   Status(Operation op, int code, bool fatal, std::string message)
-      : code_(static_cast<std::int16_t>(code)), fatal_(fatal), op_(op), message_(std::move(message)) {}
+      : code_(static_cast<std::int16_t>(code)),
+        fatal_(fatal),
+        op_(op),
+        message_(std::move(message)) {}
 
   std::int16_t code_ = 0;
   bool fatal_ = false;

@@ -33,8 +33,8 @@ Fault TreeWriter::write(Level& level) {
   std::uint8_t* p = level.page.data();
   store_u32(p + kPageChecksumOffset, page_checksum(p, kPageSize));
   // Leaves come in page order; a branch page is written out of turn.
-  if (pending_count_ > 0 && (level.number != pending_first_ + pending_count_ ||
-                             pending_count_ == kPagesPerWrite)) {
+  if (pending_count_ > 0 &&
+      (level.number != pending_first_ + pending_count_ || pending_count_ == kPagesPerWrite)) {
     if (Fault f = flush_writes(); f.failed()) return f;
   }
   if (pending_count_ == 0) {

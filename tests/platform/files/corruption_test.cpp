@@ -31,13 +31,15 @@ std::vector<Damage> damages_of(const Bytes& original, std::mt19937_64& rng) {
     b[at] ^= mask;
     out.push_back({"byte " + std::to_string(at) + " ^ " + std::to_string(mask), std::move(b)});
   };
-  for (std::size_t at = 0; at < std::min<std::size_t>(original.size(), 520); at += 7) flipped(at, 0x01);
+  for (std::size_t at = 0; at < std::min<std::size_t>(original.size(), 520); at += 7)
+    flipped(at, 0x01);
   for (int i = 0; i < 24 && original.size() > 520; ++i)
     flipped(520 + rng() % (original.size() - 520), static_cast<std::uint8_t>(1u << (rng() % 8)));
-  for (const std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{511}, std::size_t{512},
-                                   original.size() / 2, original.size() - 1}) {
+  for (const std::size_t length : {std::size_t{1}, std::size_t{100}, std::size_t{511},
+                                   std::size_t{512}, original.size() / 2, original.size() - 1}) {
     if (length >= original.size()) continue;
-    out.push_back({"cut to " + std::to_string(length), Bytes(original.begin(), original.begin() + static_cast<long>(length))});
+    out.push_back({"cut to " + std::to_string(length),
+                   Bytes(original.begin(), original.begin() + static_cast<long>(length))});
   }
   out.push_back({"empty", {}});
   Bytes garbage(original.size());
@@ -74,11 +76,16 @@ class CorruptionTest : public SimFileTest {
       EXPECT_FALSE(file->is_open()) << what;
       return code;
     }
-    const std::vector<int> allowed = {0, data::kKeyFileMustBeRebuilt, data::kInvalidKeyFile,
-                                      data::kDataFileDoesNotMatch, data::kInvalidDataFile,
-                                      data::kInvalidMemoFile, data::kMemoFileNotFound,
+    const std::vector<int> allowed = {0,
+                                      data::kKeyFileMustBeRebuilt,
+                                      data::kInvalidKeyFile,
+                                      data::kDataFileDoesNotMatch,
+                                      data::kInvalidDataFile,
+                                      data::kInvalidMemoFile,
+                                      data::kMemoFileNotFound,
                                       data::kFileNotFound};
-    EXPECT_NE(std::find(allowed.begin(), allowed.end(), code), allowed.end()) << what << ": " << code;
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), code), allowed.end())
+        << what << ": " << code;
     if (code == data::kKeyFileMustBeRebuilt) {
       const Status built = file->build();
       EXPECT_TRUE(built.ok() || built.fatal() || built.code() == data::kCreatesDuplicateKey)
@@ -201,7 +208,8 @@ TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
     EXPECT_GE(file->records(), static_cast<std::int32_t>(model_.size())) << what;
     EXPECT_LE(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
     std::vector<std::string> problems;
-    EXPECT_TRUE(file->check(&problems).ok()) << what << ": " << (problems.empty() ? "" : problems[0]);
+    EXPECT_TRUE(file->check(&problems).ok())
+        << what << ": " << (problems.empty() ? "" : problems[0]);
   }
 }
 

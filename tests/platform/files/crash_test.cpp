@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "data/error_codes.h"
@@ -46,8 +46,9 @@ void send(int fd, const Message& m) {
 
 // The child: recover; when the last round's files were left unchecked, say whether the
 // change then in progress is in them; then change records until killed.
-[[noreturn]] void writer(const std::string& path, int fd, std::uint64_t seed, std::int16_t next_number,
-                         const Model& model, const PendingChange& pending) {
+[[noreturn]] void writer(const std::string& path, int fd, std::uint64_t seed,
+                         std::int16_t next_number, const Model& model,
+                         const PendingChange& pending) {
   KeyedFile file(item_declaration(path));
   if (!open_recovering(file).ok()) _exit(2);
   std::string why;
@@ -60,7 +61,7 @@ void send(int fd, const Message& m) {
   }
   send(fd, opened);
   std::mt19937_64 rng(seed);
-  for (std::int16_t number = next_number;; ) {
+  for (std::int16_t number = next_number;;) {
     const unsigned roll = static_cast<unsigned>(rng() % 10);
     const std::uint64_t content = rng();
     // Adds outweigh deletes until the file holds a few hundred records.
@@ -75,8 +76,8 @@ void send(int fd, const Message& m) {
       ++number;
       continue;
     }
-    if (!file.set(kByItem).ok() || !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() ||
-        !file.next().ok())
+    if (!file.set(kByItem).ok() ||
+        !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
       _exit(5);
     const Item old = load_item(file);
     const std::int32_t record = file.pointer();
@@ -111,7 +112,8 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   PendingChange pending;  // from a round whose files were not checked
   std::int16_t next_number = 1;
   const int rounds = long_tests() ? 5000 : 300;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
   int killed_mid_change = 0;
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
@@ -133,8 +135,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     // The child has opened the files and told whether the pending change is in them.
     auto settle = [&](const Message& m) {
       if (m.change == 1) {
-        if (pending.kind == PendingChange::kDelete) model.erase(pending.record);
-        else model[pending.kind == PendingChange::kAdd ? m.record : pending.record] = pending.item;
+        if (pending.kind == PendingChange::kDelete)
+          model.erase(pending.record);
+        else
+          model[pending.kind == PendingChange::kAdd ? m.record : pending.record] = pending.item;
       }
       pending = PendingChange{};
     };
@@ -177,8 +181,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
         if (m.change == PendingChange::kAdd) next_number = static_cast<std::int16_t>(m.item + 1);
       }
       if (m.kind == Message::kDone) {
-        if (m.change != PendingChange::kDelete) model[m.record] = pending.item;
-        else model.erase(m.record);
+        if (m.change != PendingChange::kDelete)
+          model[m.record] = pending.item;
+        else
+          model.erase(m.record);
         pending = PendingChange{};
         in_change = false;
       }

@@ -51,8 +51,10 @@ TEST_P(FaultInjection, ErrorsAreReportedAndAcknowledgedChangesStay) {
       ASSERT_TRUE(file->add().ok());
       model[file->pointer()] = item;
     }
-    if (fault.on_sync) fs.fail_sync(nth, fault.err);
-    else fs.fail_write(nth, fault.err);
+    if (fault.on_sync)
+      fs.fail_sync(nth, fault.err);
+    else
+      fs.fail_write(nth, fault.err);
 
     PendingChange failed;
     bool failed_fatally = false;
@@ -116,14 +118,14 @@ TEST_P(FaultInjection, ErrorsAreReportedAndAcknowledgedChangesStay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FaultInjection,
-    ::testing::Values(FaultCase{"write_enospc", false, ENOSPC, 4u << 20},
-                      FaultCase{"write_eio", false, EIO, 4u << 20},
-                      FaultCase{"sync_eio", true, EIO, 4u << 20},
-                      FaultCase{"write_enospc_checkpointing", false, ENOSPC, 3000},
-                      FaultCase{"sync_eio_checkpointing", true, EIO, 3000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FaultInjection,
+                         ::testing::Values(FaultCase{"write_enospc", false, ENOSPC, 4u << 20},
+                                           FaultCase{"write_eio", false, EIO, 4u << 20},
+                                           FaultCase{"sync_eio", true, EIO, 4u << 20},
+                                           FaultCase{"write_enospc_checkpointing", false, ENOSPC,
+                                                     3000},
+                                           FaultCase{"sync_eio_checkpointing", true, EIO, 3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailedSync, IsNeverRetriedAsSuccess) {
   SimFileSystem fs;

@@ -1,5 +1,7 @@
 // Key values as bytes, the blank test, and the names of data files and their companions.
 
+#include "platform/files/key_value.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "data/error_codes.h"
 #include "platform/files/file_names.h"
-#include "platform/files/key_value.h"
 
 namespace zentory::files {
 namespace {
@@ -18,7 +19,9 @@ std::vector<std::uint8_t> bytes(std::initializer_list<int> list) {
   return out;
 }
 
-std::vector<std::uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 struct ValueCase {
   const char* name;
@@ -62,10 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"int32_zero_kept", kInt32, bytes({9, 0, 0, 0, 0}), bytes({0x80, 0, 0, 0}), true},
         // Text: only a-z fold; other bytes (code page 437 letters included) stay.
         ValueCase{"folds_letters", kFolded, text("xaZz{"), text("AZZ{"), false},
-        ValueCase{"leaves_others", kFolded, text("x\x82\xa4" "`@"), text("\x82\xa4`@"), false},
+        ValueCase{"leaves_others", kFolded,
+                  text("x\x82\xa4"
+                       "`@"),
+                  text("\x82\xa4`@"), false},
         ValueCase{"exact_case", kExact, text("xabC "), text("abC "), false},
         ValueCase{"spaces_are_blank", kFolded, text("x    "), text("    "), true},
-        ValueCase{"nul_is_not_blank", kFolded, bytes({'x', 0, 0, 0, 0}), bytes({0, 0, 0, 0}), false}),
+        ValueCase{"nul_is_not_blank", kFolded, bytes({'x', 0, 0, 0, 0}), bytes({0, 0, 0, 0}),
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyEntry, RecordNumberFollowsTheValueHighByteFirst) {

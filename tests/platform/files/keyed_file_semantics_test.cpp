@@ -58,8 +58,10 @@ TEST_P(PositionScripts, Run) {
       in >> value;
       if (value == "-") value.clear();
       Item probe = before;
-      if (op == "item") probe.item = static_cast<std::int16_t>(std::stoi(value));
-      else probe.name = value;
+      if (op == "item")
+        probe.item = static_cast<std::int16_t>(std::stoi(value));
+      else
+        probe.name = value;
       store_item(*file_, probe);
       if (op == "pointer") {
         int pointer = 0;
@@ -99,56 +101,144 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PositionScripts,
     ::testing::Values(
         // Equal values (letters folded) follow in record-number order; blank left out.
-        Script{"forward_by_name", kByName,
-               {{"set", 0}, {"bof", 0}, {"eof", 0}, {"next", 20}, {"bof", 1}, {"next", 60}, {"next", 10},
-                {"next", 40}, {"eof", 0}, {"next", 30}, {"eof", 1}, {"next", kEnd}, {"next", kEnd},
+        Script{"forward_by_name",
+               kByName,
+               {{"set", 0},
+                {"bof", 0},
+                {"eof", 0},
+                {"next", 20},
+                {"bof", 1},
+                {"next", 60},
+                {"next", 10},
+                {"next", 40},
+                {"eof", 0},
+                {"next", 30},
+                {"eof", 1},
+                {"next", kEnd},
+                {"next", kEnd},
                 {"previous", 40}}},
-        Script{"backward_by_name", kByName,
-               {{"set", 0}, {"previous", 30}, {"previous", 40}, {"previous", 10}, {"previous", 60},
-                {"bof", 0}, {"previous", 20}, {"bof", 1}, {"previous", kEnd}, {"next", 60}}},
+        Script{"backward_by_name",
+               kByName,
+               {{"set", 0},
+                {"previous", 30},
+                {"previous", 40},
+                {"previous", 10},
+                {"previous", 60},
+                {"bof", 0},
+                {"previous", 20},
+                {"bof", 1},
+                {"previous", kEnd},
+                {"next", 60}}},
         // At a value: next reads the first entry not less, previous the last not greater.
-        Script{"at_value_present", kByName,
-               {{"value b", 0}, {"eof", 0}, {"bof", 0}, {"next", 10}, {"value B", 0},
-                {"previous", 40}, {"previous", 10}, {"previous", 60}}},
-        Script{"at_value_between", kByName,
+        Script{"at_value_present",
+               kByName,
+               {{"value b", 0},
+                {"eof", 0},
+                {"bof", 0},
+                {"next", 10},
+                {"value B", 0},
+                {"previous", 40},
+                {"previous", 10},
+                {"previous", 60}}},
+        Script{"at_value_between",
+               kByName,
                {{"value Ac", 0}, {"next", 10}, {"value Ac", 0}, {"previous", 60}}},
-        Script{"at_value_beyond", kByName,
+        Script{"at_value_beyond",
+               kByName,
                {{"value Z", 0}, {"eof", 1}, {"bof", 0}, {"next", kEnd}, {"previous", 30}}},
-        Script{"at_value_before_all", kByName,
+        Script{"at_value_before_all",
+               kByName,
                {{"value -", 0}, {"bof", 1}, {"previous", kEnd}, {"next", 20}}},
         // At a record pointer: either read returns exactly that record.
-        Script{"at_pointer", kByName,
-               {{"pointer B 4", 0}, {"next", 40}, {"next", 30}, {"pointer B 4", 0},
-                {"previous", 40}, {"previous", 10}, {"pointer B 1", 0}, {"previous", 10},
+        Script{"at_pointer",
+               kByName,
+               {{"pointer B 4", 0},
+                {"next", 40},
+                {"next", 30},
+                {"pointer B 4", 0},
+                {"previous", 40},
+                {"previous", 10},
+                {"pointer B 1", 0},
+                {"previous", 10},
                 {"previous", 60}}},
-        Script{"at_pointer_of_missing_record", kByName,
+        Script{"at_pointer_of_missing_record",
+               kByName,
                {{"pointer B 2", 0}, {"next", 40}, {"pointer B 2", 0}, {"previous", 10}}},
         // Skip moves as reads would, without reading; back over the first record and the
         // next read returns it again.
-        Script{"skip_forward_and_back", kByName,
-               {{"set", 0}, {"skip 2", 0}, {"next", 10}, {"skip -1", 0}, {"next", 10},
-                {"skip -3", 0}, {"bof", 1}, {"next", 20}, {"skip -1", 0}, {"next", 20}}},
+        Script{"skip_forward_and_back",
+               kByName,
+               {{"set", 0},
+                {"skip 2", 0},
+                {"next", 10},
+                {"skip -1", 0},
+                {"next", 10},
+                {"skip -3", 0},
+                {"bof", 1},
+                {"next", 20},
+                {"skip -1", 0},
+                {"next", 20}}},
         // The position may reach either end (the read back returns the last entry);
         // moving on from there is 33.
-        Script{"skip_past_the_ends", kByName,
-               {{"set", 0}, {"skip 5", 0}, {"eof", 1}, {"skip 1", 0}, {"skip 1", kEnd},
-                {"previous", 30}, {"set", 0}, {"skip 7", kEnd}, {"previous", 30},
-                {"skip -9", kEnd}, {"bof", 1}, {"next", 20}}},
-        Script{"skip_from_a_set_position", kByName,
-               {{"value C", 0}, {"skip 0", 0}, {"next", 30}, {"value B", 0}, {"skip 1", 0},
-                {"next", 40}, {"value C", 0}, {"skip -1", 0}, {"next", kEnd}}},
+        Script{"skip_past_the_ends",
+               kByName,
+               {{"set", 0},
+                {"skip 5", 0},
+                {"eof", 1},
+                {"skip 1", 0},
+                {"skip 1", kEnd},
+                {"previous", 30},
+                {"set", 0},
+                {"skip 7", kEnd},
+                {"previous", 30},
+                {"skip -9", kEnd},
+                {"bof", 1},
+                {"next", 20}}},
+        Script{"skip_from_a_set_position",
+               kByName,
+               {{"value C", 0},
+                {"skip 0", 0},
+                {"next", 30},
+                {"value B", 0},
+                {"skip 1", 0},
+                {"next", 40},
+                {"value C", 0},
+                {"skip -1", 0},
+                {"next", kEnd}}},
         // Numeric key: the locate screens' "highest item number" and item positioning.
-        Script{"by_item", kByItem,
-               {{"item 32767", 0}, {"previous", 60}, {"item 25", 0}, {"next", 30},
-                {"item 0", 0}, {"next", 10}, {"item -5", 0}, {"previous", kEnd}}},
+        Script{"by_item",
+               kByItem,
+               {{"item 32767", 0},
+                {"previous", 60},
+                {"item 25", 0},
+                {"next", 30},
+                {"item 0", 0},
+                {"next", 10},
+                {"item -5", 0},
+                {"previous", kEnd}}},
         // put and delete need a record read since the key was last set.
-        Script{"put_and_delete_need_a_read", kByName,
-               {{"set", 0}, {"put", kEnd}, {"delete", kEnd}, {"next", 20}, {"put", 0},
-                {"delete", 0}, {"delete", kEnd}, {"put", kEnd}, {"set", 0}, {"next", 60}}},
+        Script{"put_and_delete_need_a_read",
+               kByName,
+               {{"set", 0},
+                {"put", kEnd},
+                {"delete", kEnd},
+                {"next", 20},
+                {"put", 0},
+                {"delete", 0},
+                {"delete", kEnd},
+                {"put", kEnd},
+                {"set", 0},
+                {"next", 60}}},
         // A deleted record's neighbours are still found from where it was.
-        Script{"read_on_after_delete", kByName,
-               {{"set", 0}, {"next", 20}, {"next", 60}, {"delete", 0}, {"next", 10},
-                {"previous", 20}, {"previous", kEnd}}}),
+        Script{"read_on_after_delete",
+               kByName,
+               {{"set", 0},
+                {"next", 20},
+                {"next", 60},
+                {"delete", 0},
+                {"next", 10},
+                {"previous", 20},
+                {"previous", kEnd}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PositionTest, EndTestsFollowTheLastReadInTheOtherDirectionToo) {
@@ -318,16 +408,22 @@ std::uint32_t memo_reference(const SimFileSystem& fs, std::int32_t record_number
   // The record header of slot n: status byte, then the memo reference (little-endian).
   const auto data = fs.bytes("INV.DAT");
   const std::size_t at = 512 + static_cast<std::size_t>(record_number - 1) * (5 + 64) + 1;
-  return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+  return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
+         (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
 // The memo file's block count (its state part, at 464) and the data file's slot count
 // (its state part: generation, then the slot count at 472).
 std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-std::uint32_t memo_blocks(const SimFileSystem& fs) { return u32_at(fs.bytes("INV.MEM"), 464); }
-std::uint32_t data_slots(const SimFileSystem& fs) { return u32_at(fs.bytes("INV.DAT"), 472); }
+std::uint32_t memo_blocks(const SimFileSystem& fs) {
+  return u32_at(fs.bytes("INV.MEM"), 464);
+}
+std::uint32_t data_slots(const SimFileSystem& fs) {
+  return u32_at(fs.bytes("INV.DAT"), 472);
+}
 
 TEST_F(SimFileTest, BlankMemoIsNotStoredAndReadsBackAsSpaces) {
   const std::int32_t n = add(named(1, "one", "Vault", std::string(300, ' ')));

@@ -33,7 +33,9 @@ class OpenCodesTest : public SimFileTest {
   }
 };
 
-TEST_F(OpenCodesTest, SoundFilesOpen) { EXPECT_EQ(open_code(), 0); }
+TEST_F(OpenCodesTest, SoundFilesOpen) {
+  EXPECT_EQ(open_code(), 0);
+}
 
 TEST_F(OpenCodesTest, MissingDataFileIsTwoAndCreateMakesIt) {
   auto file = make_file(&fs_, item_declaration("NEW.DAT"));
@@ -179,13 +181,17 @@ TEST_F(OpenCodesTest, DeclarationMismatchIsFatal) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"record length", [](FileDeclaration& d) { d.record_length = 65; }, data::kInvalidRecordDeclaration},
-      {"field count", [](FileDeclaration& d) { d.field_count = 6; }, data::kInvalidRecordDeclaration},
+      {"record length", [](FileDeclaration& d) { d.record_length = 65; },
+       data::kInvalidRecordDeclaration},
+      {"field count", [](FileDeclaration& d) { d.field_count = 6; },
+       data::kInvalidRecordDeclaration},
       {"no memo", [](FileDeclaration& d) { d.memo_length = 0; }, data::kInvalidRecordDeclaration},
       {"key count", [](FileDeclaration& d) { d.keys.pop_back(); }, data::kInvalidRecordDeclaration},
-      {"attributes", [](FileDeclaration& d) { d.keys[0].attributes = kKeyDuplicates | kKeyCaseFold; },
+      {"attributes",
+       [](FileDeclaration& d) { d.keys[0].attributes = kKeyDuplicates | kKeyCaseFold; },
        data::kInvalidKeyDeclaration},
-      {"key field", [](FileDeclaration& d) { d.keys[2].part.offset = 24; }, data::kInvalidKeyDeclaration},
+      {"key field", [](FileDeclaration& d) { d.keys[2].part.offset = 24; },
+       data::kInvalidKeyDeclaration},
   };
   for (const Case& c : cases) {
     FileDeclaration d = item_declaration(kData);
@@ -229,9 +235,7 @@ class OsFilesTest : public ::testing::Test {
 };
 
 TEST_F(OsFilesTest, SystemErrorsMapToTheTable) {
-  {
-    std::ofstream(dir_.file("plain")) << "x";
-  }
+  { std::ofstream(dir_.file("plain")) << "x"; }
   KeyedFile under_a_file(item_declaration(dir_.file("plain/INV.DAT")));
   EXPECT_EQ(under_a_file.open().code(), data::kPathNotFound);
   EXPECT_EQ(under_a_file.create().code(), data::kPathNotFound);

@@ -1,12 +1,13 @@
 // The key files' page cache: least recently used out, scans passing through a ring of
 // their own, changed pages written back with their checksums, damage found on reading.
 
+#include "platform/files/page_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/page_cache.h"
 #include "sim_file_system.h"
 
 namespace zentory::files::testing {
@@ -32,7 +33,8 @@ class PageCacheTest : public ::testing::Test {
     PageRef page;
     return cache.fetch_if_cached(n, &page);
   }
-  void fetch(PageCache& cache, std::uint32_t n, PageCache::Access access = PageCache::Access::kRandom) {
+  void fetch(PageCache& cache, std::uint32_t n,
+             PageCache::Access access = PageCache::Access::kRandom) {
     PageRef page;
     ASSERT_FALSE(cache.fetch(n, &page, access).failed()) << "page " << n;
     EXPECT_EQ(page.data()[100], static_cast<std::uint8_t>(n));

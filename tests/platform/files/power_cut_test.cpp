@@ -53,7 +53,8 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   std::int16_t next_number = 1;
   int cuts_inside_changes = 0;
   const int rounds = long_tests() ? 4000 : 250;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

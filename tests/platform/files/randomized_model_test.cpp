@@ -24,9 +24,9 @@ struct Variant {
   const char* name;
   bool long_keys;
   int steps;
-  int grow_to;  // the record count the mix tends towards, before it shrinks again
-  std::uint32_t cache_pages;        // small: pages leave the cache and come back
-  std::uint64_t checkpoint_bytes;   // small: checkpoints inside the run
+  int grow_to;                // the record count the mix tends towards, before it shrinks again
+  std::uint32_t cache_pages;  // small: pages leave the cache and come back
+  std::uint64_t checkpoint_bytes;  // small: checkpoints inside the run
 };
 
 class RandomizedModel : public SimFileTest, public ::testing::WithParamInterface<Variant> {
@@ -63,7 +63,8 @@ class RandomizedModel : public SimFileTest, public ::testing::WithParamInterface
   }
 
   bool number_taken(std::int16_t n) const {
-    return std::any_of(model_.begin(), model_.end(), [n](const auto& kv) { return kv.second.item == n; });
+    return std::any_of(model_.begin(), model_.end(),
+                       [n](const auto& kv) { return kv.second.item == n; });
   }
 
   void step_add() {

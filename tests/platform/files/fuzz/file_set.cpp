@@ -30,7 +30,8 @@ std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& bytes) {
     }
     n = std::min(n, kMaxLiteral);
     out.push_back(static_cast<std::uint8_t>(n - 1));
-    out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
+    out.insert(out.end(), bytes.begin() + static_cast<long>(at),
+               bytes.begin() + static_cast<long>(at + n));
     at += n;
   }
   return out;
@@ -45,7 +46,8 @@ std::vector<std::uint8_t> unpack(std::span<const std::uint8_t> in) {
       continue;
     }
     const std::size_t n = std::min<std::size_t>(tag + 1u, in.size() - at);
-    out.insert(out.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
+    out.insert(out.end(), in.begin() + static_cast<long>(at),
+               in.begin() + static_cast<long>(at + n));
     at += n;
   }
   return out;
@@ -70,7 +72,8 @@ std::vector<std::uint8_t> pack_file_set(const SimFileSystem& fs) {
 void unpack_file_set(std::span<const std::uint8_t> input, SimFileSystem* fs) {
   for (std::size_t at = 0; at + 3 <= input.size();) {
     const std::size_t file = input[at] % kFuzzFileCount;
-    const std::size_t length = std::min<std::size_t>(input[at + 1] | (input[at + 2] << 8), input.size() - at - 3);
+    const std::size_t length =
+        std::min<std::size_t>(input[at + 1] | (input[at + 2] << 8), input.size() - at - 3);
     fs->set_bytes(kFuzzFiles[file], unpack(input.subspan(at + 3, length)));
     at += 3 + length;
   }

@@ -23,7 +23,8 @@ bool write_seed(const std::string& path, const SimFileSystem& fs) {
     std::vector<std::uint8_t> bytes = pack_file_set(fs);
     bytes.insert(bytes.begin(), mode);
     std::ofstream out(path + (mode == 1 ? ".resealed" : ""), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) return false;
   }
   return true;

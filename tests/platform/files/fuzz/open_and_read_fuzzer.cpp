@@ -1,6 +1,6 @@
 // Fuzz target: a set of files (the input's first byte: 1 = recompute every checksum
-// after unpacking, so that damage gets past them), damaged any which way, is opened (and rebuilt when open
-// asks for it); every key is read in both directions and every record number fetched;
+// after unpacking, so that damage gets past them), damaged any which way, is opened (and rebuilt
+// when open asks for it); every key is read in both directions and every record number fetched;
 // then a few changes are made and the files checked. Anything may fail with a code or a
 // fatal result; nothing may crash, read out of bounds, or loop.
 
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.is_open()) return 0;
   const ReadResult read = read_everything(file, 64);
   if (read.code < 0) {
-    std::fprintf(stderr, read.code == -1 ? "reading loops\n" : "end test disagrees with the read\n");
+    std::fprintf(stderr,
+                 read.code == -1 ? "reading loops\n" : "end test disagrees with the read\n");
     std::abort();
   }
   if (s.ok() && read.code == 0) {

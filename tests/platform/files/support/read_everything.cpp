@@ -35,8 +35,10 @@ ReadResult read_everything(KeyedFile& file, std::int32_t highest_record) {
   }
   for (std::int32_t n = 0; n <= highest_record + 1; ++n) {
     const Status s = file.get(n);
-    if (s.ok()) ++result.records_read;
-    else if (s.code() != data::kRecordNotFound) return failed(s);
+    if (s.ok())
+      ++result.records_read;
+    else if (s.code() != data::kRecordNotFound)
+      return failed(s);
   }
   return result;
 }

@@ -17,8 +17,10 @@ bool holds_exactly(KeyedFile& file, const Model& model, std::string* why) {
     *why = std::to_string(file.records()) + " records, expected " + std::to_string(model.size());
     for (const auto& [number, item] : model) {
       const Status s = file.get(number);
-      if (!s.ok()) *why += " missing " + std::to_string(number) + " code " + std::to_string(s.code());
-      else if (!(load_item(file) == item)) *why += " differs " + std::to_string(number);
+      if (!s.ok())
+        *why += " missing " + std::to_string(number) + " code " + std::to_string(s.code());
+      else if (!(load_item(file) == item))
+        *why += " differs " + std::to_string(number);
     }
     return false;
   }

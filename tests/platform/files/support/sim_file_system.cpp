@@ -106,7 +106,9 @@ void SimFileSystem::fail_sync(int n, int err) {
   sync_fault_in_ = n;
   sync_fault_err_ = err;
 }
-void SimFileSystem::cut_power_at(int n) { power_cut_in_ = n; }
+void SimFileSystem::cut_power_at(int n) {
+  power_cut_in_ = n;
+}
 
 int SimFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>* out) {
   auto it = names_.find(path);
@@ -144,7 +146,9 @@ int SimFileSystem::remove(const std::string& path) {
   return 0;
 }
 
-int SimFileSystem::exists(const std::string& path) { return names_.count(path) != 0 ? 0 : ENOENT; }
+int SimFileSystem::exists(const std::string& path) {
+  return names_.count(path) != 0 ? 0 : ENOENT;
+}
 
 int SimFileSystem::sync_directory(const std::string&) {
   if (const int e = changing_call(); e != 0) return e;
@@ -174,8 +178,10 @@ std::unique_ptr<SimFileSystem> SimFileSystem::after_power_cut(std::mt19937_64& r
   const std::size_t kept = pending_names_.empty() ? 0 : rng() % (pending_names_.size() + 1);
   for (std::size_t i = 0; i < kept; ++i) {
     const NameChange& c = pending_names_[i];
-    if (c.kind == NameChange::kLink) survived[c.name] = c.inode;
-    else survived.erase(c.name);
+    if (c.kind == NameChange::kLink)
+      survived[c.name] = c.inode;
+    else
+      survived.erase(c.name);
   }
   // Each file: its durable bytes, then each later write or truncation, or not; a write
   // keeps a random part of its sectors.
@@ -192,8 +198,8 @@ std::unique_ptr<SimFileSystem> SimFileSystem::after_power_cut(std::mt19937_64& r
           continue;
         }
         for (std::uint64_t at = p.offset; at < p.offset + p.bytes.size();) {
-          const std::uint64_t end = std::min<std::uint64_t>((at / kSector + 1) * kSector,
-                                                            p.offset + p.bytes.size());
+          const std::uint64_t end =
+              std::min<std::uint64_t>((at / kSector + 1) * kSector, p.offset + p.bytes.size());
           if (coin()) {
             if (d.size() < end) d.resize(end, 0);
             std::copy(p.bytes.begin() + static_cast<std::ptrdiff_t>(at - p.offset),

@@ -3,8 +3,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace zentory::files::testing {

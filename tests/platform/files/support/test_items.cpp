@@ -36,11 +36,9 @@ std::string upper(std::string s) {
 }
 
 bool bytes_less(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) {
-                                        return static_cast<unsigned char>(x) <
-                                               static_cast<unsigned char>(y);
-                                      });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
 }
 
 }  // namespace
@@ -118,10 +116,10 @@ std::string describe(const Item& item) {
 
 Item random_item(std::mt19937_64& rng, std::int16_t number) {
   static constexpr std::array<const char*, 9> kNames = {
-      "Lotus 1-2-3", "lotus 1-2-3", "WordPerfect", "dBASE IV", "Norton Utilities",
-      "Quattro Pro", "PC Tools", "Harvard \x82raphics", "ProComm"};
+      "Lotus 1-2-3", "lotus 1-2-3", "WordPerfect",         "dBASE IV", "Norton Utilities",
+      "Quattro Pro", "PC Tools",    "Harvard \x82raphics", "ProComm"};
   static constexpr std::array<const char*, 6> kPlaces = {"Room 101", "ROOM 101", "Shelf A",
-                                                         "Vault", "Annex", "shelf a"};
+                                                         "Vault",    "Annex",    "shelf a"};
   Item item;
   item.item = number;
   item.name = rng() % 10 == 0 ? "" : kNames[rng() % kNames.size()];

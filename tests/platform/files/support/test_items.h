@@ -40,7 +40,9 @@ struct Item {
 void store_item(KeyedFile& file, const Item& item);
 Item load_item(const KeyedFile& file);
 std::string describe(const Item& item);
-inline void PrintTo(const Item& item, std::ostream* out) { *out << describe(item); }
+inline void PrintTo(const Item& item, std::ostream* out) {
+  *out << describe(item);
+}
 
 // A random item: names and places from small lists so that values repeat, letters in
 // both cases, now and then blank fields, a memo a third of the time.
@@ -57,9 +59,9 @@ std::vector<ExpectedEntry> expected_entries(const Model& model, std::size_t key,
 // Whether a comes before b in key order.
 bool entry_before(const ExpectedEntry& a, const ExpectedEntry& b);
 
-// Checks that `file` holds exactly `model` (file_checks.cpp, for GoogleTest): the record count, every record by number,
-// every key's order (blank values left out where the key says so) and the file's own
-// consistency check. Adds failures to the running test.
+// Checks that `file` holds exactly `model` (file_checks.cpp, for GoogleTest): the record count,
+// every record by number, every key's order (blank values left out where the key says so) and the
+// file's own consistency check. Adds failures to the running test.
 void expect_file_holds(KeyedFile& file, const Model& model);
 
 }  // namespace zentory::files::testing
