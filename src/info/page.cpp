@@ -2,19 +2,12 @@
 // title bar of three cells (the maker's name and the page's subtitle in the middle one,
 // today's date in the right one on the dated pages), the body, and the prompt on row 24.
 //
-// Page loop, every pass:
-//   1. dated pages: the date shows today;
-//   2. terminators Ctrl-Enter and Ctrl-Esc; accept; then
-//      Ctrl-Esc returns at once (the page is left early);
-//      Ctrl-Enter takes the values and finishes the fields, so it moves on as Enter does;
-//      the first marker completing with Esc returns (left early);
-//      the prompt completing with any key but Enter (or the finishing mode's 0) beeps and
-//        the prompt waits again;
-//      the last marker (the user passed the prompt):
-//        a page without a next page is finished: ACTION 0, return;
-//        ACTION 3 ends the sequence here: ACTION 0, return;
-//        otherwise ACTION 2 and the next page; when it comes back finished (ACTION 0)
-//        this page returns too, otherwise its prompt waits again.
+// The page waits at its prompt (dated pages show today before every accept); Ctrl-Esc,
+// or Esc backing out, leaves the page early. Past the prompt:
+//   a page without a next page is finished: ACTION 0, return;
+//   ACTION 3 ends the sequence here: ACTION 0, return;
+//   otherwise ACTION 2 and the next page; when it comes back finished (ACTION 0) this
+//   page returns too, otherwise its prompt waits again.
 #include "info/page.h"
 
 #include <cstdint>
@@ -25,9 +18,9 @@
 #include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "screens/prompt_loop.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
-#include "screens/screen_pass.h"
 
 namespace zentory::info {
 namespace {
@@ -56,6 +49,21 @@ constexpr int kBackOutMarker = 1, kPromptField = 2, kPassedMarker = 3;
 
 // Link codes in ACTION.
 constexpr std::int16_t kFinished = 0, kCalledNext = 2, kEndSequence = 3;
+
+void show_today() {
+  SET_DISPLAY(kDateId, run::TODAY());
+}
+
+constexpr Prompt kPrompt{.back_out_marker = kBackOutMarker,
+                         .prompt_field = kPromptField,
+                         .passed_marker = kPassedMarker,
+                         .finish_from = kThisField,
+                         .refresh = nullptr};
+constexpr Prompt kDatedPrompt{.back_out_marker = kBackOutMarker,
+                              .prompt_field = kPromptField,
+                              .passed_marker = kPassedMarker,
+                              .finish_from = kThisField,
+                              .refresh = show_today};
 
 // A frame row of 80 cells: `left` and `right` at the ends, `divider` at the title bar's
 // two cell dividers, `fill` between.
@@ -136,29 +144,15 @@ void show_page(const Page& page) {
   HIDE_CURSOR();
   SHOW_VALUES();
 
-  for (;;) {
-    if (page.dated) SET_DISPLAY(kDateId, run::TODAY());
-    accept_with_standard_terminators();
-    const int key = LAST_KEY();
-    const int field = COMPLETED_FIELD();
-
-    if (key == kCtrlEsc) return;
-    if (key == kCtrlEnter) {
-      accept_whole_screen();
-    } else if (field == kBackOutMarker) {
-      if (key == kEsc) return;
-    } else if (field == kPromptField) {
-      prompt_again_unless_enter();
-    } else if (field == kPassedMarker) {
-      if (page.next == nullptr || ACTION == kEndSequence) {
-        ACTION = kFinished;
-        return;
-      }
-      ACTION = kCalledNext;
-      page.next();
-      if (ACTION == kFinished) return;
-      GO_TO_FIELD(kPromptField);  // the user stepped back to this page
+  while (wait_at_prompt(page.dated ? kDatedPrompt : kPrompt)) {
+    if (page.next == nullptr || ACTION == kEndSequence) {
+      ACTION = kFinished;
+      return;
     }
+    ACTION = kCalledNext;
+    page.next();
+    if (ACTION == kFinished) return;
+    GO_TO_FIELD(kPromptField);  // the user stepped back to this page
   }
 }
 

@@ -2,12 +2,11 @@
 #include <vector>
 
 #include "data/records/globals.h"
-#include "platform/terminal/keys.h"
 #include "run/site_check.h"
 #include "screens/colours.h"
+#include "screens/prompt_loop.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
-#include "screens/screen_pass.h"
 
 namespace zentory::run {
 
@@ -20,6 +19,12 @@ constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
 
 // Fields in order.
 constexpr int kBackOutMarker = 1, kPressAKey = 2, kDoneMarker = 3;
+
+constexpr Prompt kPrompt{.back_out_marker = kBackOutMarker,
+                         .prompt_field = kPressAKey,
+                         .passed_marker = kDoneMarker,
+                         .finish_from = kThisField,
+                         .refresh = nullptr};
 
 ScreenDefinition notice_window() {
   // The frame and its one-cell shadow; placed where the centring rule puts a window of
@@ -52,23 +57,8 @@ void NOFILE_TXT() {
   Screen window = OPEN_SCREEN(kNoticeWindow);
   HIDE_CURSOR();
   SHOW_VALUES();
-  for (;;) {
-    accept_with_standard_terminators();
-    const int key = LAST_KEY();
-    const int field = COMPLETED_FIELD();
-
-    if (key == terminal::kCtrlEsc) return;
-    if (key == terminal::kCtrlEnter) {
-      accept_whole_screen();
-    } else if (field == kBackOutMarker) {
-      if (key == terminal::kEsc) return;
-    } else if (field == kPressAKey) {
-      prompt_again_unless_enter();
-    } else if (field == kDoneMarker) {
-      records::ACTION = 0;
-      return;
-    }
-  }
+  // Enter continues, Esc and Ctrl-Esc leave at once, any other key beeps.
+  if (wait_at_prompt(kPrompt)) records::ACTION = 0;
 }
 
 }  // namespace zentory::run

@@ -2,14 +2,10 @@
 //
 // Start: open the pop-up, hide the cursor, take away any mapping of Esc (the closing
 // pages map it to Enter, and Esc must cancel here all the same).
-// Each pass: terminators Ctrl-Enter and Ctrl-Esc; accept; then
-//   Ctrl-Esc cancels at once;
-//   Ctrl-Enter completes every field without input, which ends in a confirmation;
-//   the first marker completing with Esc cancels (Esc on the prompt backs out to it; so
-//     does Up, but with Up the prompt only waits again);
-//   the prompt completing with any key but Enter (or the finishing mode's 0) beeps and
-//     waits again;
-//   the last marker confirms.
+// Then it waits at its prompt: Ctrl-Esc cancels at once; Ctrl-Enter completes every
+// field without input, which ends in a confirmation; Esc on the prompt backs out to the
+// first marker and cancels (so does Up, but with Up the prompt only waits again); any
+// other key but Enter beeps; going past the prompt confirms.
 #include "screens/confirm.h"
 
 #include <string>
@@ -17,9 +13,9 @@
 #include "data/records/globals.h"
 #include "platform/terminal/keys.h"
 #include "screens/colours.h"
+#include "screens/prompt_loop.h"
 #include "screens/screen.h"
 #include "screens/screen_definition.h"
-#include "screens/screen_pass.h"
 
 namespace zentory::screens {
 namespace {
@@ -40,6 +36,12 @@ constexpr int kTop = 7, kLeft = 13, kFrameRows = 11, kFrameWidth = 55;
 
 // Fields in accept order.
 constexpr int kBackOutMarker = 1, kPromptField = 2, kConfirmMarker = 3;
+
+constexpr Prompt kPrompt{.back_out_marker = kBackOutMarker,
+                         .prompt_field = kPromptField,
+                         .passed_marker = kConfirmMarker,
+                         .finish_from = kThisField,
+                         .refresh = nullptr};
 
 ScreenDefinition confirm_definition() {
   // The frame with its shadow, and its two dividers, which take the place of the sides
@@ -74,23 +76,9 @@ bool CONFIRM() {
   MAP_KEY(kEsc, kEsc);
   SHOW_VALUES();
 
-  for (;;) {
-    accept_with_standard_terminators();
-    const int key = LAST_KEY();
-    const int field = COMPLETED_FIELD();
-
-    if (key == kCtrlEsc) return false;
-    if (key == kCtrlEnter) {
-      accept_whole_screen();
-    } else if (field == kBackOutMarker) {
-      if (key == kEsc) return false;
-    } else if (field == kPromptField) {
-      prompt_again_unless_enter();
-    } else if (field == kConfirmMarker) {
-      records::ACTION = 0;
-      return true;
-    }
-  }
+  if (!wait_at_prompt(kPrompt)) return false;
+  records::ACTION = 0;
+  return true;
 }
 
 }  // namespace zentory::screens
