@@ -59,14 +59,15 @@ void give_terminal_back() {
   tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.shell_modes);
 }
 
-void die_by(int sig) {
+// Delivers `sig` to the process with its default action, whatever handler or mask it
+// had; returns only where that action lets the process go on (a stop, once continued).
+void raise_with_default_action(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-  _exit(128 + sig);
 }
 
 void on_crash(int sig) {
@@ -87,12 +88,7 @@ void set_handler(int sig, void (*handler)(int), int flags, struct sigaction* pre
 void on_stop(int) {
   const int saved_errno = errno;
   give_terminal_back();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT
+  raise_with_default_action(SIGTSTP);  // stops here until SIGCONT
   set_handler(SIGTSTP, on_stop, SA_RESTART);
   g_state.resumed = 1;
   wake();
@@ -124,6 +120,11 @@ void on_noted(int sig) {
 }
 
 }  // namespace
+
+void die_by(int sig) {
+  raise_with_default_action(sig);
+  _exit(128 + sig);
+}
 
 void set_leave_bytes(std::string_view bytes) {
   g_state.leave_len = 0;

@@ -37,6 +37,10 @@ void set_leave_bytes(std::string_view bytes);
 void uninstall();
 bool installed();
 
+// Ends the process by `sig` as its default action would, whatever handler it had; exit
+// status 128 + sig should that action not end it. Safe in a signal handler.
+[[noreturn]] void die_by(int sig);
+
 // Readable whenever a signal has been noted; take() empties it.
 int wake_fd();
 Pending take();

@@ -207,13 +207,7 @@ class TerminalBackend final : public Backend {
   [[noreturn]] void terminate(int sig) {
     if (TerminationHook hook = termination_hook()) hook();
     leave();
-    signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    signals::die_by(sig);
   }
 
   // Installs the handlers before the renderer starts ncurses, which otherwise puts in
