@@ -34,12 +34,7 @@ class FrameBuilders : public testing::ScreenTest {
 
 ScreenDefinition window(int top, int left, int rows, int cols, Attr base, bool popup,
                         std::vector<Element> elements) {
-  ScreenDefinition s;
-  s.rows = rows;
-  s.cols = cols;
-  s.top = top;
-  s.left = left;
-  s.base = base;
+  ScreenDefinition s = fixed_window(top, left, rows, cols, base);
   s.popup = popup;
   s.elements = std::move(elements);
   return s;

@@ -64,12 +64,7 @@ class MenuLoop : public testing::ScreenTest {
 
   // Two markers and a wrapping menu of three items, as the program's menus have.
   static ScreenDefinition menu_screen(data::FixedText<12>& selection) {
-    ScreenDefinition s;
-    s.rows = 25;
-    s.cols = 80;
-    s.top = 1;
-    s.left = 1;
-    s.base = kLightGreyOnBlue;
+    ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
     FieldOptions wrap;
     wrap.wrap = true;
     s.elements = {marker(20, 1), marker(20, 1), menu(selection, wrap)};
