@@ -255,16 +255,24 @@ Fault KeyedFile::Impl::add() {
   return {};
 }
 
-Fault KeyedFile::Impl::put() {
+Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
   if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
-  const auto slot = static_cast<std::uint32_t>(current_);
-  const std::vector<std::uint32_t>* old_chain = nullptr;
-  if (Fault f = load_image(slot, &old_chain); f.failed()) return f;
+  stored->slot = static_cast<std::uint32_t>(current_);
+  if (Fault f = load_image(stored->slot, &stored->chain); f.failed()) return f;
   if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
-                                                 image_.size() - kRecordHeaderLength};
-  const std::uint32_t old_memo = load_u32(image_.data() + 1);
+  stored->record = {image_.data() + kRecordHeaderLength, image_.size() - kRecordHeaderLength};
+  stored->memo = load_u32(image_.data() + 1);
+  return {};
+}
+
+Fault KeyedFile::Impl::put() {
+  StoredRecord stored;
+  if (Fault f = load_current(&stored); f.failed()) return f;
+  const std::uint32_t slot = stored.slot;
+  const std::vector<std::uint32_t>* old_chain = stored.chain;
+  const std::span<const std::uint8_t> old_record = stored.record;
+  const std::uint32_t old_memo = stored.memo;
   KeyEntries& before = entries_before_;
   KeyEntries& after = entries_after_;
   entries_of(old_record, slot, &before);
@@ -332,15 +340,12 @@ Fault KeyedFile::Impl::put() {
 }
 
 Fault KeyedFile::Impl::remove() {
-  if (Fault f = may_change(); f.failed()) return f;
-  if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
-  const auto slot = static_cast<std::uint32_t>(current_);
-  const std::vector<std::uint32_t>* old_chain = nullptr;
-  if (Fault f = load_image(slot, &old_chain); f.failed()) return f;
-  if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  const std::span<const std::uint8_t> old_record{image_.data() + kRecordHeaderLength,
-                                                 image_.size() - kRecordHeaderLength};
-  const std::uint32_t old_memo = load_u32(image_.data() + 1);
+  StoredRecord stored;
+  if (Fault f = load_current(&stored); f.failed()) return f;
+  const std::uint32_t slot = stored.slot;
+  const std::vector<std::uint32_t>* old_chain = stored.chain;
+  const std::span<const std::uint8_t> old_record = stored.record;
+  const std::uint32_t old_memo = stored.memo;
   KeyEntries& before = entries_before_;
   entries_of(old_record, slot, &before);
   image_of_ = 0;

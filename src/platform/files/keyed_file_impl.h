@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ class KeyedFile::Impl {
   void checkpoint();
   static Fault after_commit(Fault f);
   Fault load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain);
+  // The record last read, as the data file holds it: where put and delete start.
+  // `record` points into the image buffer and holds until the next load_image.
+  struct StoredRecord {
+    std::uint32_t slot = 0;
+    const std::vector<std::uint32_t>* chain = nullptr;  // its memo blocks
+    std::span<const std::uint8_t> record;
+    std::uint32_t memo = 0;  // its memo reference
+  };
+  // 33 when no record was read since the key was last set, or it has been deleted.
+  Fault load_current(StoredRecord* stored);
   void keep_image(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
   void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
                   KeyEntries* out) const;
