@@ -31,6 +31,7 @@
 #include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
 #include "platform/printer/destination.h"
+#include "support/data_directory.h"
 #include "support/screen_test.h"
 
 namespace zentory::testing {
@@ -99,14 +100,6 @@ class LateKeyBackend final : public terminal::Backend {
 class ListingTest : public ScreenTest {
  protected:
   ListingTest() {
-    previous_dir_ = std::filesystem::current_path();
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zentory-listing-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    if (const char* value = ::getenv(printer::kPrinterVariable)) saved_printer_ = value;
-    ::unsetenv(printer::kPrinterVariable);
     fresh_files();
     records::ZEN = {};
     records::SIT = {};
@@ -117,14 +110,6 @@ class ListingTest : public ScreenTest {
     records::reset_files();
     records::ZEN = {};
     records::SIT = {};
-    if (saved_printer_) {
-      ::setenv(printer::kPrinterVariable, saved_printer_->c_str(), 1);
-    } else {
-      ::unsetenv(printer::kPrinterVariable);
-    }
-    std::filesystem::current_path(previous_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The site record in memory, as the program holds it after start-up.
@@ -246,9 +231,9 @@ class ListingTest : public ScreenTest {
     return body;
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path previous_dir_;
-  std::optional<std::string> saved_printer_;
+  // Made before the constructor body runs and removed after the destructor body.
+  DataDirectory data_directory_{"zentory-listing-"};
+  const std::filesystem::path& dir_ = data_directory_.path();
 };
 
 }  // namespace zentory::testing

@@ -24,6 +24,7 @@
 #include "data/records/files.h"
 #include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
+#include "support/data_directory.h"
 #include "support/screen_test.h"
 
 namespace zentory::testing {
@@ -46,12 +47,6 @@ struct Item {
 class InventoryTest : public ScreenTest {
  protected:
   InventoryTest() {
-    previous_dir_ = std::filesystem::current_path();
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zentory-inventory-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
     fresh_files();
     records::ZEN = {};
     records::ACTION = 0;
@@ -59,9 +54,6 @@ class InventoryTest : public ScreenTest {
   }
   ~InventoryTest() override {
     records::reset_files();
-    std::filesystem::current_path(previous_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The inventory file holding exactly `list` (an empty file for an empty list).
@@ -171,8 +163,9 @@ class InventoryTest : public ScreenTest {
     records::reset_files(options);
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path previous_dir_;
+  // Made before the constructor body runs and removed after the destructor body.
+  DataDirectory data_directory_{"zentory-inventory-"};
+  const std::filesystem::path& dir_ = data_directory_.path();
 };
 
 }  // namespace zentory::testing

@@ -29,6 +29,7 @@
 #include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
 #include "platform/printer/destination.h"
+#include "support/data_directory.h"
 #include "support/screen_test.h"
 
 namespace zentory::testing {
@@ -47,14 +48,6 @@ class SiteTest : public ScreenTest {
   static constexpr data::CivilDate kToday{1993, 9, 30};
 
   SiteTest() {
-    previous_dir_ = std::filesystem::current_path();
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zentory-site-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    if (const char* value = ::getenv(printer::kPrinterVariable)) saved_printer_ = value;
-    ::unsetenv(printer::kPrinterVariable);
     fresh_files();
     records::ZEN = {};
     records::SIT = {};
@@ -64,14 +57,6 @@ class SiteTest : public ScreenTest {
   ~SiteTest() override {
     records::reset_files();
     records::SIT = {};
-    if (saved_printer_) {
-      ::setenv(printer::kPrinterVariable, saved_printer_->c_str(), 1);
-    } else {
-      ::unsetenv(printer::kPrinterVariable);
-    }
-    std::filesystem::current_path(previous_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static records::SiteRecord record_of(const Site& s) {
@@ -163,9 +148,9 @@ class SiteTest : public ScreenTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path previous_dir_;
-  std::optional<std::string> saved_printer_;
+  // Made before the constructor body runs and removed after the destructor body.
+  DataDirectory data_directory_{"zentory-site-"};
+  const std::filesystem::path& dir_ = data_directory_.path();
 };
 
 }  // namespace zentory::testing

@@ -1,0 +1,51 @@
+// A fresh, empty data directory for a screen test: the test runs in it (the program's files
+// live in the current directory) and prints to ZENTORY.PRN there (ZENTORY_PRINTER unset for
+// the test's lifetime). Everything is put back and removed when it goes.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/printer/destination.h"
+
+namespace zentory::testing {
+
+class DataDirectory {
+ public:
+  explicit DataDirectory(std::string_view prefix) : previous_(std::filesystem::current_path()) {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            (std::string(prefix) + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+    if (const char* value = ::getenv(printer::kPrinterVariable)) saved_printer_ = value;
+    ::unsetenv(printer::kPrinterVariable);
+  }
+  ~DataDirectory() {
+    if (saved_printer_) {
+      ::setenv(printer::kPrinterVariable, saved_printer_->c_str(), 1);
+    } else {
+      ::unsetenv(printer::kPrinterVariable);
+    }
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+  std::optional<std::string> saved_printer_;
+};
+
+}  // namespace zentory::testing
