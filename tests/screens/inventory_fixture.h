@@ -24,7 +24,7 @@
 #include "data/records/files.h"
 #include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
-#include "support/data_directory.h"
+#include "support/test_data_directory.h"
 #include "support/screen_test.h"
 
 namespace zentory::testing {
