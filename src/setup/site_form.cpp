@@ -10,8 +10,10 @@
 //     writing;
 //   the marker after the ZIP code writes the buffer back as record 1; a failure goes to
 //     the stop prompt, and continuing there goes on as if it had been written.
-// Each entry field has put its value into the buffer as it completed: leaving without
-// writing keeps those values in memory until the record is read again.
+// Each entry field puts its value into the buffer as it completes. Every way out that
+// does not write (Ctrl-Esc, Esc, a restart or quit from a stop prompt) puts the buffer
+// back as it was read, so the listings and the order form never print a cancelled
+// address that the file does not hold.
 #include "setup/site_form.h"
 
 #include <string>
@@ -27,7 +29,25 @@
 namespace zentory::setup {
 
 namespace {
+
 constexpr std::int32_t kSiteRecord = 1;
+
+// Puts the site record buffer back as it was read, unless the form wrote it.
+class ReadRecord {
+ public:
+  ReadRecord() : read_(records::SIT) {}
+  ReadRecord(const ReadRecord&) = delete;
+  ReadRecord& operator=(const ReadRecord&) = delete;
+  ~ReadRecord() {
+    if (!written_) records::SIT = read_;
+  }
+  void written() { written_ = true; }
+
+ private:
+  const records::SiteRecord read_;
+  bool written_ = false;
+};
+
 }  // namespace
 
 void SET_UP() {
@@ -39,6 +59,7 @@ void SET_UP() {
   HIDE_CURSOR();
   records::SiteFile& site_file = records::SITEINFO_FILE();
   site_file.get(kSiteRecord);
+  ReadRecord as_read;
   SHOW_VALUES();
 
   bool finishing = false;
@@ -56,6 +77,7 @@ void SET_UP() {
       if (key == kEsc) return;
     } else if (field == form::kWriteMarker) {
       site_file.put();
+      as_read.written();
       if (!records::error_text().empty()) {
         run::STOP("Error: " + records::error_text() + " Changing SITEINFO");
       }

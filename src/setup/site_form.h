@@ -8,7 +8,7 @@ namespace zentory::setup {
 // edit it, and writes it when the user goes on past the ZIP code (or presses Ctrl-Enter).
 // ACTION is 0 afterwards when the record was written, or when the user continued after a
 // failed write; it stays 2 when the user left without writing (Esc in the first field,
-// Ctrl-Esc anywhere). Leaving without writing keeps what was typed in the site buffer.
+// Ctrl-Esc anywhere). Leaving without writing puts the site buffer back as it was read.
 void SET_UP();
 
 }  // namespace zentory::setup

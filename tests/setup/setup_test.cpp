@@ -363,7 +363,7 @@ TEST_F(SetupTest, CtrlEnterWhileTypingKeepsWhatIsTypedAndWhatCameBefore) {
   EXPECT_EQ(r.ZIP.str(), "98368-1234");
 }
 
-TEST_F(SetupTest, LeavingWithoutWritingKeepsTheTypedValuesInMemoryOnly) {
+TEST_F(SetupTest, LeavingWithoutWritingPutsTheRecordBackAsTheFileHoldsIt) {
   struct Way {
     const char* name;
     std::vector<int> keys_after_city;
@@ -372,6 +372,7 @@ TEST_F(SetupTest, LeavingWithoutWritingKeepsTheTypedValuesInMemoryOnly) {
                       {"Esc from the company field", {kUp, kUp, kUp, kUp, kEsc}}};
   for (const Way& way : ways) {
     site_file(kAcme);
+    site_in_memory(kAcme);
     const std::string before = file_bytes("SITEINFO.DAT");
     script().keys({kDown, kDown, kDown});
     retype("Elsewhere");
@@ -379,9 +380,23 @@ TEST_F(SetupTest, LeavingWithoutWritingKeepsTheTypedValuesInMemoryOnly) {
     for (int key : way.keys_after_city) script().key(key);
     EXPECT_TRUE(run_form()) << way.name;
     EXPECT_EQ(records::ACTION, 2) << way.name;
-    EXPECT_EQ(records::SIT.CITY.trimmed(), "Elsewhere") << way.name;
+    EXPECT_EQ(fields_of(records::SIT), fields_of(record_of(kAcme))) << way.name;
     EXPECT_EQ(file_bytes("SITEINFO.DAT"), before) << way.name;
   }
+}
+
+TEST_F(SetupTest, ACancelledCityIsNotPrintedInTheNextListing) {
+  site_file(kAcme);
+  site_in_memory(kAcme);
+  script().keys({kF9, kEnter, kDown, kDown, kDown});
+  retype("Springfield");
+  script().keys({kEnter, kCtrlEsc, kEsc});  // the city, then leave without writing
+  script().keys({'6', kEnter, kEnter, kEnter}).pause(10).keys({kCtrlEsc, kCtrlEsc});
+  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  const auto listing = printed();
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_NE(listing->find("Port Townsend, WA    98368-1234"), std::string::npos);
+  EXPECT_EQ(listing->find("Springfield"), std::string::npos);
 }
 
 TEST_F(SetupTest, F1ShowsTheSetupHelp) {
@@ -444,7 +459,7 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   FailingWrites failing;
   files::FileOptions options;
   options.file_system = &failing;  // durable, as the program runs: a put that cannot be
-  records::reset_files(options);    // logged fails with its code, nothing half written
+  records::reset_files(options);   // logged fails with its code, nothing half written
   // The site file opens and reads normally; only writing it fails.
   records::SITEINFO_FILE().open();
   ASSERT_EQ(records::error_code(), 0) << records::error_text();
