@@ -48,7 +48,7 @@ int main() {
   report("short date format",
          [](int i) { g_sink += pictures::short_date_blank().format(4 + i % 109208).size(); });
   report("short date read-back", [](int) {
-    g_sink += static_cast<std::size_t>(pictures::short_date().value_of(" 3/05/93"));
+    g_sink += static_cast<std::size_t>(pictures::short_date().value_of(" 3/05/93", 2026));
   });
   report("long date format",
          [](int i) { g_sink += pictures::long_date().format(4 + i % 109208).size(); });

@@ -60,6 +60,17 @@ std::optional<CivilDate> civil_date(std::int32_t day_number) {
   return civil_from_epoch(day_number - kEpochOffset);
 }
 
+int year_in_window(int two_digits, int this_year) {
+  const int last = this_year + kYearsAhead;
+  const int back = ((last - two_digits) % 100 + 100) % 100;
+  return last - back;
+}
+
+int window_year(std::int32_t today) {
+  const std::optional<CivilDate> date = civil_date(today);
+  return date ? date->year : kLastYear - kYearsAhead;
+}
+
 std::int32_t time_value(const ClockTime& t) {
   if (t.hours < 0 || t.hours > 23 || t.minutes < 0 || t.minutes > 59 || t.seconds < 0 ||
       t.seconds > 59 || t.hundredths < 0 || t.hundredths > 99) {

@@ -29,6 +29,20 @@ std::int32_t day_number(const CivilDate& date);
 // Empty when the day number is outside the valid range.
 std::optional<CivilDate> civil_date(std::int32_t day_number);
 
+// Two-digit years. A year typed as two digits is the year ending in those digits within
+// the 100 years that end kYearsAhead years after this year: in 2026, 00..46 are
+// 2000..2046 and 47..99 are 1947..1999. The window moves with the clock, so a date a
+// few years ahead (a licence's renewal) and the dates of the last decades both read
+// as meant.
+inline constexpr int kYearsAhead = 20;
+// `two_digits` 0..99.
+int year_in_window(int two_digits, int this_year);
+// The year whose window two-digit years are read in when today is `today`. A day
+// number that names no date (a clock set beyond the years a date can hold) gives the
+// last year whose window holds only such years, so that every two-digit year still
+// names a date.
+int window_year(std::int32_t today);
+
 struct ClockTime {
   int hours, minutes, seconds, hundredths;
   friend bool operator==(const ClockTime&, const ClockTime&) = default;

@@ -116,13 +116,17 @@ std::string Picture::format_text(std::string_view text) const {
 }
 
 double Picture::value_of(std::string_view shown) const {
+  return value_of(shown, 0);
+}
+
+double Picture::value_of(std::string_view shown, int this_year) const {
   switch (kind_) {
     case PictureClass::kNumeric:
       return numeric_value(shown);
     case PictureClass::kPattern:
       return pattern_value(shown);
     case PictureClass::kDate:
-      return date_value(shown, 1900);
+      return date_value(shown, this_year);
     case PictureClass::kTime:
       return time_value_of(shown);
     case PictureClass::kText:
@@ -131,16 +135,13 @@ double Picture::value_of(std::string_view shown) const {
   return text_to_number(shown);
 }
 
-double Picture::value_of(std::string_view shown, double current) const {
+double Picture::value_of(std::string_view shown, double current, int this_year) const {
   if (std::isfinite(current) && text_to_text(shown, length_) == format(current)) return current;
-  if (kind_ == PictureClass::kDate) {
-    int century = 1900;
-    if (std::isfinite(current) && current >= kFirstDay && current <= kLastDay) {
-      century = civil_date(static_cast<std::int32_t>(current))->year / 100 * 100;
-    }
-    return date_value(shown, century);
-  }
-  return value_of(shown);
+  return value_of(shown, this_year);
+}
+
+bool Picture::has_sign() const {
+  return kind_ == PictureClass::kNumeric && template_.find_first_of("-(") != std::string::npos;
 }
 
 // Numeric display:

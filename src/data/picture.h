@@ -49,14 +49,22 @@ class Picture {
   // reads back as, so a picture text stores "12345" as "12345-0000".
   std::string format_text(std::string_view text) const;
 
-  // The value of a displayed (or typed) text by the picture's read-back rules.
+  // Numeric pictures that show a sign: a "-" or "(" in the template. A field of a
+  // picture without one refuses a typed minus, which its display could not show.
+  bool has_sign() const;
+
+  // The value of a displayed (or typed) text by the picture's read-back rules. A date
+  // whose year reads below 100 names no date here: only the overloads that know this
+  // year can place it.
   double value_of(std::string_view shown) const;
+  // The same, a date's two-digit year taken in the window of `this_year`
+  // (year_in_window).
+  double value_of(std::string_view shown, int this_year) const;
   // The same, for a field that held `current` before it was edited. A text still
   // equal to format(current) gives `current` back, so showing and taking back a field
   // the user did not change never alters it (a negative amount, an overflow, a date
-  // of 2005 all survive). A short-date year of two digits takes the century of
-  // `current` when that is a date, and 1900 otherwise.
-  double value_of(std::string_view shown, double current) const;
+  // of 1850 all survive). An edited date reads by the window alone.
+  double value_of(std::string_view shown, double current, int this_year) const;
 
  private:
   enum class CellKind : std::uint8_t { kDigit, kLiteral, kComma, kPoint, kMonthName };
@@ -76,7 +84,8 @@ class Picture {
   std::string place_in_runs(const std::vector<int>& numbers, std::string_view month) const;
   double numeric_value(std::string_view shown) const;
   double pattern_value(std::string_view shown) const;
-  double date_value(std::string_view shown, int default_century) const;
+  // this_year 0: no window, two-digit years name no date.
+  double date_value(std::string_view shown, int this_year) const;
   double time_value_of(std::string_view shown) const;
 
   PictureClass kind_ = PictureClass::kText;

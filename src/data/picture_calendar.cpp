@@ -164,9 +164,9 @@ std::string Picture::format_time(double value) const {
 }
 
 // Date read-back: the numbers of the text in turn are month, day and year (with a
-// month name: the name, then day and year). A year below 100 lies in
-// `default_century`; a date that does not exist is 0.
-double Picture::date_value(std::string_view shown, int default_century) const {
+// month name: the name, then day and year). A year below 100 lies in the window of
+// `this_year` (none when it is 0); a date that does not exist is 0.
+double Picture::date_value(std::string_view shown, int this_year) const {
   const Pieces pieces = pieces_of(shown);
   long month = 0;
   long day = 0;
@@ -182,7 +182,10 @@ double Picture::date_value(std::string_view shown, int default_century) const {
     year = number_at(pieces, 1);
     if (pieces.numbers.size() < 2) return 0;
   }
-  if (year < 100) year += default_century;
+  if (year < 100) {
+    if (this_year == 0) return 0;
+    year = year_in_window(static_cast<int>(year), this_year);
+  }
   return day_number({static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)});
 }
 

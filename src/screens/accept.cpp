@@ -1,9 +1,12 @@
 // The accept loop.
 //  1. Take the current field. In finishing mode it completes forward at once, as if
 //     Enter had been pressed, with LAST_KEY 0 (a required field left blank refuses:
-//     finishing ends and the field takes input). A field that takes no input (marker,
-//     menu without items, point field over blank entries) completes forward at once
-//     with LAST_KEY unchanged.
+//     finishing ends and the field takes input). While any field of the screen holds
+//     a text that does not read back (a date that does not exist, left by a terminator
+//     key), finishing does not go on: a beep, finishing ends, and that field takes
+//     input, so the screen's values are never taken with that field's old value. A field that takes
+//     no input (marker, menu without items, point field over blank entries) completes forward at
+//     once with LAST_KEY unchanged.
 //  2. Otherwise the field takes input as its kind demands and completes forward or
 //     backward; a terminator key completes it forward at once.
 //  3. Forward completion ends ACCEPT: COMPLETED_FIELD is the field, LAST_KEY the key,
@@ -112,6 +115,15 @@ void ACCEPT() {
   detail::settle(s);
   for (;;) {
     s.current_field = std::clamp(s.current_field, 1, field_count(s));
+    if (s.finishing) {
+      const auto unread = std::find_if(s.fields.begin(), s.fields.end(),
+                                       [](const Field& x) { return detail::holds_unread_text(x); });
+      if (unread != s.fields.end()) {
+        BEEP();
+        s.finishing = false;
+        s.current_field = unread->number;
+      }
+    }
     Field& f = *s.field(s.current_field);
     if (s.finishing) {
       if (finish(f)) {

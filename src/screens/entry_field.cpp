@@ -2,12 +2,15 @@
 //  - Text pictures: every position can be typed over, characters 32..255.
 //  - Numeric pictures: while the cursor is in the field the number is edited as it is
 //    typed (digits, one decimal point, a leading minus), left-aligned; the picture
-//    refuses more integer digits or decimals than it has places for. When the field
-//    completes, the number is shown through the picture again. A zero starts empty.
+//    refuses more integer digits or decimals than it has places for, and a minus
+//    when it shows no sign (the display would drop it). When the field completes, the
+//    number is shown through the picture again. A zero starts empty.
 //  - Date, time and pattern pictures: the cursor moves over the digit positions and
 //    the literals ("/", "(", ")", "-") stay in place, also over a blank-when-zero value;
 //    only digits and blanks are taken. A date that does not exist is refused when the
-//    field completes forward, so a mistyped date is never silently stored as no date.
+//    field completes forward, so a mistyped date is never silently stored as no date;
+//    a terminator key leaves it as typed and unstored, and the accept loop brings the
+//    cursor back to it before finishing the screen.
 // Enter or Down completes forward (a required field left blank or zero flashes and
 // keeps the cursor); Up puts the text back and completes backward; Esc puts the text
 // back and completes backward when nothing had been changed. A terminator key
@@ -148,13 +151,18 @@ bool all_blank_digits(std::string_view shown, const data::Picture& p) {
 // One entry field while the cursor is in it.
 class EntryEdit {
  public:
-  EntryEdit(const Element& e, const std::string& shown)
+  // `shown`: the variable's text; `typed`: the text to go on editing, when the field was
+  // left by a terminator with a text that does not read back.
+  EntryEdit(const Element& e, const std::string& shown, const std::string* typed)
       : e_(e), p_(*e.picture), form_(form_of(p_)), editor_(editing_text(shown), editable()) {
     entry_text_ = editor_.text();
+    if (typed != nullptr) editor_.set_text(*typed);
     if (form_ == Form::kText) {
       editor_.set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
     } else if (form_ == Form::kNumber) {
-      editor_.set_accepts([](int ch) { return is_digit(ch) || ch == '.' || ch == '-'; });
+      const bool sign = p_.has_sign();
+      editor_.set_accepts(
+          [sign](int ch) { return is_digit(ch) || ch == '.' || (sign && ch == '-'); });
       editor_.set_check([this](std::string_view t) { return typed_number_fits(t, p_); });
     } else {
       editor_.set_accepts([](int ch) { return is_digit(ch) || ch == ' '; });
@@ -180,16 +188,15 @@ class EntryEdit {
       case Form::kNumber:
         return fit(p_.format(typed_value(editor_.text())), e_.width);
       case Form::kSlots:
-        return fit(p_.format(p_.value_of(editor_.text(), number_of(e_))), e_.width);
+        // A text that names no value stays as typed, for the user to mend.
+        if (!reads_back(e_, editor_.text())) return editor_.text();
+        return fit(p_.format(entry_value(e_, editor_.text())), e_.width);
     }
     return editor_.text();
   }
 
-  // A date whose digits name no day.
-  bool names_no_date() const {
-    return p_.kind() == PictureClass::kDate && changed() && !all_blank_digits(editor_.text(), p_) &&
-           p_.value_of(editor_.text(), number_of(e_)) == 0;
-  }
+  // Digits that name no date or time.
+  bool names_nothing() const { return changed() && !reads_back(e_, editor_.text()); }
 
  private:
   std::string editing_text(const std::string& shown) const {
@@ -197,7 +204,7 @@ class EntryEdit {
       case Form::kText:
         return shown;
       case Form::kNumber:
-        return typed_form_of(p_.value_of(shown, number_of(e_)), p_);
+        return typed_form_of(entry_value(e_, shown), p_);
       case Form::kSlots:
         return all_blank_digits(shown, p_) ? literal_template(p_) : shown;
     }
@@ -249,10 +256,13 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
   const terminal::Cursor cursor_before = run::display().cursor;
 
   // The variable's value shows when the field is reached.
+  // A text left unread by a terminator key is taken up again as it was typed.
   const std::string on_entry = entry_text_of_variable(e);
+  const std::optional<std::string> unread =
+      f.holds_value && !reads_back(e, f.shown) ? std::optional(f.shown) : std::nullopt;
   f.shown = on_entry;
   f.holds_value = true;
-  EntryEdit edit(e, on_entry);
+  EntryEdit edit(e, on_entry, unread ? &*unread : nullptr);
   LineEditor& editor = edit.editor();
 
   const auto finish = [&](Way way, int key, std::string text) {
@@ -271,7 +281,7 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
       case k::kEnter:
       case k::kDown: {
         const std::string done = edit.completed_text(on_entry);
-        if (edit.names_no_date()) {
+        if (edit.names_nothing()) {
           BEEP();
           continue;
         }

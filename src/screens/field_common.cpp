@@ -102,6 +102,11 @@ void take_value(Field& field) {
   }
 }
 
+bool holds_unread_text(const Field& field) {
+  return field.kind() == ElementKind::kEntryField && field.element().picture != nullptr &&
+         field.holds_value && !reads_back(field.element(), field.shown);
+}
+
 FieldKey next_field_key(const OpenScreen& screen) {
   for (;;) {
     const int key = read_translated();

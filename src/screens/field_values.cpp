@@ -7,6 +7,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "data/calendar.h"
+#include "platform/run/run_control.h"
+
 namespace zentory::screens::detail {
 
 namespace {
@@ -109,12 +112,29 @@ void store_text(const Variable& variable, std::string_view text) {
   store_number(variable, number_in_text(text));
 }
 
+double entry_value(const Element& e, std::string_view shown) {
+  if (is_text_picture(e)) return number_in_text(shown);
+  return e.picture->value_of(shown, number_of(e), data::window_year(run::TODAY()));
+}
+
+bool reads_back(const Element& e, std::string_view shown) {
+  if (is_text_picture(e)) return true;
+  const PictureClass kind = e.picture->kind();
+  if (kind != PictureClass::kDate && kind != PictureClass::kTime) return true;
+  bool blank = true;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (e.picture->is_digit_position(static_cast<int>(i)) && shown[i] != ' ') blank = false;
+  }
+  return blank || entry_value(e, shown) != 0;
+}
+
 void store_entry_text(const Element& e, std::string_view shown) {
   if (is_text_picture(e)) {
     store_text(e.variable, shown);
     return;
   }
-  const double value = e.picture->value_of(shown, number_of(e));
+  if (!reads_back(e, shown)) return;
+  const double value = entry_value(e, shown);
   if (std::holds_alternative<TextVariable>(e.variable)) {
     // A picture text holds the picture's display of the value.
     store_text(e.variable, e.picture->format(value));
@@ -125,7 +145,7 @@ void store_entry_text(const Element& e, std::string_view shown) {
 
 bool entry_is_blank(const Element& e, std::string_view shown) {
   if (is_text_picture(e)) return shown.find_first_not_of(' ') == std::string_view::npos;
-  return e.picture->value_of(shown, number_of(e)) == 0.0;
+  return entry_value(e, shown) == 0.0;
 }
 
 std::string text_field_of_variable(const Element& e) {

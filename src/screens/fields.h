@@ -18,6 +18,9 @@ bool takes_input(const Field& field);
 // SHOW_VALUES and TAKE_VALUES for one field.
 void show_value(Field& field);
 void take_value(Field& field);
+// An entry field left by a terminator key with a text its picture cannot read back (a
+// date that does not exist): its variable still holds the value from before.
+bool holds_unread_text(const Field& field);
 
 enum class Way { kForward, kBackward };
 struct Completion {

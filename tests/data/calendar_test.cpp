@@ -49,6 +49,24 @@ TEST(CivilDate, OutsideTheRangeIsEmpty) {
   for (std::int32_t n : {-1, 0, 3, 109212, 2147483647}) EXPECT_FALSE(civil_date(n)) << n;
 }
 
+TEST(YearWindow, EndsTwentyYearsAfterThisYear) {
+  for (int this_year : {1801, 1899, 1900, 1993, 2000, 2026, 2079, 2099}) {
+    for (int two = 0; two < 100; ++two) {
+      const int year = year_in_window(two, this_year);
+      ASSERT_EQ(year % 100, two) << this_year;
+      ASSERT_LE(year, this_year + kYearsAhead) << this_year << " " << two;
+      ASSERT_GT(year, this_year + kYearsAhead - 100) << this_year << " " << two;
+    }
+  }
+  EXPECT_EQ(window_year(day_number({2026, 12, 21})), 2026);
+  EXPECT_EQ(window_year(kLastDay), 2099);
+  // A clock beyond the years a date holds: the window that still names a date for
+  // every two-digit year, 2000..2099.
+  EXPECT_EQ(window_year(0), 2079);
+  EXPECT_EQ(year_in_window(0, window_year(0)), 2000);
+  EXPECT_EQ(year_in_window(99, window_year(0)), 2099);
+}
+
 // Walks the calendar one day at a time with its own month lengths and checks both
 // directions for every day of the range.
 TEST(DayNumber, RoundTripOverEveryDay) {

@@ -208,9 +208,10 @@ struct ReadCase {
   double value;
 };
 
+// Read in 2026 (two-digit years 1947..2046).
 void expect_reads(std::initializer_list<ReadCase> cases) {
   for (const ReadCase& c : cases) {
-    EXPECT_EQ(c.picture->value_of(c.shown), c.value) << "'" << c.shown << "'";
+    EXPECT_EQ(c.picture->value_of(c.shown, 2026), c.value) << "'" << c.shown << "'";
   }
 }
 
@@ -262,10 +263,10 @@ TEST(DatePicture, ReadBack) {
       {&pic::short_date(), " 3/05/93", 70194},
       {&pic::short_date(), "01/05/93", 70135},
       {&pic::short_date(), "12/31/99", day(1999, 12, 31)},
-      {&pic::short_date(), " 1/01/00", day(1900, 1, 1)},  // 1900 plus the year
-      {&pic::short_date(), " 2/29/00", 0},                // 1900 is not a leap year
+      {&pic::short_date(), " 1/01/00", day(2000, 1, 1)},
       {&pic::short_date(), " 2/29/2000", day(2000, 2, 29)},
-      {&pic::short_date(), " 2/28/00", day(1900, 2, 28)},
+      {&pic::short_date(), " 2/29/1900", 0},  // 1900 is not a leap year
+      {&pic::short_date(), " 2/28/1900", day(1900, 2, 28)},
       {&pic::short_date(), "13/01/93", 0},
       {&pic::short_date(), " 0/01/93", 0},
       {&pic::short_date(), " 4/31/93", 0},
@@ -285,7 +286,7 @@ TEST(DatePicture, ReadBack) {
 }
 
 TEST(DatePicture, TypedDigitsStoreAndShow) {
-  const double stored = pic::short_date_blank().value_of("01/05/93");
+  const double stored = pic::short_date_blank().value_of("01/05/93", 2026);
   EXPECT_EQ(stored, 70135);
   EXPECT_EQ(pic::short_date_blank().format(stored), " 1/05/93");
 }
@@ -314,10 +315,10 @@ TEST(PictureText, StoresThroughThePicture) {
 TEST(PictureRoundTrip, EveryDayThroughEveryDatePicture) {
   for (std::int32_t d = kFirstDay; d <= kLastDay; ++d) {
     const std::string shown = pic::short_date().format(d);
-    ASSERT_EQ(pic::short_date().value_of(shown, d), d) << shown;
+    ASSERT_EQ(pic::short_date().value_of(shown, d, 2026), d) << shown;
     const int year = civil_date(d)->year;
-    if (year >= 1900 && year <= 1999) {
-      ASSERT_EQ(pic::short_date().value_of(shown), d) << shown;
+    if (year >= 1947 && year <= 2046) {
+      ASSERT_EQ(pic::short_date().value_of(shown, 2026), d) << shown;
     }
     ASSERT_EQ(pic::medium_date().value_of(pic::medium_date().format(d)), d);
     ASSERT_EQ(pic::long_date().value_of(pic::long_date().format(d)), d);
@@ -348,26 +349,72 @@ TEST(PictureReadBack, UnchangedTextKeepsTheFieldsValue) {
       {&pic::money(), -12.5},                       // shown without its sign
       {&pic::money(), 12.345},                      // more places than shown
       {&pic::item_number(), 12345},                 // shown as asterisks
-      {&pic::short_date_blank(), day(2005, 3, 5)},  // two-digit year of another century
+      {&pic::short_date_blank(), day(2085, 3, 5)},  // two-digit years outside the window
       {&pic::short_date_blank(), day(1850, 7, 4)},
+      {&pic::short_date_blank(), day(1801, 1, 1)},
       {&pic::telephone(), 12125551234},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.picture->value_of(c.picture->format(c.current), c.current), c.current) << c.current;
+    EXPECT_EQ(c.picture->value_of(c.picture->format(c.current), c.current, 2026), c.current)
+        << c.current;
   }
 }
 
 TEST(PictureReadBack, EditedTextFollowsTheRules) {
   const Picture& date = pic::short_date_blank();
-  EXPECT_EQ(date.value_of(" 3/06/05", day(2005, 3, 5)), day(2005, 3, 6));
-  EXPECT_EQ(date.value_of(" 3/06/05", day(1850, 3, 5)), day(1805, 3, 6));
-  EXPECT_EQ(date.value_of(" 3/06/05", 0), day(1905, 3, 6));
-  EXPECT_EQ(date.value_of(" 3/06/05", kNaN), day(1905, 3, 6));
-  EXPECT_EQ(date.value_of(" 2/29/00", day(2000, 1, 1)), day(2000, 2, 29));
-  EXPECT_EQ(date.value_of(" 3/06/1999", day(2005, 3, 5)), day(1999, 3, 6));
-  EXPECT_EQ(date.value_of(spaces(8), day(2005, 3, 5)), 0);
-  EXPECT_EQ(pic::money().value_of("     13.50", -12.5), 13.5);
-  EXPECT_EQ(pic::money().value_of("     12.50", kNaN), 12.5);
+  // The window alone places an edited year, whatever the date it replaces.
+  EXPECT_EQ(date.value_of("12/31/98", day(2099, 12, 31), 2026), day(1998, 12, 31));
+  EXPECT_EQ(date.value_of(" 3/06/05", day(1850, 3, 5), 2026), day(2005, 3, 6));
+  EXPECT_EQ(date.value_of(" 3/06/05", kNaN, 2026), day(2005, 3, 6));
+  EXPECT_EQ(date.value_of(" 3/06/1999", day(2005, 3, 5), 2026), day(1999, 3, 6));
+  EXPECT_EQ(date.value_of(spaces(8), day(2005, 3, 5), 2026), 0);
+  EXPECT_EQ(pic::money().value_of("     13.50", -12.5, 2026), 13.5);
+  EXPECT_EQ(pic::money().value_of("     12.50", kNaN, 2026), 12.5);
+}
+
+// A two-digit year is the one ending in those digits within the 100 years that end 20
+// years after this year.
+TEST(PictureReadBack, TwoDigitYearsLieInTheWindowOfThisYear) {
+  struct Case {
+    int this_year;
+    const char* shown;
+    double value;
+  } cases[] = {
+      {2026, " 1/01/00", day(2000, 1, 1)},
+      {2026, "12/31/46", day(2046, 12, 31)},  // the window's last year
+      {2026, " 1/01/47", day(1947, 1, 1)},    // its first
+      {2026, "12/31/99", day(1999, 12, 31)},
+      {2026, " 3/15/24", day(2024, 3, 15)},
+      {2026, "12/21/26", day(2026, 12, 21)},
+      {2026, " 2/29/00", day(2000, 2, 29)},  // 2000 is a leap year
+      {2026, " 2/29/47", 0},                 // 1947 is not
+      {1993, " 3/05/93", day(1993, 3, 5)},   // another clock: 1914..2013
+      {1993, "12/31/13", day(2013, 12, 31)},
+      {1993, " 1/01/14", day(1914, 1, 1)},
+      {1993, " 2/29/00", day(2000, 2, 29)},
+      {1880, " 2/29/00", 0},                  // 1900 is no leap year: 1801..1900
+      {1880, " 1/01/01", day(1801, 1, 1)},    // the first day a date can hold
+      {2079, "12/31/99", day(2099, 12, 31)},  // 2000..2099: the last one
+      {2090, " 1/01/05", 0},                  // 2105 is past the last year
+      {2090, " 1/01/11", day(2011, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pic::short_date_blank().value_of(c.shown, c.this_year), c.value)
+        << c.shown << " in " << c.this_year;
+    // Edited over any stored date, the window alone decides.
+    EXPECT_EQ(pic::short_date_blank().value_of(c.shown, day(1850, 6, 1), c.this_year), c.value)
+        << c.shown << " in " << c.this_year;
+  }
+  // Without a year to place it in, a two-digit year names no date.
+  EXPECT_EQ(pic::short_date_blank().value_of(" 3/05/93"), 0);
+}
+
+TEST(PictureReadBack, OnlyASignedPictureTakesAMinus) {
+  EXPECT_FALSE(pic::money().has_sign());
+  EXPECT_FALSE(pic::small_count().has_sign());
+  EXPECT_FALSE(pic::item_number().has_sign());
+  EXPECT_TRUE(Picture::numeric("-####", false).has_sign());
+  EXPECT_FALSE(pic::telephone().has_sign());  // a pattern's literals are no sign
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/calendar.h"
 #include "data/fixed_text.h"
 #include "data/picture.h"
 #include "platform/run/run_control.h"
@@ -25,6 +26,10 @@ const data::Picture& text_picture() {
 using namespace terminal;
 using testing::coloured;
 using testing::shows;
+
+std::int32_t day_of(int year, int month, int day) {
+  return data::day_number({year, month, day});
+}
 
 // The line editor alone: one body over a table of key sequences.
 struct EditCase {
@@ -284,21 +289,70 @@ TEST_F(EntryField, DateThatDoesNotExistIsRefused) {
   std::int32_t day = 0;
   const auto s = form({entry(14, 22, data::pictures::short_date_blank(), &day, kBlackOnLightGrey)});
   const long before = beeps();
-  // February 29, 1900 is refused; the user clears the field and leaves it empty.
-  edit(s, {'0', '2', '2', '9', '0', '0', kEnter, kCtrlHome, kEnter});
+  // February 29, 1997 is refused; the user clears the field and leaves it empty.
+  edit(s, {'0', '2', '2', '9', '9', '7', kEnter, kCtrlHome, kEnter});
   EXPECT_EQ(beeps(), before + 1);
   EXPECT_EQ(day, 0);
   EXPECT_TRUE(shows(after(), 14, 22, "        "));
 }
 
-TEST_F(EntryField, TwoDigitYearKeepsTheCenturyOfTheDateItReplaces) {
-  std::int32_t day = 72687;  // January 1, 2000
-  const auto s = form({entry(14, 22, data::pictures::short_date_blank(), &day, kBlackOnLightGrey)});
-  const long before = beeps();
-  // February 29 exists in 2000 (not in 1900): taken without a beep.
-  edit(s, {'0', '2', '2', '9', kEnter});
-  EXPECT_EQ(beeps(), before);
-  EXPECT_EQ(day, 72687 + 59);
+// The two-digit year typed is placed by the window of the clock's year alone, never by
+// the date it replaces; an untouched date keeps its century.
+TEST_F(EntryField, TwoDigitYearLiesInTheWindowOfTheClocksYear) {
+  struct Case {
+    int clock_year;
+    std::int32_t stored;
+    std::vector<int> keys;
+    std::int32_t expected;
+  } cases[] = {
+      {2026,
+       day_of(2099, 12, 31),
+       {kRight, kRight, kRight, kRight, '9', '8'},
+       day_of(1998, 12, 31)},
+      {2085,
+       day_of(2099, 12, 31),
+       {kRight, kRight, kRight, kRight, '9', '8'},
+       day_of(2098, 12, 31)},
+      {2026, 0, {'0', '2', '2', '9', '0', '0'}, day_of(2000, 2, 29)},
+      {2026, 0, {'1', '2', '2', '1', '4', '6'}, day_of(2046, 12, 21)},
+      {2026, 0, {'0', '1', '0', '1', '4', '7'}, day_of(1947, 1, 1)},
+      {1990, 0, {'0', '1', '0', '1', '1', '0'}, day_of(2010, 1, 1)},
+      {1990, 0, {'0', '1', '0', '1', '1', '1'}, day_of(1911, 1, 1)},
+      {2026, day_of(1850, 7, 4), {}, day_of(1850, 7, 4)},
+  };
+  for (const Case& c : cases) {
+    std::int32_t day = c.stored;
+    script().set_clock(day_of(c.clock_year, 6, 1), 1);
+    const auto s =
+        form({entry(14, 22, data::pictures::short_date_blank(), &day, kBlackOnLightGrey)});
+    const long before = beeps();
+    for (int key : c.keys) script().key(key);
+    edit(s, {kEnter});
+    EXPECT_EQ(beeps(), before) << c.clock_year << " " << c.expected;
+    EXPECT_EQ(day, c.expected) << c.clock_year << " " << c.expected;
+  }
+}
+
+// A field whose picture shows no sign refuses a minus with a beep: the display could
+// not show it, and the number would be stored without it.
+TEST_F(EntryField, MinusIsRefusedWhereThePictureShowsNoSign) {
+  double cost = 0;
+  std::int16_t ext = 0;
+  std::uint8_t users = 0;
+  const auto s = form({entry(14, 69, data::pictures::money(), &cost, kBlackOnLightGrey),
+                       entry(7, 38, data::pictures::item_number(), &ext, kBlackOnLightGrey),
+                       entry(7, 64, data::pictures::small_count(), &users, kBlackOnLightGrey)});
+  script().keys({'-', '5', kEnter, '-', '1', '2', kEnter, '1', '-', kEnter});
+  run([&] {
+    Screen screen = OPEN_SCREEN(s);
+    SHOW_VALUES();
+    GO_TO_FIELD(2);
+    for (int i = 0; i < 3; ++i) ACCEPT();
+  });
+  EXPECT_EQ(beeps(), 3);
+  EXPECT_EQ(cost, 5.0);
+  EXPECT_EQ(ext, 12);
+  EXPECT_EQ(users, 1);
 }
 
 TEST_F(EntryField, DateFieldRefusesLetters) {

@@ -47,6 +47,27 @@ class ItemFormTest : public InventoryTest {
     return coloured(shown(), row, col, width, colour);
   }
   static std::string centred(std::string_view text) { return data::centre(text, 30); }
+  // Gives the stored item `item` these purchase and upgrade dates.
+  void date_item(int item, std::int32_t acquired, std::int32_t upgraded) {
+    auto& file = records::ZENTORY_FILE();
+    file.set(records::BY_ITEM);
+    for (file.next(); records::error_code() == 0; file.next()) {
+      if (records::ZEN.ITEM != item) continue;
+      records::ZEN.ACQUIRED = acquired;
+      records::ZEN.UPGRADED = upgraded;
+      file.put();
+      ASSERT_EQ(records::error_code(), 0) << records::error_text();
+      break;
+    }
+    file.close();
+  }
+  // Keys from Product Name to field `field` (Down through the fields between).
+  void down_to(int field) {
+    for (int n = 2; n < field; ++n) script().key(kDown);
+  }
+  static std::int32_t day_of(int year, int month, int day) {
+    return data::day_number({year, month, day});
+  }
 };
 
 // ---- Layout ----
@@ -436,6 +457,76 @@ TEST_F(ItemFormTest, OtherFileErrorGoesToTheStopPromptAndContinuingReturns) {
     EXPECT_EQ(records::ACTION, 0);
   }
   EXPECT_EQ(stored().size(), 1u);
+}
+
+// ---- Dates, signs and Ctrl-Enter ----
+
+// Two-digit years are read in the window of the clock's year (2026: 1947..2046), never
+// by the century of the date they replace; a date left untouched keeps its century.
+TEST_F(ItemFormTest, TwoDigitYearsLieInTheWindowOfTodaysYear) {
+  script().set_clock(day_of(2026, 12, 21), 1);
+  items({{.item = 1, .product = "Editor"}});
+  date_item(1, day_of(1850, 7, 4), day_of(2099, 12, 31));
+  down_to(13);
+  script().key(kCtrlHome).type("031524").key(kEnter).key(kEnter);  // purchased, cost
+  script().keys({kRight, kRight, kRight, kRight, kCtrlEnd}).type("98").key(kEnter);  // 2099
+  script().key(kCtrlHome).type("122126").key(kCtrlEnter);                            // disposed
+  EXPECT_TRUE(act_on(2, 1));
+  auto r = stored_item(1);
+  EXPECT_EQ(r->ACQUIRED, day_of(2024, 3, 15));
+  EXPECT_EQ(r->UPGRADED, day_of(1998, 12, 31));
+  EXPECT_EQ(r->DISPOSED, day_of(2026, 12, 21));
+
+  // Unchanged, a date of the 1800s survives Ctrl-Enter; February 29, 2000 can be typed.
+  date_item(1, day_of(1850, 7, 4), 0);
+  down_to(15);
+  script().type("022900").key(kCtrlEnter);
+  EXPECT_TRUE(act_on(2, 1));
+  r = stored_item(1);
+  EXPECT_EQ(r->ACQUIRED, day_of(1850, 7, 4));
+  EXPECT_EQ(r->UPGRADED, day_of(2000, 2, 29));
+}
+
+// Ctrl-Enter on a date that does not exist stops there with a beep: the typed text stays
+// for mending, the cursor in the field, and nothing is written.
+TEST_F(ItemFormTest, CtrlEnterStopsOnADateThatDoesNotExist) {
+  items({{.item = 1, .product = "Editor"}});
+  date_item(1, day_of(1993, 3, 5), 0);
+  for (int field : {13, 15}) {
+    down_to(field);
+    script().key(kCtrlHome).type("023093").key(kCtrlEnter);
+    const long before = beeps();
+    EXPECT_FALSE(act_on(2, 1)) << field;
+    EXPECT_EQ(beeps(), before + 1) << field;
+    const int col = field == 13 ? 22 : 71;
+    const int row = field == 13 ? 14 : 15;
+    EXPECT_TRUE(selected(row, col, 8)) << field;
+    EXPECT_TRUE(shows(shown(), row, col, "02/30/93")) << field;
+    EXPECT_EQ(stored_item(1)->ACQUIRED, day_of(1993, 3, 5)) << field;
+    EXPECT_EQ(stored_item(1)->UPGRADED, 0) << field;
+  }
+
+  // Mended there, the next Ctrl-Enter saves.
+  down_to(13);
+  script().key(kCtrlHome).type("023093").key(kCtrlEnter);
+  script().key(kCtrlHome).type("022893").key(kCtrlEnter);
+  EXPECT_TRUE(act_on(2, 1));
+  EXPECT_EQ(stored_item(1)->ACQUIRED, day_of(1993, 2, 28));
+}
+
+TEST_F(ItemFormTest, NumbersWithoutASignRefuseAMinus) {
+  items({});
+  script().type("Editor");
+  down_to(7);
+  script().type("-42").key(kEnter).type("-3").key(kEnter);  // Ext, No of Users
+  for (int n = 9; n < 14; ++n) script().key(kEnter);
+  script().type("-5").key(kCtrlEnter);  // Cost
+  EXPECT_TRUE(add(1));
+  EXPECT_EQ(beeps(), 3);
+  const auto r = stored_item(1);
+  EXPECT_EQ(r->PUB_EXT, 42);
+  EXPECT_EQ(r->NUM_USERS, 3);
+  EXPECT_EQ(r->COST, 5.0);
 }
 
 // ---- Deleting ----
