@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/calendar.h"
 #include "data/fixed_text.h"
 #include "data/picture.h"
 #include "platform/run/run_control.h"
@@ -472,6 +473,46 @@ TEST_F(SmallForm, FinishingStopsAtABlankRequiredField) {
   EXPECT_EQ(steps[0], (Step{2, kCtrlEnter}));
   EXPECT_EQ(steps[1], (Step{2, kEnter}));
   EXPECT_EQ(name.trimmed(), "Z");
+}
+
+// A text that does not read back, left in a field by a terminator key, is not taken and
+// stops the finishing wherever it starts: a beep, and the cursor goes back to the field.
+TEST_F(Accept, FinishingStopsAtAFieldWhoseTextDoesNotReadBack) {
+  const std::int32_t old_day = data::day_number({1993, 3, 5});
+  std::int32_t day = old_day;
+  data::FixedText<6> town{"here"};
+  const ScreenDefinition s = window({
+      marker(3, 56),
+      entry(5, 10, data::pictures::short_date_blank(), &day, kBlackOnLightGrey),
+      entry(6, 10, text_picture<6>(), town, kBlackOnLightGrey),
+      marker(20, 76),
+  });
+  script().key(kCtrlHome).type("023093").key(kCtrlEnter).key(kCtrlHome).type("022893");
+  script().key(kEnter);
+  std::vector<Step> steps;
+  std::int32_t taken = 0;
+  long beeps_at_finish = 0;
+  run([&] {
+    Screen screen = OPEN_SCREEN(s);
+    SHOW_VALUES();
+    TERMINATOR_KEYS();
+    TERMINATOR_KEYS(kCtrlEnter);
+    ACCEPT();
+    steps.push_back(accept_once());  // Ctrl-Enter on February 30
+    TAKE_VALUES();
+    taken = day;
+    beeps_at_finish = beeps();
+    GO_TO_FIELD(kNextField);  // finishing starts past the field, as the site form's does
+    FINISH_FIELDS();
+    steps.push_back(accept_once());  // back in the date: mended, Enter
+    steps.push_back(accept_once());
+  });
+  EXPECT_EQ(taken, old_day);
+  EXPECT_EQ(beeps(), beeps_at_finish + 1);
+  ASSERT_EQ(steps.size(), 2u);  // the third ACCEPT waits in the town field
+  EXPECT_EQ(steps[0], (Step{2, kCtrlEnter}));
+  EXPECT_EQ(steps[1], (Step{2, kEnter}));
+  EXPECT_EQ(day, data::day_number({1993, 2, 28}));
 }
 
 TEST_F(SmallForm, EscWithNothingTypedBacksOutToTheMarker) {
