@@ -49,6 +49,16 @@ class Accept : public testing::ScreenTest {
     ACCEPT();
     return Step{COMPLETED_FIELD(), LAST_KEY()};
   }
+  // Opens a form whose first field is a marker, shows its values, makes Ctrl-Enter the
+  // terminator and lets the marker complete: the next ACCEPT runs the first entry.
+  [[nodiscard]] static Screen open_form(const ScreenDefinition& s) {
+    Screen screen = OPEN_SCREEN(s);
+    SHOW_VALUES();
+    TERMINATOR_KEYS();
+    TERMINATOR_KEYS(kCtrlEnter);
+    ACCEPT();
+    return screen;
+  }
 };
 
 void PrintTo(const Accept::Step& s, std::ostream* os);
@@ -457,11 +467,7 @@ TEST_F(SmallForm, FinishingStopsAtABlankRequiredField) {
   script().keys({kCtrlHome, kCtrlEnter, 'Z', kEnter});
   std::vector<Step> steps;
   run([&] {
-    Screen screen = OPEN_SCREEN(s);
-    SHOW_VALUES();
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    ACCEPT();
+    Screen screen = open_form(s);
     steps.push_back(accept_once());  // Ctrl-Enter on the emptied name
     TAKE_VALUES();
     GO_TO_FIELD(kThisField);
@@ -493,11 +499,7 @@ TEST_F(Accept, FinishingStopsAtAFieldWhoseTextDoesNotReadBack) {
   std::int32_t taken = 0;
   long beeps_at_finish = 0;
   run([&] {
-    Screen screen = OPEN_SCREEN(s);
-    SHOW_VALUES();
-    TERMINATOR_KEYS();
-    TERMINATOR_KEYS(kCtrlEnter);
-    ACCEPT();
+    Screen screen = open_form(s);
     steps.push_back(accept_once());  // Ctrl-Enter on February 30
     TAKE_VALUES();
     taken = day;
