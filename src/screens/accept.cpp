@@ -4,9 +4,9 @@
 //     finishing ends and the field takes input). While any field of the screen holds
 //     a text that does not read back (a date that does not exist, left by a terminator
 //     key), finishing does not go on: a beep, finishing ends, and that field takes
-//     input, so the screen's values are never taken with that field's old value. A field that takes
-//     no input (marker, menu without items, point field over blank entries) completes forward at
-//     once with LAST_KEY unchanged.
+//     input, so the screen's values are never taken with that field's old value. A
+//     field that takes no input (marker, menu without items, point field over blank
+//     entries) completes forward at once with LAST_KEY unchanged.
 //  2. Otherwise the field takes input as its kind demands and completes forward or
 //     backward; a terminator key completes it forward at once.
 //  3. Forward completion ends ACCEPT: COMPLETED_FIELD is the field, LAST_KEY the key,
