@@ -71,4 +71,10 @@ std::string centre(std::string_view text, int length) {
   return text_to_text(std::string(static_cast<std::size_t>(lead), ' ') + std::string(core), length);
 }
 
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
 }  // namespace zentory::data

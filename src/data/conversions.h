@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -48,5 +49,8 @@ std::string_view trim(std::string_view text);
 // The trimmed text with (length - L + 1) div 2 leading blanks, L its length, padded
 // with blanks to `length`; a text of `length` or more is cut.
 std::string centre(std::string_view text, int length);
+
+// The texts one after the other.
+std::string joined(std::initializer_list<std::string_view> parts);
 
 }  // namespace zentory::data

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "data/conversions.h"
+#include "data/maker.h"
 #include "data/picture.h"
 #include "data/records/globals.h"
 #include "platform/run/run_control.h"
@@ -40,7 +41,6 @@ constexpr int kTitleCol = 24, kTitleWidth = 35;
 constexpr int kDateRow = 2, kDateCol = 65;
 constexpr int kBodyLeft = 2, kBodyWidth = 78;
 constexpr int kPromptRow = 24;
-constexpr std::string_view kMaker = "Orivel Data Systems";
 
 enum PageElementId { kDateId = 1 };
 
@@ -115,7 +115,7 @@ ScreenDefinition page_definition(const Page& page) {
   auto& e = s.elements;
 
   add_frame(e);
-  e.push_back(text(2, kTitleCol, data::centre(kMaker, kTitleWidth), kTitle));
+  e.push_back(text(2, kTitleCol, data::centre(data::maker::kName, kTitleWidth), kTitle));
   e.push_back(text(3, kTitleCol, data::centre(page.subtitle, kTitleWidth), kTitle));
   if (page.dated)
     e.push_back(display(kDateId, kDateRow, kDateCol, data::pictures::medium_date(), kTitle));

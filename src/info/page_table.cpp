@@ -1,6 +1,11 @@
 // The contents of the six information pages, and the procedures that show them.
 #include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
+#include "data/conversions.h"
+#include "data/maker.h"
 #include "info/closing.h"
 #include "info/order_menu.h"
 #include "info/page.h"
@@ -73,17 +78,35 @@ constexpr std::array kLicenseLines = {
 constexpr std::string_view kLicensePrompt = " Press [ENTER] To Find Out How to Order ";
 
 // ---- CLOSING_3: how to order. ----
-constexpr std::array kClosing3Boxes = {BodyBox{14, 22, 6, 38, kAddressBox}};
-constexpr std::array kClosing3Lines = {
+namespace maker = data::maker;
+
+// The box's inside is columns 23-58: 36 columns, as wide as the body's centring lets a
+// line stand between its sides.
+constexpr BodyBox kAddressPanel{14, 22, 6, 38, kAddressBox};
+constexpr std::size_t kAddressRoom = kAddressPanel.cols - 2;
+constexpr std::string_view kTelephone = "Telephone ";
+static_assert(maker::kName.size() <= kAddressRoom && maker::kStreet.size() <= kAddressRoom &&
+              maker::kTown.size() <= kAddressRoom &&
+              kTelephone.size() + maker::kTelephone.size() <= kAddressRoom);
+
+const std::string kPriceLine =
+    data::joined({"The registered version of ZenTory costs $", maker::kPrice, ", plus $",
+                  maker::kShipping, " for postage"});
+const std::string kTaxLine = data::joined(
+    {maker::kTaxState, " State residents please add ", maker::kTaxRate, " sales tax."});
+const std::string kTelephoneLine = data::joined({kTelephone, maker::kTelephone});
+
+constexpr std::array kClosing3Boxes = {kAddressPanel};
+const std::array kClosing3Lines = {
     BodyLine{6, kCentred, "How to Order ZenTory", kHeading},
-    BodyLine{8, 5, "The registered version of ZenTory costs $49.00, plus $5.00 for postage"},
+    BodyLine{8, 5, kPriceLine},
     BodyLine{9, 5, "and shipping. It is sent on the disk size of your choice and arrives"},
     BodyLine{10, 5, "within two weeks of your order."},
-    BodyLine{12, 5, "Washington State residents please add 8.2% sales tax."},
-    BodyLine{15, kCentred, "Orivel Data Systems", kAddressBox},
-    BodyLine{16, kCentred, "1420 Cedar Ridge Road, Suite 5", kAddressBox},
-    BodyLine{17, kCentred, "Fernwick, WA 98999", kAddressBox},
-    BodyLine{18, kCentred, "Telephone (206) 555-0142", kAddressBox},
+    BodyLine{12, 5, kTaxLine},
+    BodyLine{15, kCentred, maker::kName, kAddressBox},
+    BodyLine{16, kCentred, maker::kStreet, kAddressBox},
+    BodyLine{17, kCentred, maker::kTown, kAddressBox},
+    BodyLine{18, kCentred, kTelephoneLine, kAddressBox},
     BodyLine{22, 5, "The last menu prints an order form with your name and address on it."},
 };
 
@@ -159,7 +182,7 @@ constexpr Page kLicense{
     .maps_esc_to_enter = false,
     .next = CLOSING_3,
 };
-constexpr Page kClosing3{
+const Page kClosing3{
     .subtitle = kProductSubtitle,
     .lines = kClosing3Lines,
     .boxes = kClosing3Boxes,

@@ -1,8 +1,10 @@
 #include "run/opening_screen.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/maker.h"
 #include "data/picture.h"
 #include "screens/colours.h"
 
@@ -17,6 +19,20 @@ constexpr Attr kBlackOnRed = colour(kBlack, kRed);
 constexpr Attr kBlackOnBlue = colour(kBlack, kBlue);
 constexpr Attr kFrame = kLightGreyOnBlack;
 
+namespace maker = data::maker;
+
+// The maker's name a word at a time.
+std::vector<std::string_view> words_of(std::string_view name) {
+  std::vector<std::string_view> words;
+  while (!name.empty()) {
+    const auto blank = name.find(' ');
+    if (blank != 0) words.push_back(name.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    name.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
 // The header's left cell: one word of the maker's name per row, behind a black block.
 void add_maker_block(std::vector<Element>& e) {
   e.push_back(area(2, 2, 1, 9, kYellowOnRed));
@@ -26,9 +42,11 @@ void add_maker_block(std::vector<Element>& e) {
   e.push_back(text(2, 2, std::string(1, g::kFullBlock), kBlackOnRed));
   e.push_back(text(3, 2, std::string(1, g::kFullBlock), kBlackOnLightGrey));
   e.push_back(text(4, 2, std::string(1, g::kFullBlock), kBlackOnBlue));
-  e.push_back(text(2, 5, "Orivel"));
-  e.push_back(text(3, 5, "Data"));
-  e.push_back(text(4, 5, "Systems"));
+  int row = 2;
+  for (const std::string_view word : words_of(maker::kName)) {
+    if (row > 4) break;
+    e.push_back(text(row++, 5, std::string(word)));
+  }
 }
 
 // The header's right cell: the slogan, two lines joined by a centred word (22-78).
@@ -39,16 +57,25 @@ void add_slogan(std::vector<Element>& e) {
   e.push_back(text(4, 34, "Straight Answers When You Call Us"));
 }
 
-// The maker's card at the foot of the panel (29-77), the initials in yellow.
+// The maker's card at the foot of the panel (29-77), the initials in yellow. The release
+// label stands from column 61 on the town's row and the year from column 71 on the
+// telephone's.
+constexpr int kCardCol = 29;
+static_assert(kCardCol + maker::kName.size() <= 78);
+static_assert(kCardCol + maker::kStreet.size() <= 78);
+static_assert(kCardCol + maker::kTown.size() < 61);
+static_assert(kCardCol + maker::kTelephone.size() < 71);
+
 void add_maker_card(std::vector<Element>& e) {
-  e.push_back(text(19, 29, "Orivel Data Systems"));
-  e.push_back(text(19, 29, "O", kYellowOnBlue));
-  e.push_back(text(19, 36, "D", kYellowOnBlue));
-  e.push_back(text(19, 41, "S", kYellowOnBlue));
-  e.push_back(text(20, 29, "2718 Juniper Hollow Road"));
-  e.push_back(text(21, 29, "Cedar Bluff, OR 97000"));
+  e.push_back(text(19, kCardCol, std::string(maker::kName)));
+  for (const std::string_view word : words_of(maker::kName)) {
+    const int col = kCardCol + static_cast<int>(word.data() - maker::kName.data());
+    e.push_back(text(19, col, std::string(1, word.front()), kYellowOnBlue));
+  }
+  e.push_back(text(20, kCardCol, std::string(maker::kStreet)));
+  e.push_back(text(21, kCardCol, std::string(maker::kTown)));
   e.push_back(text(21, 61, "Shareware Release", kLightBlueOnBlue));
-  e.push_back(text(22, 29, "(503) 555-0147"));
+  e.push_back(text(22, kCardCol, std::string(maker::kTelephone)));
   e.push_back(text(22, 71, "(C)1993", kLightBlueOnBlue));
 }
 
