@@ -112,6 +112,7 @@ ScreenDefinition page_definition(const Page& page) {
   // A window of the whole display rather than a full screen: it keeps what it covers,
   // so the page before shows again when this one returns.
   ScreenDefinition s = fixed_window(1, 1, 25, 80, kBase);
+  s.help = page.help;
   auto& e = s.elements;
 
   add_frame(e);

@@ -25,6 +25,7 @@ struct BodyBox {
 };
 
 struct Page {
+  std::string_view help;      // the help topic
   std::string_view subtitle;  // row 3, centred under the maker's name
   std::span<const BodyLine> lines;
   std::span<const BodyBox> boxes;  // drawn before the lines, which may lie on them

@@ -150,6 +150,7 @@ constexpr std::array kAboutOrivelLines = {
 };
 
 constexpr Page kClosing{
+    .help = "CLOSING",
     .subtitle = kProductSubtitle,
     .lines = kClosingLines,
     .boxes = {},
@@ -161,6 +162,7 @@ constexpr Page kClosing{
     .next = CLOSING_2,
 };
 constexpr Page kClosing2{
+    .help = "CLOSING2",
     .subtitle = kProductSubtitle,
     .lines = kClosing2Lines,
     .boxes = {},
@@ -172,6 +174,7 @@ constexpr Page kClosing2{
     .next = LICENSE,
 };
 constexpr Page kLicense{
+    .help = "LICENSE",
     .subtitle = "Distribution License",
     .lines = kLicenseLines,
     .boxes = {},
@@ -183,6 +186,7 @@ constexpr Page kLicense{
     .next = CLOSING_3,
 };
 const Page kClosing3{
+    .help = "CLOSING3",
     .subtitle = kProductSubtitle,
     .lines = kClosing3Lines,
     .boxes = kClosing3Boxes,
@@ -194,6 +198,7 @@ const Page kClosing3{
     .next = ORDER_MENU,
 };
 constexpr Page kAboutMe{
+    .help = "ABOUT_ME",
     .subtitle = "Technology  Consultants",
     .lines = kAboutMeLines,
     .boxes = {},
@@ -205,6 +210,7 @@ constexpr Page kAboutMe{
     .next = nullptr,
 };
 constexpr Page kAboutOrivel{
+    .help = "PRODUCTS",
     .subtitle = "Pinecrow Software",
     .lines = kAboutOrivelLines,
     .boxes = {},

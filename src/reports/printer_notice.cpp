@@ -32,6 +32,7 @@ constexpr int kPressAKey = 2;
 
 ScreenDefinition notice_window() {
   ScreenDefinition s = shadowed_popup(kTop, kLeft, kFrameRows, kFrameCols, kBase, kShadow);
+  s.help = "PRINTERR";
   auto& e = s.elements;
   e.push_back(double_divider(12, kLeft, kFrameCols, kBase));
 

@@ -31,6 +31,7 @@ ScreenDefinition notice_window() {
   // this size when no other screen is open.
   ScreenDefinition s =
       shadowed_popup(kTop, kLeft, kFrameRows, kFrameCols, kLightGreyOnRed, kBlackOnBlack);
+  s.help = "NOSETUP";
   auto& e = s.elements;
   e.push_back(text(7, 21, "* * * NO SETUP INFORMATION FOUND * * *", kYellowOnRed));
   e.push_back(double_divider(8, kLeft, kFrameCols, kLightGreyOnRed));

@@ -47,6 +47,7 @@ ScreenDefinition confirm_definition() {
   // The frame with its shadow, and its two dividers, which take the place of the sides
   // on rows 9 and 15.
   ScreenDefinition s = shadowed_popup(kTop, kLeft, kFrameRows, kFrameWidth, kBase, kShadow);
+  s.help = "CONFIRM";
   auto& e = s.elements;
   e.push_back(double_divider(9, kLeft, kFrameWidth, kBase));
   e.push_back(double_divider(15, kLeft, kFrameWidth, kBase));

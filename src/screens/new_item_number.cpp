@@ -11,6 +11,7 @@ ScreenDefinition used_up_notice() {
   constexpr int kTop = 10, kLeft = 16, kRows = 7, kCols = 50;
   ScreenDefinition s = fixed_window(kTop, kLeft, kRows, kCols, kWhiteOnRed);
   s.popup = true;
+  s.help = "NONUMBER";
   append(s.elements, box(kTop, kLeft, kRows, kCols, Line::kDouble, kWhiteOnRed));
   s.elements.push_back(text(kTop + 1, kLeft + 16, "Cannot Add an Item", kYellowOnRed));
   s.elements.push_back(

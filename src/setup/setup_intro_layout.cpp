@@ -19,6 +19,7 @@ constexpr int kBoxRows = 9, kBoxCols = 66;
 
 ScreenDefinition setup_intro_definition() {
   ScreenDefinition s = shadowed_popup(kBoxRows, kBoxCols, kBase, kShadow);
+  s.help = "SETINTRO";
   auto& e = s.elements;
   e.push_back(double_divider(3, 1, kBoxCols, kBase));
   e.push_back(double_divider(7, 1, kBoxCols, kBase));

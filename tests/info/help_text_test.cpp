@@ -37,8 +37,10 @@ TEST_P(ShippedHelp, TopicIsThereWithATitleAndLinesThatFitTheWindow) {
 
 // The topics the screens name, and the key reference.
 INSTANTIATE_TEST_SUITE_P(Topics, ShippedHelp,
-                         ::testing::Values("MAIN", "REPORTS_", "LOCATE_1", "UPDATE_1", "ORDERS_1",
-                                           "SETUP_1", "KEYS"));
+                         ::testing::Values("NOSETUP", "MAIN", "LOCATE_1", "UPDATE_1", "NONUMBER",
+                                           "REPORTS_", "CONFIRM", "PRINTERR", "SETINTRO", "SETUP_1",
+                                           "CLOSING", "CLOSING2", "LICENSE", "CLOSING3", "ORDERS_1",
+                                           "PRODUCTS", "ABOUT_ME", "KEYS"));
 
 }  // namespace
 }  // namespace zentory::run::help
