@@ -30,6 +30,8 @@ namespace zentory::tools {
 namespace {
 
 constexpr std::uint32_t kSlotsPerRead = 256;
+// Where the notes file's header names the data file it belongs to.
+constexpr std::uint64_t kMemoIdentityOffset = 16;
 
 std::uint32_t whole_units(std::uint64_t size, std::uint64_t header, std::uint64_t unit) {
   if (size <= header) return 0;
@@ -58,10 +60,19 @@ std::unique_ptr<files::MemoFile> open_notes(files::FileSystem& fs,
     out->damage.push_back(path + " cannot be read: " + std::strerror(e));
     return nullptr;
   }
+  // Without the data file's identity the notes file is judged by the one it names.
+  std::uint64_t file_id = 0;
+  if (data != nullptr) {
+    file_id = data->file_id();
+  } else {
+    std::uint8_t named[8] = {};
+    std::size_t got = 0;
+    if (handle->read_at(kMemoIdentityOffset, named, &got) == 0 && got == sizeof named)
+      file_id = files::load_u64(named);
+  }
   auto memo = std::make_unique<files::MemoFile>(path, declaration.memo_length);
   memo->attach(std::move(handle));
-  // Without the data file's identity the notes file cannot be matched to it.
-  const bool header_sound = data != nullptr && !memo->load_header(data->file_id()).failed();
+  const bool header_sound = !memo->load_header(file_id).failed();
   if (!header_sound || memo->load_state().failed()) {
     out->damage.push_back(path + " is not the notes file of " + declaration.name +
                           ", or its header is damaged: its blocks were read by their own checks");
