@@ -90,16 +90,17 @@ bool read_items(Console& console, std::vector<NumberedItem>* items, int* problem
     return false;
   }
   SalvagedItems salvaged = salvage_items(files::os_file_system());
-  if (!salvaged.read) {
-    console.err << "zentory: " << name << " " << salvaged.refusal << "; nothing exported\n";
+  const files::SlotSalvage& read = salvaged.read;
+  if (!read.read) {
+    console.err << "zentory: " << name << " " << read.refusal << "; nothing exported\n";
     return false;
   }
-  for (const std::string& damage : salvaged.damage) console.err << "zentory: " << damage << ".\n";
-  for (const SkippedRecord& r : salvaged.skipped)
+  for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
+  for (const files::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
-  if (!salvaged.damage.empty() || !salvaged.skipped.empty())
+  if (!read.damage.empty() || !read.skipped.empty())
     console.err << "zentory: every other record was exported. zentory --check tells more.\n";
-  *problems += static_cast<int>(salvaged.damage.size() + salvaged.skipped.size());
+  *problems += static_cast<int>(read.damage.size() + read.skipped.size());
   *items = std::move(salvaged.items);
   return true;
 }
