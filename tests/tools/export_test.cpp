@@ -250,6 +250,10 @@ struct Damage {
   std::vector<std::size_t> lost;  // items left out
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
 class SalvageTest : public ToolsTest, public ::testing::WithParamInterface<Damage> {
  public:
   using ToolsTest::dir_;
@@ -318,6 +322,22 @@ INSTANTIATE_TEST_SUITE_P(
                "ZENTORY.MEM is missing",
                {1, 4, 5, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What --repair cannot mend, it sends to --export, which saves the items.
+TEST_F(ExportTest, RepairSendsADamagedHeaderToTheExportThatSavesTheItems) {
+  write_inventory({sample_item(1), sample_item(2)});
+  write_site();
+  flip_byte("ZENTORY.DAT", 40);
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 1);
+  EXPECT_NE(repair.out.find("Nothing repaired"), std::string::npos) << repair.out;
+  EXPECT_NE(repair.out.find("zentory --export saves every item that can still be read"),
+            std::string::npos)
+      << repair.out;
+  const RunResult exported = run({"--export", "saved.csv"});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.out, "Exported 2 items to saved.csv.\n");
+}
 
 TEST_F(ExportTest, ARecordSlotWithADamagedStatusIsNamedAndLeftOut) {
   std::vector<records::InventoryRecord> items;

@@ -85,6 +85,10 @@ struct GoldenCase {
   const char* golden;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::vector<ListedItem> no_items() {
   return {};
 }
