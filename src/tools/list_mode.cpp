@@ -19,6 +19,7 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/backend.h"
 #include "platform/terminal/keys.h"
+#include "platform/terminal/system_clock.h"
 #include "tools/status_words.h"
 
 namespace zentory::tools {
@@ -65,7 +66,7 @@ class UnattendedBackend final : public terminal::Backend {
   int read_key() override { throw terminal::ScriptEnded(); }
   void beep() override {}
   std::int32_t today() override { return today_; }
-  std::int32_t time_of_day() override { return 1; }
+  std::int32_t time_of_day() override { return terminal::system_time_of_day(); }
 
   // The start procedure of the run: the listing the backend was made for.
   static void list() {

@@ -28,20 +28,6 @@ constexpr const char* kLicenceHeader =
     "purchase cost,purchase order,order number,Licensed To Name,Licensed to Email,"
     "expiration date,maintained,reassignable,seats,company,supplier,notes";
 
-std::vector<std::vector<std::string>> parse(const std::string& csv) {
-  std::istringstream in(csv);
-  CsvReader reader(in);
-  CsvRecord record;
-  std::vector<std::vector<std::string>> rows;
-  while (reader.next(&record)) {
-    EXPECT_EQ(record.malformed, "") << "line " << record.line;
-    std::vector<std::string> row;
-    for (const CsvField& f : record.fields) row.push_back(f.text);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 class ExportTest : public ToolsTest {};
 
 TEST_F(ExportTest, HeaderCrlfAndItemOrderWhateverTheRecordOrder) {
@@ -55,7 +41,7 @@ TEST_F(ExportTest, HeaderCrlfAndItemOrderWhateverTheRecordOrder) {
   const std::string csv = bytes_of("out.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), kInventoryHeader);
   // Every line break outside quotes is CRLF: no bare LF ends a record.
-  const auto rows = parse(csv);
+  const auto rows = csv_rows(csv);
   ASSERT_EQ(rows.size(), 5u);
   std::vector<std::string> numbers;
   for (std::size_t i = 1; i < rows.size(); ++i) numbers.push_back(rows[i][0]);
@@ -79,7 +65,7 @@ TEST_F(ExportTest, FieldsTakeTheirExchangeForms) {
   item.COMMENTS = memo;
   write_inventory({item});
   ASSERT_EQ(run({"--export", "out.csv"}).status, 0);
-  const auto rows = parse(bytes_of("out.csv"));
+  const auto rows = csv_rows(bytes_of("out.csv"));
   ASSERT_EQ(rows.size(), 2u);
   const auto& header = rows[0];
   auto value = [&](const std::string& column) {
@@ -163,7 +149,7 @@ TEST_F(ExportTest, ValuesWithoutAnExactFormAreWrittenEmptyAndNamed) {
       << r.err;
   EXPECT_NE(r.err.find("item 3 (record 1), Publisher Phone: holds nan"), std::string::npos)
       << r.err;
-  const auto rows = parse(bytes_of("out.csv"));
+  const auto rows = csv_rows(bytes_of("out.csv"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][10], "");
   EXPECT_EQ(rows[1][3], "");
@@ -197,7 +183,7 @@ TEST_F(ExportTest, LicenceHeaderIsTheSampleByteForByteAndTheMappingHolds) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = bytes_of("lic.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n") + 2), std::string(kLicenceHeader) + "\r\n");
-  const auto rows = parse(csv);
+  const auto rows = csv_rows(csv);
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string> want = {
       "",
@@ -231,7 +217,7 @@ TEST_F(ExportTest, LicencesWithoutASiteFileLeaveTheCompanyEmpty) {
   const RunResult r = run({"--export-licences", "-"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("SITEINFO.DAT is not found"), std::string::npos) << r.err;
-  const auto rows = parse(r.out);
+  const auto rows = csv_rows(r.out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][17], "");
 }
@@ -275,13 +261,13 @@ TEST_P(SalvageTest, ExportsWhatStillReadsBackAndNamesTheRest) {
     const RunResult r = run({licences ? "--export-licences" : "--export", "-"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(GetParam().told), std::string::npos) << r.err;
-    auto want = parse(licences ? sound_licences : sound);
+    auto want = csv_rows(licences ? sound_licences : sound);
     for (auto it = GetParam().lost.rbegin(); it != GetParam().lost.rend(); ++it) {
       want.erase(want.begin() + static_cast<std::ptrdiff_t>(*it));
       EXPECT_NE(r.err.find("record " + std::to_string(*it) + " left out"), std::string::npos)
           << r.err;
     }
-    EXPECT_EQ(parse(r.out), want);
+    EXPECT_EQ(csv_rows(r.out), want);
   }
   EXPECT_EQ(contents(), before) << "an export writes nothing to the data files";
 }
@@ -349,7 +335,7 @@ TEST_F(ExportTest, ARecordSlotWithADamagedStatusIsNamedAndLeftOut) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("record 2 left out: its status byte is damaged"), std::string::npos)
       << r.err;
-  const auto rows = parse(r.out);
+  const auto rows = csv_rows(r.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][0], "1");
   EXPECT_EQ(rows[2][0], "3");
@@ -383,8 +369,8 @@ TEST_F(ExportTest, SpreadsheetSafeGuardsFormulaCellsAndTheDefaultKeepsThemExact)
   item.COMMENTS = std::string("=1+1") + std::string(206, ' ');
   write_inventory({item});
 
-  const auto exact = parse(run({"--export", "-"}).out);
-  const auto safe = parse(run({"--export", "-", "--spreadsheet-safe"}).out);
+  const auto exact = csv_rows(run({"--export", "-"}).out);
+  const auto safe = csv_rows(run({"--export", "-", "--spreadsheet-safe"}).out);
   ASSERT_EQ(exact.size(), 2u);
   ASSERT_EQ(safe.size(), 2u);
   EXPECT_EQ(safe[0], exact[0]) << "the header row stays as it is";
@@ -396,7 +382,7 @@ TEST_F(ExportTest, SpreadsheetSafeGuardsFormulaCellsAndTheDefaultKeepsThemExact)
   EXPECT_EQ(exact[1][2], "=HYPERLINK(\"http://x\")");
   EXPECT_EQ(exact[1][14], "a=b");
 
-  const auto licences = parse(run({"--spreadsheet-safe", "--export-licences", "-"}).out);
+  const auto licences = csv_rows(run({"--spreadsheet-safe", "--export-licences", "-"}).out);
   ASSERT_EQ(licences.size(), 2u);
   EXPECT_EQ(licences[1][3], "'+SUM(A1) a=b");
   EXPECT_EQ(licences[1][6], "'=HYPERLINK(\"http://x\")");

@@ -6,24 +6,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "tools/csv_reader.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
 namespace {
-
-std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
-  std::istringstream in(csv);
-  CsvReader reader(in);
-  CsvRecord record;
-  std::vector<std::vector<std::string>> rows;
-  while (reader.next(&record)) {
-    std::vector<std::string> row;
-    for (const CsvField& f : record.fields) row.push_back(f.text);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 class FindTest : public ToolsTest {
  protected:
@@ -53,7 +39,7 @@ class FindTest : public ToolsTest {
     arguments.insert(arguments.end(), words.begin(), words.end());
     const RunResult r = run(arguments);
     *status = r.status;
-    const auto rows = rows_of(r.out);
+    const auto rows = csv_rows(r.out);
     EXPECT_FALSE(rows.empty()) << "the header row is always written";
     std::vector<std::string> numbers;
     for (std::size_t i = 1; i < rows.size(); ++i) numbers.push_back(rows[i][0]);
@@ -90,8 +76,8 @@ TEST_F(FindTest, WritesTheRowsExportWrites) {
   const RunResult all = run({"--export", "-"});
   const RunResult found = run({"--find", "desk"});
   ASSERT_EQ(found.status, 0) << found.err;
-  const auto every = rows_of(all.out);
-  const auto rows = rows_of(found.out);
+  const auto every = csv_rows(all.out);
+  const auto rows = csv_rows(found.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], every[0]);
   EXPECT_EQ(rows[1], every[1]);

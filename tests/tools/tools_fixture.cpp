@@ -10,6 +10,7 @@
 #include "data/records/declarations.h"
 #include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "tools/csv_reader.h"
 #include "tools/tool_modes.h"
 
 namespace zentory::tools::testing {
@@ -177,6 +178,20 @@ OtherInstance::~OtherInstance() {
   }
   for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
     if (fd >= 0) close(fd);
+}
+
+std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
+  std::istringstream in(csv);
+  CsvReader reader(in);
+  CsvRecord record;
+  std::vector<std::vector<std::string>> rows;
+  while (reader.next(&record)) {
+    EXPECT_EQ(record.malformed, "") << "line " << record.line;
+    std::vector<std::string> row;
+    for (const CsvField& f : record.fields) row.push_back(f.text);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,

@@ -71,6 +71,9 @@ class OtherInstance {
   bool holding_ = false;
 };
 
+// The rows of a CSV text, each the texts of its fields; a malformed row fails the test.
+std::vector<std::vector<std::string>> csv_rows(const std::string& csv);
+
 // Field-by-field equality of two items, for readable failures.
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,
                       const std::string& context);
