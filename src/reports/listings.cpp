@@ -13,6 +13,8 @@
 //      checked: Ctrl-Esc stops the listing there, other keys are thrown away.
 //   6. The end block, a last check, then close: the footer fills the page to its 49 body
 //      lines. Restore the current record. A printer failure is told once, now.
+// write_listing() runs steps 2 to 6 with a stream in the printer's place: the command
+// line's listing to standard output.
 #include "reports/listings.h"
 
 #include <cstdint>
