@@ -13,6 +13,8 @@
 //      checked: Ctrl-Esc stops the listing there, other keys are thrown away.
 //   6. The end block, a last check, then close: the footer fills the page to its 49 body
 //      lines. Restore the current record. A printer failure is told once, now.
+// write_listing() runs steps 2 to 6 with a stream in the printer's place: the command
+// line's listing to standard output.
 #include "reports/listings.h"
 
 #include <cstdint>
@@ -75,11 +77,10 @@ class CurrentRecord {
 
 class Listing {
  public:
-  explicit Listing(const ListingVariant& variant)
+  // `sink`: where the bytes go instead of the printer; nullptr: the printer.
+  Listing(const ListingVariant& variant, std::ostream* sink)
       : variant_(variant),
-        report_({.page_length = listing::kPageLength,
-                 .header = listing::header(variant.titles),
-                 .footer = Block::carriage_return()}) {}
+        report_(sink != nullptr ? Report(layout(variant), *sink) : Report(layout(variant))) {}
 
   // Prints the whole inventory, or up to a Ctrl-Esc, then closes the report.
   void print() {
@@ -89,6 +90,12 @@ class Listing {
   std::string error_notice() const { return report_.error_notice(); }
 
  private:
+  static ReportLayout layout(const ListingVariant& variant) {
+    return {.page_length = listing::kPageLength,
+            .header = listing::header(variant.titles),
+            .footer = Block::carriage_return()};
+  }
+
   void print_items() {
     records::ZENTORY_FILE().set(variant_.key);
     bool done = !read_next();
@@ -131,23 +138,51 @@ class Listing {
   Block end_ = Block::carriage_return();
 };
 
-void print_listing(const ListingVariant& variant) {
-  if (!screens::CONFIRM()) return;
+// Steps 2 to 6, to the printer or to `sink`; the printer's notice ("" = none).
+std::string list_inventory(const ListingVariant& variant, std::ostream* sink) {
   const CurrentRecord current;
   records::ZENTORY_FILE().clear(records::ClearTo::kLowest);
-  std::string notice = print_warm_up_report();
+  std::string notice;
+  if (sink != nullptr)
+    print_warm_up_report(*sink);
+  else
+    notice = print_warm_up_report();
 
-  Listing listing(variant);
+  Listing listing(variant, sink);
   listing.print();
   current.restore();
 
   // One notice per listing: the warm-up and the listing share the printer, so a
   // failure of both is one failure to the user.
   if (notice.empty()) notice = listing.error_notice();
+  return notice;
+}
+
+void print_listing(const ListingVariant& variant) {
+  if (!screens::CONFIRM()) return;
+  const std::string notice = list_inventory(variant, nullptr);
   if (!notice.empty()) show_printer_notice(notice);
 }
 
+const ListingVariant& variant_of(ListingOrder order) {
+  switch (order) {
+    case ListingOrder::kByItem:
+      break;
+    case ListingOrder::kByProduct:
+      return kByProduct;
+    case ListingOrder::kByInstallation:
+      return kByInstallation;
+    case ListingOrder::kByStorage:
+      return kByStorage;
+  }
+  return kByItem;
+}
+
 }  // namespace
+
+void write_listing(ListingOrder order, std::ostream& sink) {
+  (void)list_inventory(variant_of(order), &sink);
+}
 
 void RPT_ITEM() {
   print_listing(kByItem);

@@ -5,11 +5,21 @@
 // afterwards.
 #pragma once
 
+#include <ostream>
+
 namespace zentory::reports {
 
 void RPT_ITEM();      // by item number
 void RPT_PRODUCT();   // by product name
 void RPT_WHEREINS();  // by installation location
 void RPT_WHERESTO();  // by disk storage location
+
+enum class ListingOrder { kByItem, kByProduct, kByInstallation, kByStorage };
+
+// The listing of `order` as the printer would receive it, sent to `sink` instead: no
+// printer warning, the same bytes otherwise (the warm-up carriage return, the pages).
+// Runs inside the program, on the inventory file and site record as start-up leaves
+// them; the inventory's current record is the same afterwards.
+void write_listing(ListingOrder order, std::ostream& sink);
 
 }  // namespace zentory::reports

@@ -117,6 +117,10 @@ Report::Report(ReportLayout layout, printer::Limits limits)
       printer_(limits),
       lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
 
+Report::Report(ReportLayout layout, std::ostream& sink) : Report(std::move(layout)) {
+  sink_ = &sink;
+}
+
 Report::~Report() {
   flush();
 }
@@ -128,13 +132,17 @@ void Report::send(std::string_view bytes) {
 
 void Report::flush() {
   if (waiting_.empty()) return;
-  printer_.write(waiting_);  // a failure is kept by the printer for the notice
+  if (sink_ != nullptr)
+    sink_->write(waiting_.data(), static_cast<std::streamsize>(waiting_.size()));
+  else
+    printer_.write(waiting_);  // a failure is kept by the printer for the notice
   waiting_.clear();
 }
 
 void Report::open() {
   if (!open_) {
-    printer_.open();  // a failure is kept for the notice; the report runs on without output
+    // A failure is kept for the notice; the report runs on without output.
+    if (sink_ == nullptr) printer_.open();
     open_ = true;
   }
   if (layout_.page_number != nullptr) *layout_.page_number = 0;
@@ -157,7 +165,10 @@ void Report::close() {
   if (!open_) return;
   page_footer();
   flush();
-  printer_.close();
+  if (sink_ != nullptr)
+    sink_->flush();
+  else
+    printer_.close();
   open_ = false;
 }
 
@@ -196,17 +207,33 @@ void Report::add_lines(int count) {
   *lines_ = static_cast<std::int16_t>(*lines_ + count);
 }
 
-std::string print_warm_up_report(printer::Limits limits) {
-  Report warm_up({.page_length = 0,
-                  .header = std::nullopt,
-                  .footer = std::nullopt,
-                  .page_number = nullptr,
-                  .line_counter = nullptr},
-                 limits);
+namespace {
+
+ReportLayout warm_up_layout() {
+  return {.page_length = 0,
+          .header = std::nullopt,
+          .footer = std::nullopt,
+          .page_number = nullptr,
+          .line_counter = nullptr};
+}
+
+void print_carriage_return(Report& warm_up) {
   Block carriage_return = Block::carriage_return();
   warm_up.print(carriage_return);
   warm_up.close();
+}
+
+}  // namespace
+
+std::string print_warm_up_report(printer::Limits limits) {
+  Report warm_up(warm_up_layout(), limits);
+  print_carriage_return(warm_up);
   return warm_up.error_notice();
+}
+
+void print_warm_up_report(std::ostream& sink) {
+  Report warm_up(warm_up_layout(), sink);
+  print_carriage_return(warm_up);
 }
 
 }  // namespace zentory::reports

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -155,6 +156,10 @@ inline constexpr std::size_t kPrinterChunk = 64 * 1024;
 class Report {
  public:
   explicit Report(ReportLayout layout, printer::Limits limits = {});
+  // A report whose bytes go to `sink` instead of the printer (zentory --list writes a
+  // listing to standard output so). The sink must outlive the report; its own state
+  // tells whether the writes succeeded.
+  Report(ReportLayout layout, std::ostream& sink);
   // What is still waiting goes to the printer.
   ~Report();
   Report(const Report&) = delete;
@@ -188,6 +193,7 @@ class Report {
 
   ReportLayout layout_;
   printer::Printer printer_;
+  std::ostream* sink_ = nullptr;
   std::string waiting_;  // bytes not yet handed to the printer
   bool open_ = false;
   std::int16_t own_lines_ = 0;
@@ -197,5 +203,7 @@ class Report {
 // The warm-up report: a single carriage return on the printer, sent as a report of its
 // own with no header, footer or page number, then closed. Returns its error notice.
 std::string print_warm_up_report(printer::Limits limits = {});
+// The same carriage return, to `sink` instead of the printer.
+void print_warm_up_report(std::ostream& sink);
 
 }  // namespace zentory::reports

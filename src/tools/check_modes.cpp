@@ -26,6 +26,14 @@ CheckReport check_now() {
   return check_files(view);
 }
 
+// What rebuilding cannot mend must come from a backup; until then, an export saves
+// every item that still reads back.
+void advise_backup(std::ostream& out, const CheckReport& report) {
+  if (report.inventory.needs(Remedy::kBackup) || report.site.needs(Remedy::kBackup))
+    out << "What rebuilding cannot mend needs the files from a backup; zentory --export "
+           "saves every item that can still be read.\n";
+}
+
 bool rebuild_inventory(const FileReport& before, Console& console) {
   files::KeyedFile file(records::inventory_declaration());
   const std::string& name = file.declaration().name;
@@ -99,6 +107,7 @@ int run_repair(Console& console) {
     }
     print_findings(console.out, before);
     console.out << "Nothing repaired: rebuilding the key files does not mend these.\n";
+    advise_backup(console.out, before);
     return exit_status_of(before);
   }
   console.out << "Found:\n";
@@ -114,6 +123,7 @@ int run_repair(Console& console) {
   }
   console.out << "Checked again; still wrong:\n";
   print_findings(console.out, after);
+  advise_backup(console.out, after);
   if (!done) return kExitCannotOpen;
   return exit_status_of(after);
 }

@@ -17,6 +17,11 @@ void append_csv_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
+void guard_formula(std::string& field) {
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    field.insert(field.begin(), '\'');
+}
+
 void append_csv_row(std::string& out, std::span<const std::string> fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out.push_back(',');

@@ -10,6 +10,9 @@
 namespace zentory::tools {
 
 void append_csv_field(std::string& out, std::string_view field);
+// Puts an apostrophe before a field that begins with = + - @, a tab or a CR: what a
+// spreadsheet would otherwise take for a formula it runs.
+void guard_formula(std::string& field);
 // The fields of one row, with the CRLF that ends it.
 void append_csv_row(std::string& out, std::span<const std::string> fields);
 

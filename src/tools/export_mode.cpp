@@ -3,7 +3,9 @@
 //      not needed, so a file whose keys must be rebuilt is read all the same).
 //   2. Read every live record by record number, so that no item is left out whatever
 //      the keys hold (one that cannot be read is named and left out); order them by
-//      item number (record number among equal ones).
+//      item number (record number among equal ones). When the open fails on a damaged
+//      header, a missing notes file or a key file, read the record slots directly
+//      instead and name what was left out (salvage_reading.cpp).
 //   3. For the licence format, read the site record for its company.
 //   4. Build the whole file in memory and write it in one go.
 
@@ -19,6 +21,7 @@
 #include "tools/csv_writer.h"
 #include "tools/inventory_reading.h"
 #include "tools/output_file.h"
+#include "tools/salvage_reading.h"
 #include "tools/status_words.h"
 
 namespace zentory::tools {
@@ -44,33 +47,79 @@ records::SiteRecord read_site(Console& console) {
   return site;
 }
 
+// Open failures that leave the record slots readable: a damaged header of the data or
+// notes file, a missing notes file, a key file that cannot be opened.
+bool salvageable(const files::Status& s) {
+  switch (s.code()) {
+    case data::kInvalidDataFile:
+    case data::kInvalidMemoFile:
+    case data::kMemoFileNotFound:
+    case data::kInvalidKeyFile:
+    case data::kDataFileDoesNotMatch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The live items, through the file manager; when a header is damaged (or the notes file
+// is missing, or a key file cannot be opened, which an export does not need) straight
+// from the slots. False, with the reason told, when nothing could be read; *problems
+// counts the records left out and the damage named.
+bool read_items(Console& console, std::vector<NumberedItem>* items, int* problems) {
+  files::KeyedFile file(records::inventory_declaration());
+  const std::string& name = file.declaration().name;
+  files::Status s = file.open();
+  if (opened_for_reading(s)) {
+    std::vector<UnreadableRecord> unreadable;
+    s = read_every_item(file, items, &unreadable);
+    if (file.is_open()) (void)file.close();  // read-only use: nothing of ours to save
+    if (!s.ok()) {
+      console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
+      return false;
+    }
+    for (const UnreadableRecord& r : unreadable)
+      console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
+                  << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
+    *problems += static_cast<int>(unreadable.size());
+    return true;
+  }
+  if (file.is_open()) (void)file.close();
+  if (!salvageable(s)) {
+    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
+    return false;
+  }
+  SalvagedItems salvaged = salvage_items(files::os_file_system());
+  const files::SlotSalvage& read = salvaged.read;
+  if (!read.read) {
+    console.err << "zentory: " << name << " " << read.refusal << "; nothing exported\n";
+    return false;
+  }
+  for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
+  for (const files::SkippedRecord& r : read.skipped)
+    console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
+  if (!read.damage.empty() || !read.skipped.empty())
+    console.err << "zentory: every other record was exported. zentory --check tells more.\n";
+  *problems += static_cast<int>(read.damage.size() + read.skipped.size());
+  *items = std::move(salvaged.items);
+  return true;
+}
+
 }  // namespace
 
-int run_export(const CsvFormat& format, const std::string& path, Console& console) {
+int run_export(const CsvFormat& format, const std::string& path, const ExportOptions& options,
+               Console& console, std::size_t* written) {
   if (path != "-" && names_a_data_file(path)) {
     console.err << "zentory: " << path
                 << " is one of ZenTory's data files; export to another file\n";
     return kExitCannotOpen;
   }
-  files::KeyedFile file(records::inventory_declaration());
-  const std::string& name = file.declaration().name;
-  files::Status s = file.open();
-  if (!opened_for_reading(s)) {
-    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
-    if (file.is_open()) (void)file.close();
-    return kExitCannotOpen;
-  }
   std::vector<NumberedItem> items;
-  std::vector<UnreadableRecord> unreadable;
-  s = read_every_item(file, &items, &unreadable);
-  if (file.is_open()) (void)file.close();  // read-only use: nothing of ours to save
-  if (!s.ok()) {
-    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
-    return kExitCannotOpen;
-  }
-  for (const UnreadableRecord& r : unreadable)
-    console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
-                << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
+  int problems = 0;
+  if (!read_items(console, &items, &problems)) return kExitCannotOpen;
+  if (options.keep)
+    std::erase_if(items,
+                  [&](const NumberedItem& numbered) { return !options.keep(numbered.item); });
   std::stable_sort(items.begin(), items.end(), [](const NumberedItem& a, const NumberedItem& b) {
     return a.item.ITEM < b.item.ITEM;
   });
@@ -81,17 +130,17 @@ int run_export(const CsvFormat& format, const std::string& path, Console& consol
   std::string csv;
   csv.reserve(items.size() * 256 + 512);
   append_csv_row(csv, fields);
-  int warnings = 0;
   for (const NumberedItem& numbered : items) {
     const ExportRow row{numbered.item, site};
     for (std::size_t c = 0; c < format.columns.size(); ++c) {
       std::string warning;
       fields[c] = format.columns[c].write(row, &warning);
       if (!warning.empty()) {
-        ++warnings;
+        ++problems;
         console.err << "zentory: item " << numbered.item.ITEM << " (record " << numbered.record
                     << "), " << format.columns[c].header << ": " << warning << "; written empty\n";
       }
+      if (options.spreadsheet_safe) guard_formula(fields[c]);
     }
     append_csv_row(csv, fields);
   }
@@ -100,10 +149,11 @@ int run_export(const CsvFormat& format, const std::string& path, Console& consol
     console.err << "zentory: " << problem << "\n";
     return kExitCannotOpen;
   }
+  if (written != nullptr) *written = items.size();
   if (path != "-")
     console.out << "Exported " << items.size() << (items.size() == 1 ? " item" : " items") << " to "
                 << path << ".\n";
-  return warnings == 0 && unreadable.empty() ? kExitSound : kExitProblems;
+  return problems == 0 ? kExitSound : kExitProblems;
 }
 
 }  // namespace zentory::tools

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/system_clock.h"
 #include "tools/check_modes.h"
 #include "tools/csv_formats.h"
 #include "tools/export_mode.h"
+#include "tools/find_mode.h"
 #include "tools/import_mode.h"
+#include "tools/list_mode.h"
 
 namespace zentory::tools {
 
@@ -17,9 +20,22 @@ const char* const kToolUsage =
     "                          files could not be opened\n"
     "  --repair                rebuild the key files when they are wrong, then check\n"
     "  --export FILE           write the inventory as CSV (UTF-8, by item number);\n"
-    "                          FILE - is standard output\n"
+    "                          FILE - is standard output. When a header is damaged it\n"
+    "                          writes every item that still reads back, names what it\n"
+    "                          left out and exits with 1\n"
     "  --export-licences FILE  write it in the licence CSV import format of web asset\n"
     "                          managers\n"
+    "  --spreadsheet-safe      with the exports and --find: put an apostrophe before a\n"
+    "                          value that starts with = + - @, a tab or a CR, so that a\n"
+    "                          spreadsheet does not run it as a formula (the file then\n"
+    "                          no longer imports back exactly)\n"
+    "  --list ORDER            write a listing to standard output exactly as it goes to\n"
+    "                          the printer; ORDER is item, product, whereins (installed)\n"
+    "                          or wheresto (stored), or the listing's number 1 to 4\n"
+    "  --find TEXT...          write as CSV, like --export -, every item whose text\n"
+    "                          fields or notes hold each word of TEXT (a-z and A-Z are\n"
+    "                          taken as equal); exit status 0 when one was found, 1 when\n"
+    "                          none\n"
     "  --import FILE           add the rows of a CSV file as written by --export as new\n"
     "                          items; bad rows are reported and left out\n"
     "  --dry-run               with --import: check and report, write nothing\n";
@@ -27,6 +43,15 @@ const char* const kToolUsage =
 namespace {
 
 constexpr std::string_view kDryRun = "--dry-run";
+constexpr std::string_view kSpreadsheetSafe = "--spreadsheet-safe";
+
+// Takes `flag` out of `rest`; whether it was there.
+bool take_flag(std::vector<std::string_view>& rest, std::string_view flag) {
+  const auto at = std::find(rest.begin(), rest.end(), flag);
+  if (at == rest.end()) return false;
+  rest.erase(at);
+  return true;
+}
 
 int usage_error(Console& console, const std::string& what) {
   console.err << "zentory: " << what << " (zentory --help lists the modes)\n";
@@ -36,19 +61,45 @@ int usage_error(Console& console, const std::string& what) {
 }  // namespace
 
 std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console) {
-  static constexpr std::string_view kModes[] = {"--check",           "--repair", "--export",
-                                                "--export-licences", "--import", kDryRun};
+  static constexpr std::string_view kModes[] = {
+      "--check", "--repair", "--export", "--export-licences", "--import",
+      "--list",  "--find",   kDryRun,    kSpreadsheetSafe};
   if (arguments.empty() ||
       std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
   std::vector<std::string_view> rest(arguments.begin(), arguments.end());
-  const auto dry = std::find(rest.begin(), rest.end(), kDryRun);
-  const bool dry_run = dry != rest.end();
-  if (dry_run) rest.erase(dry);
-  if (rest.empty()) return usage_error(console, "--dry-run goes with --import FILE");
+  // The text --find looks for is taken as it is, whatever it says.
+  const auto find = std::find(rest.begin(), rest.end(), "--find");
+  const std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
+  if (find != rest.end()) rest.erase(find + 1, rest.end());
+  const bool dry_run = take_flag(rest, kDryRun);
+  ExportOptions options;
+  options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe);
+  if (rest.empty())
+    return usage_error(console,
+                       std::string(dry_run ? kDryRun : kSpreadsheetSafe) + " goes with " +
+                           (dry_run ? "--import FILE" : "--export, --export-licences or --find"));
   const std::string_view mode = rest[0];
   if (dry_run && mode != "--import")
     return usage_error(console, "--dry-run goes with --import FILE");
+  if (options.spreadsheet_safe && mode != "--export" && mode != "--export-licences" &&
+      mode != "--find")
+    return usage_error(console,
+                       "--spreadsheet-safe goes with --export, --export-licences or --find");
+  if (mode == "--find") {
+    if (rest.size() != 1) return usage_error(console, "--find comes after the other arguments");
+    return run_find(words, options, console);
+  }
+  if (mode == "--list") {
+    if (rest.size() != 2)
+      return usage_error(console,
+                         std::string("--list needs one order: ") + kListingNames + ", or 1 to 4");
+    const auto order = listing_order_named(rest[1]);
+    if (!order)
+      return usage_error(console, "--list knows no order '" + std::string(rest[1]) +
+                                      "': " + kListingNames + ", or 1 to 4");
+    return run_list(*order, terminal::system_today(), console);
+  }
   const bool takes_file = mode == "--export" || mode == "--export-licences" || mode == "--import";
   if (takes_file && rest.size() != 2)
     return usage_error(console, std::string(mode) + " needs one file name ('-' for standard " +
@@ -58,8 +109,8 @@ std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Co
   const std::string file = takes_file ? std::string(rest[1]) : std::string();
   if (mode == "--check") return run_check(console);
   if (mode == "--repair") return run_repair(console);
-  if (mode == "--export") return run_export(inventory_format(), file, console);
-  if (mode == "--export-licences") return run_export(licence_format(), file, console);
+  if (mode == "--export") return run_export(inventory_format(), file, options, console);
+  if (mode == "--export-licences") return run_export(licence_format(), file, options, console);
   return run_import(file, dry_run, console);
 }
 

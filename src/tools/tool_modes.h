@@ -1,5 +1,6 @@
 // The command-line modes of the zentory command beside the interactive program:
-// --check, --repair, --export FILE, --export-licences FILE, --import FILE [--dry-run].
+// --check, --repair, --export FILE, --export-licences FILE, --import FILE [--dry-run],
+// --list ORDER, --find TEXT..., and --spreadsheet-safe with the exports and --find.
 #pragma once
 
 #include <optional>

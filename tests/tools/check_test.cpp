@@ -336,32 +336,18 @@ TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
 }
 
 TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    files::KeyedFile file(records::inventory_declaration());
-    const bool opened = file.open().ok();
-    char c = opened ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(opened ? 0 : 1);
+  RunResult check, repair, exported, imported;
+  std::map<std::string, std::size_t> before;
+  {
+    const OtherInstance other;
+    ASSERT_TRUE(other.holding());
+    std::filesystem::remove(dir_ / "ZENTORY.K02");
+    before = contents();
+    check = run({"--check"});
+    repair = run({"--repair"});
+    exported = run({"--export", "out.csv"});
+    imported = run({"--import", "-"}, "Product Name\nX\n");
   }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  std::filesystem::remove(dir_ / "ZENTORY.K02");
-  const auto before = contents();
-  const RunResult check = run({"--check"});
-  const RunResult repair = run({"--repair"});
-  const RunResult exported = run({"--export", "out.csv"});
-  const RunResult imported = run({"--import", "-"}, "Product Name\nX\n");
-  c = 'x';
-  ASSERT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(check.status, 2);
   EXPECT_NE(check.out.find("ZENTORY.DAT: is in use by another ZenTory"), std::string::npos)
       << check.out;
@@ -371,7 +357,6 @@ TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
   EXPECT_EQ(imported.status, 2);
   EXPECT_NE(imported.out.find("in use by another ZenTory"), std::string::npos) << imported.out;
   EXPECT_EQ(contents(), before);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/files/bytes.h"
 #include "tools/csv_reader.h"
 #include "tools_fixture.h"
 
@@ -27,20 +28,6 @@ constexpr const char* kLicenceHeader =
     "purchase cost,purchase order,order number,Licensed To Name,Licensed to Email,"
     "expiration date,maintained,reassignable,seats,company,supplier,notes";
 
-std::vector<std::vector<std::string>> parse(const std::string& csv) {
-  std::istringstream in(csv);
-  CsvReader reader(in);
-  CsvRecord record;
-  std::vector<std::vector<std::string>> rows;
-  while (reader.next(&record)) {
-    EXPECT_EQ(record.malformed, "") << "line " << record.line;
-    std::vector<std::string> row;
-    for (const CsvField& f : record.fields) row.push_back(f.text);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 class ExportTest : public ToolsTest {};
 
 TEST_F(ExportTest, HeaderCrlfAndItemOrderWhateverTheRecordOrder) {
@@ -54,7 +41,7 @@ TEST_F(ExportTest, HeaderCrlfAndItemOrderWhateverTheRecordOrder) {
   const std::string csv = bytes_of("out.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), kInventoryHeader);
   // Every line break outside quotes is CRLF: no bare LF ends a record.
-  const auto rows = parse(csv);
+  const auto rows = csv_rows(csv);
   ASSERT_EQ(rows.size(), 5u);
   std::vector<std::string> numbers;
   for (std::size_t i = 1; i < rows.size(); ++i) numbers.push_back(rows[i][0]);
@@ -78,7 +65,7 @@ TEST_F(ExportTest, FieldsTakeTheirExchangeForms) {
   item.COMMENTS = memo;
   write_inventory({item});
   ASSERT_EQ(run({"--export", "out.csv"}).status, 0);
-  const auto rows = parse(bytes_of("out.csv"));
+  const auto rows = csv_rows(bytes_of("out.csv"));
   ASSERT_EQ(rows.size(), 2u);
   const auto& header = rows[0];
   auto value = [&](const std::string& column) {
@@ -162,7 +149,7 @@ TEST_F(ExportTest, ValuesWithoutAnExactFormAreWrittenEmptyAndNamed) {
       << r.err;
   EXPECT_NE(r.err.find("item 3 (record 1), Publisher Phone: holds nan"), std::string::npos)
       << r.err;
-  const auto rows = parse(bytes_of("out.csv"));
+  const auto rows = csv_rows(bytes_of("out.csv"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][10], "");
   EXPECT_EQ(rows[1][3], "");
@@ -196,7 +183,7 @@ TEST_F(ExportTest, LicenceHeaderIsTheSampleByteForByteAndTheMappingHolds) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = bytes_of("lic.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n") + 2), std::string(kLicenceHeader) + "\r\n");
-  const auto rows = parse(csv);
+  const auto rows = csv_rows(csv);
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::string> want = {
       "",
@@ -230,9 +217,176 @@ TEST_F(ExportTest, LicencesWithoutASiteFileLeaveTheCompanyEmpty) {
   const RunResult r = run({"--export-licences", "-"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("SITEINFO.DAT is not found"), std::string::npos) << r.err;
-  const auto rows = parse(r.out);
+  const auto rows = csv_rows(r.out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][17], "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Damaged headers: every record that still reads back is exported, the rest named.
+
+// Where the headers are damaged, and what must then be told and left out. The data
+// file's header is 512 bytes (its fixed part, then its state from 464); so is the notes
+// file's; notes block n starts at 512 + (n - 1) * 256.
+class SalvageTest;
+struct Damage {
+  const char* name;
+  void (*apply)(SalvageTest& t);
+  const char* told;               // on the error stream
+  std::vector<std::size_t> lost;  // items left out
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+class SalvageTest : public ToolsTest, public ::testing::WithParamInterface<Damage> {
+ public:
+  using ToolsTest::dir_;
+  using ToolsTest::flip_byte;
+};
+
+TEST_P(SalvageTest, ExportsWhatStillReadsBackAndNamesTheRest) {
+  // Items 1..6; sample_item gives notes to items 1, 4, 5, 6 (blocks 1 to 4 in that order).
+  std::vector<records::InventoryRecord> items;
+  for (int n = 1; n <= 6; ++n) items.push_back(sample_item(n));
+  write_inventory(items);
+  write_site();
+  const std::string sound = run({"--export", "-"}).out;
+  const std::string sound_licences = run({"--export-licences", "-"}).out;
+  GetParam().apply(*this);
+  const auto before = contents();
+
+  for (const bool licences : {false, true}) {
+    const RunResult r = run({licences ? "--export-licences" : "--export", "-"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().told), std::string::npos) << r.err;
+    auto want = csv_rows(licences ? sound_licences : sound);
+    for (auto it = GetParam().lost.rbegin(); it != GetParam().lost.rend(); ++it) {
+      want.erase(want.begin() + static_cast<std::ptrdiff_t>(*it));
+      EXPECT_NE(r.err.find("record " + std::to_string(*it) + " left out"), std::string::npos)
+          << r.err;
+    }
+    EXPECT_EQ(csv_rows(r.out), want);
+  }
+  EXPECT_EQ(contents(), before) << "an export writes nothing to the data files";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, SalvageTest,
+    ::testing::Values(
+        Damage{"DataHeader",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 12); },
+               "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {}},
+        Damage{"DataMagic",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 0); },
+               "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {}},
+        Damage{"DataCounts",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 472); },
+               "ZENTORY.DAT: its record counts are damaged",
+               {}},
+        Damage{"NotesHeader",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.MEM", 14); },
+               "ZENTORY.MEM is not the notes file of ZENTORY.DAT, or its header is damaged",
+               {}},
+        Damage{"NotesCounts",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.MEM", 464); },
+               "ZENTORY.MEM is not the notes file of ZENTORY.DAT, or its header is damaged",
+               {}},
+        Damage{"BothHeadersAndANotesBlock",
+               [](SalvageTest& t) {
+                 t.flip_byte("ZENTORY.DAT", 100);
+                 t.flip_byte("ZENTORY.MEM", 100);
+                 t.flip_byte("ZENTORY.MEM", 512 + 256 + 40);  // block 2: item 4's notes
+               },
+               "its notes cannot be read (ZENTORY.MEM block 2",
+               {4}},
+        Damage{"NotesFileMissing",
+               [](SalvageTest& t) { std::filesystem::remove(t.dir_ / "ZENTORY.MEM"); },
+               "ZENTORY.MEM is missing",
+               {1, 4, 5, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What --repair cannot mend, it sends to --export, which saves the items.
+TEST_F(ExportTest, RepairSendsADamagedHeaderToTheExportThatSavesTheItems) {
+  write_inventory({sample_item(1), sample_item(2)});
+  write_site();
+  flip_byte("ZENTORY.DAT", 40);
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 1);
+  EXPECT_NE(repair.out.find("Nothing repaired"), std::string::npos) << repair.out;
+  EXPECT_NE(repair.out.find("zentory --export saves every item that can still be read"),
+            std::string::npos)
+      << repair.out;
+  const RunResult exported = run({"--export", "saved.csv"});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.out, "Exported 2 items to saved.csv.\n");
+}
+
+TEST_F(ExportTest, ARecordSlotWithADamagedStatusIsNamedAndLeftOut) {
+  std::vector<records::InventoryRecord> items;
+  for (int n = 1; n <= 3; ++n) items.push_back(sample_item(n));
+  write_inventory(items);
+  flip_byte("ZENTORY.DAT", 0);
+  flip_byte("ZENTORY.DAT", 512 + 313, 0x40);  // record 2's status byte
+  const RunResult r = run({"--export", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("record 2 left out: its status byte is damaged"), std::string::npos)
+      << r.err;
+  const auto rows = csv_rows(r.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "1");
+  EXPECT_EQ(rows[2][0], "3");
+}
+
+TEST_F(ExportTest, AFileOfAnotherLayoutIsStillRefused) {
+  write_inventory({sample_item(1)});
+  std::string bytes = bytes_of("ZENTORY.DAT");
+  bytes[14] = static_cast<char>(bytes[14] + 1);  // the record length, its checksum made good
+  const auto* header = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::uint32_t crc = files::crc_of({header, 448});
+  for (int i = 0; i < 4; ++i) bytes[448 + i] = static_cast<char>(crc >> (8 * i));
+  set_bytes("ZENTORY.DAT", bytes);
+  const RunResult r = run({"--export", "-"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("was made for another record layout"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------------------------------
+// Spreadsheet-safe cells
+
+TEST_F(ExportTest, SpreadsheetSafeGuardsFormulaCellsAndTheDefaultKeepsThemExact) {
+  write_site("=Site");
+  records::InventoryRecord item = sample_item(1);
+  item.PUB = "=HYPERLINK(\"http://x\")";
+  item.PRODUCT = "+SUM(A1)";
+  item.SERIAL = "-12";
+  item.REG_TO = "@admin";
+  item.VERSION = "a=b";
+  item.COMMENTS = std::string("=1+1") + std::string(206, ' ');
+  write_inventory({item});
+
+  const auto exact = csv_rows(run({"--export", "-"}).out);
+  const auto safe = csv_rows(run({"--export", "-", "--spreadsheet-safe"}).out);
+  ASSERT_EQ(exact.size(), 2u);
+  ASSERT_EQ(safe.size(), 2u);
+  EXPECT_EQ(safe[0], exact[0]) << "the header row stays as it is";
+  for (std::size_t c = 0; c < exact[1].size(); ++c) {
+    const std::string& value = exact[1][c];
+    const bool formula = !value.empty() && std::string("=+-@").find(value[0]) != std::string::npos;
+    EXPECT_EQ(safe[1][c], formula ? "'" + value : value) << exact[0][c];
+  }
+  EXPECT_EQ(exact[1][2], "=HYPERLINK(\"http://x\")");
+  EXPECT_EQ(exact[1][14], "a=b");
+
+  const auto licences = csv_rows(run({"--spreadsheet-safe", "--export-licences", "-"}).out);
+  ASSERT_EQ(licences.size(), 2u);
+  EXPECT_EQ(licences[1][3], "'+SUM(A1) a=b");
+  EXPECT_EQ(licences[1][6], "'=HYPERLINK(\"http://x\")");
+  EXPECT_EQ(licences[1][17], "'=Site");
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ TEST_F(ToolModesTest, UsageErrorsSayWhatIsMissingAndTouchNothing) {
       {{"--check", "extra"}, "--check takes no other argument"},
       {{"--repair", "--dry-run"}, "--dry-run goes with --import FILE"},
       {{"--dry-run"}, "--dry-run goes with --import FILE"},
+      {{"--spreadsheet-safe"},
+       "--spreadsheet-safe goes with --export, --export-licences or --find"},
+      {{"--import", "in.csv", "--spreadsheet-safe"}, "--spreadsheet-safe goes with"},
+      {{"--list"}, "--list needs one order: item|product|whereins|wheresto, or 1 to 4"},
+      {{"--list", "publisher"}, "--list knows no order 'publisher'"},
+      {{"--list", "item", "product"}, "--list needs one order"},
+      {{"--find"}, "--find needs the text to look for"},
+      {{"--find", " "}, "--find needs the text to look for"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);

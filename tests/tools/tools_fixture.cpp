@@ -1,6 +1,8 @@
 #include "tools_fixture.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "data/records/declarations.h"
 #include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "tools/csv_reader.h"
 #include "tools/tool_modes.h"
 
 namespace zentory::tools::testing {
@@ -149,6 +152,46 @@ std::map<std::string, std::size_t> ToolsTest::contents() const {
     out[name] = std::hash<std::string>{}(bytes_of(name));
   }
   return out;
+}
+
+OtherInstance::OtherInstance() {
+  if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+  child_ = fork();
+  if (child_ == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    const bool opened = file.open().ok();
+    char c = opened ? 'y' : 'n';
+    (void)!write(ready_[1], &c, 1);
+    (void)!read(release_[0], &c, 1);
+    _exit(opened ? 0 : 1);
+  }
+  char c = 0;
+  holding_ = child_ > 0 && read(ready_[0], &c, 1) == 1 && c == 'y';
+}
+
+OtherInstance::~OtherInstance() {
+  if (child_ > 0) {
+    const char c = 'x';
+    (void)!write(release_[1], &c, 1);
+    int status = 0;
+    waitpid(child_, &status, 0);
+  }
+  for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+    if (fd >= 0) close(fd);
+}
+
+std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
+  std::istringstream in(csv);
+  CsvReader reader(in);
+  CsvRecord record;
+  std::vector<std::vector<std::string>> rows;
+  while (reader.next(&record)) {
+    EXPECT_EQ(record.malformed, "") << "line " << record.line;
+    std::vector<std::string> row;
+    for (const CsvField& f : record.fields) row.push_back(f.text);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,

@@ -53,6 +53,27 @@ class ToolsTest : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+// Another ZenTory holding the files of the current directory: a child process that has
+// the inventory open (and so locked) from construction until destruction.
+class OtherInstance {
+ public:
+  OtherInstance();
+  ~OtherInstance();
+  OtherInstance(const OtherInstance&) = delete;
+  OtherInstance& operator=(const OtherInstance&) = delete;
+  // Whether the child opened the inventory.
+  bool holding() const { return holding_; }
+
+ private:
+  int ready_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  int child_ = -1;
+  bool holding_ = false;
+};
+
+// The rows of a CSV text, each the texts of its fields; a malformed row fails the test.
+std::vector<std::vector<std::string>> csv_rows(const std::string& csv);
+
 // Field-by-field equality of two items, for readable failures.
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,
                       const std::string& context);

@@ -14,7 +14,7 @@ void build_key_value(const KeyDeclaration& key, std::span<const std::uint8_t> re
       const bool fold = (key.attributes & kKeyCaseFold) != 0;
       for (std::size_t i = 0; i < key.part.length; ++i) {
         const std::uint8_t c = field[i];
-        out[i] = fold && c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+        out[i] = fold ? folded_letter(c) : c;
       }
       break;
     }

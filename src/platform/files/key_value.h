@@ -18,6 +18,12 @@ inline std::size_t entry_length(const KeyDeclaration& key) {
   return key.part.length + kRecordNumberBytes;
 }
 
+// A byte of text as a key that folds letters takes it: a-z as A-Z, every other byte
+// (the letters of code page 437 above 127 included) as it is.
+inline std::uint8_t folded_letter(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
 // Writes the key value of `record` into out[0 .. key.part.length).
 //   text: the bytes, a-z as A-Z when the key folds letters;
 //   signed integers: high byte first with the top bit inverted (1 -> 80 01, -1 -> 7F FF).

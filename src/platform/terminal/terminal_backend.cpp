@@ -29,6 +29,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/signal_relay.h"
+#include "platform/terminal/system_clock.h"
 
 namespace zentory::terminal {
 
@@ -96,28 +97,10 @@ class TerminalBackend final : public Backend {
 
   void beep() override { renderer_.beep(); }
 
-  std::int32_t today() override {
-    const std::tm t = local_now(nullptr);
-    return data::day_number(data::CivilDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});
-  }
-
-  std::int32_t time_of_day() override {
-    long hundredths = 0;
-    const std::tm t = local_now(&hundredths);
-    return data::time_value(
-        data::ClockTime{t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), static_cast<int>(hundredths)});
-  }
+  std::int32_t today() override { return system_today(); }
+  std::int32_t time_of_day() override { return system_time_of_day(); }
 
  private:
-  static std::tm local_now(long* hundredths) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    if (hundredths) *hundredths = ts.tv_nsec / 10'000'000;
-    return t;
-  }
-
   // timeout_ms < 0: wait for as long as it takes.
   int wait_for_key(int timeout_ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -1,0 +1,23 @@
+// Reading the items of an inventory whose data-file or notes-file header is damaged (or
+// whose notes file is missing), straight from the record slots and the notes blocks,
+// for an export that saves what can still be read. Nothing is written.
+#pragma once
+
+#include <vector>
+
+#include "platform/files/file_system.h"
+#include "platform/files/slot_salvage.h"
+#include "tools/inventory_reading.h"
+
+namespace zentory::tools {
+
+struct SalvagedItems {
+  files::SlotSalvage read;          // what was read, damage and refusal included
+  std::vector<NumberedItem> items;  // by record number
+};
+
+// The inventory's records as salvage_slots() reads them; a record without an item
+// number is skipped as no item.
+SalvagedItems salvage_items(files::FileSystem& fs);
+
+}  // namespace zentory::tools
