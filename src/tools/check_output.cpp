@@ -35,6 +35,10 @@ std::size_t problem_count(const CheckReport& report) {
 
 void print_report(std::ostream& out, const CheckReport& report) {
   print_findings(out, report);
+  // Not problems: kept on purpose, and left for the user to look at or remove.
+  for (const SetAsideFile& f : report.set_aside)
+    out << f.name << ": set aside, " << f.what
+        << " (moved aside when that file was made anew; ZenTory does not use it)\n";
   print_summary(out, report.inventory);
   print_summary(out, report.site);
   const std::size_t problems = problem_count(report);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "data/error_codes.h"
@@ -143,8 +144,14 @@ bool DataFileCheck::open_data() {
     return false;
   }
   if (size == 0) {
-    add("is empty: making it was cut short (ZenTory makes it anew, empty, at its next start)",
-        Remedy::kNextStart);
+    // ZenTory only ever names a data file that is whole: this one has lost its bytes.
+    add("is empty (0 bytes): its records are lost, and neither ZenTory nor --repair can "
+        "bring them back. Put it back from a backup; or remove it, and the next start makes "
+        "a new, empty one, setting the old notes and key files aside (" +
+            files::set_aside_name(files::companion_of(declaration_.name, files::kMemoExtension),
+                                  1) +
+            " and so on)",
+        Remedy::kBackup);
     return false;
   }
   data_.attach(std::move(handle));
@@ -359,7 +366,9 @@ bool DataFileCheck::run() {
 
 void check_inventory(files::FileSystem& view, FileReport* report) {
   DataFileCheck check(view, records::inventory_declaration(),
-                      "ZenTory makes an empty one at its next start", report);
+                      "ZenTory makes an empty one at its next start, setting aside any notes "
+                      "and key files left of the old one",
+                      report);
   check.snapshot().about = about_item;
   if (!check.run()) return;
   const DataSnapshot& data = check.snapshot();
@@ -394,10 +403,37 @@ void check_site(files::FileSystem& view, FileReport* report) {
   }
 }
 
+// The files of the current directory that a create set aside, with what each was.
+std::vector<SetAsideFile> find_set_aside_files() {
+  std::vector<SetAsideFile> found;
+  std::vector<std::pair<std::string, std::string>> originals;  // name, what it is
+  for (const files::FileDeclaration& d :
+       {records::inventory_declaration(), records::site_declaration()}) {
+    const std::string of = " of an earlier " + d.name;
+    originals.push_back({d.name, "an earlier " + d.name});
+    if (d.memo_length > 0)
+      originals.push_back({files::companion_of(d.name, files::kMemoExtension), "the notes file" + of});
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+      originals.push_back({files::companion_of(d.name, files::key_extension(k)), "a key file" + of});
+    originals.push_back({files::companion_of(d.name, files::kLogExtension), "the change log" + of});
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    const std::string name = entry.path().filename().string();
+    for (const auto& [original, what] : originals) {
+      if (files::set_aside_number(name, original) != 0) found.push_back({name, what});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const SetAsideFile& a, const SetAsideFile& b) { return a.name < b.name; });
+  return found;
+}
+
 }  // namespace
 
 CheckReport check_files(files::FileSystem& view) {
   CheckReport report;
+  report.set_aside = find_set_aside_files();
   check_inventory(view, &report.inventory);
   // Another ZenTory holds both files: the site file need not be tried.
   if (report.inventory.in_use) {

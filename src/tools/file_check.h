@@ -39,9 +39,17 @@ struct FileReport {
   bool needs(Remedy remedy) const;
 };
 
+// A file that a start (or an import) moved aside when it had to make a data file anew:
+// kept for the user, never read by ZenTory.
+struct SetAsideFile {
+  std::string name;  // "ZENTORY.MEM.1"
+  std::string what;  // "the notes file of an earlier ZENTORY.DAT"
+};
+
 struct CheckReport {
   FileReport inventory;
   FileReport site;
+  std::vector<SetAsideFile> set_aside;  // in name order
 };
 
 // `view` must be a file system that writes nothing (UnwrittenFileSystem): the log a

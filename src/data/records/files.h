@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/error_codes.h"
 #include "data/records/clear_to.h"
 #include "data/records/inventory_record.h"
+#include "platform/files/file_names.h"
 
 namespace zentory::files {
 struct FileOptions;
@@ -36,6 +38,8 @@ class RecordFile {
 
   virtual void open() = 0;
   virtual void create() = 0;  // leaves the file open and empty
+  // The earlier files of this name that the last create moved aside rather than replace.
+  virtual std::vector<files::SetAside> set_aside() const = 0;
   virtual void build() = 0;   // rebuilds the key files from the data file; leaves it open
   virtual void close() = 0;
   virtual bool is_open() const = 0;

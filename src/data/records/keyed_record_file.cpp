@@ -35,6 +35,7 @@ class KeyedRecordFile final : public RecordFile<Record> {
 
   void open() override { note(file_->open()); }
   void create() override { note(file_->create()); }
+  std::vector<files::SetAside> set_aside() const override { return file_->set_aside(); }
   void build() override { note(file_->build()); }
   void close() override {
     cached_key_ = 0;

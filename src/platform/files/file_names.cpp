@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <string>
 
 #include "data/error_codes.h"
 
@@ -74,6 +75,25 @@ std::string key_extension(std::size_t key) {
   ext += static_cast<char>('0' + (n / 10) % 10);
   ext += static_cast<char>('0' + n % 10);
   return ext;
+}
+
+std::string set_aside_name(std::string_view path, unsigned number) {
+  return std::string(path) + "." + std::to_string(number);
+}
+
+unsigned set_aside_number(std::string_view file_name, std::string_view original) {
+  if (file_name.size() < original.size() + 2 || !file_name.starts_with(original) ||
+      file_name[original.size()] != '.')
+    return 0;
+  const std::string_view digits = file_name.substr(original.size() + 1);
+  // Nine digits at most: no number the create gives can be longer, and none overflows.
+  if (digits.size() > 9 || digits.front() == '0') return 0;
+  unsigned number = 0;
+  for (const char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  return number;
 }
 
 }  // namespace zentory::files

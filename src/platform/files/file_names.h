@@ -22,4 +22,16 @@ std::string companion_of(std::string_view name, std::string_view extension);
 // ".K01" for key 0, ".K02" for key 1, ...
 std::string key_extension(std::size_t key);
 
+// A file of an earlier inventory that a create moved aside rather than replace it.
+struct SetAside {
+  std::string from;  // "ZENTORY.MEM"
+  std::string to;    // "ZENTORY.MEM.1"
+};
+
+// The name `path` is moved aside to: "ZENTORY.MEM" and 2 give "ZENTORY.MEM.2".
+std::string set_aside_name(std::string_view path, unsigned number);
+// The number `file_name` carries as a name `original` was moved aside to (2 for
+// "ZENTORY.MEM.2" and "ZENTORY.MEM"; letter case as the create wrote it), 0 when it is not one.
+unsigned set_aside_number(std::string_view file_name, std::string_view original);
+
 }  // namespace zentory::files

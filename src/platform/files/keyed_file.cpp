@@ -3,9 +3,8 @@
 // Open:
 //   1. Check the name (45, 66); open the data file for reading and writing, or for
 //      reading only (67 at the end); take its exclusive lock (32).
-//   2. Read its header: 36 when it is not ours, 47 / 42 (fatal) when it was made with
-//      another declaration. A data file of no bytes is a create that was cut short and
-//      counts as missing (2).
+//   2. Read its header: 36 when it is not ours (a file of no bytes included), 47 / 42
+//      (fatal) when it was made with another declaration.
 //   3. Open the memo file (73 missing, 60 not ours).
 //   4. Replay the redo log into the data and memo files, sync them and empty the log.
 //      Keys cannot have followed a change the log still held: they must be rebuilt.
@@ -13,6 +12,16 @@
 //      and cleared by a clean close, also asks for a rebuild: the keys may lag even when
 //      the log was lost.
 //   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
+//
+// Create:
+//   1. Open and lock the new data file under a temporary name (".DAT.TMP"); an earlier
+//      data file another ZenTory holds stops it (32).
+//   2. Move aside every earlier data, memo, key and log file that holds something
+//      (set_aside.cpp): a create never replaces records or notes.
+//   3. Write the memo file under a temporary name, the empty log, and each key file
+//      under a temporary name; sync each and rename the key files into place.
+//   4. Rename the memo file into place; write the data file's header, sync it, rename
+//      it into place; sync the directory.
 //
 // Clean close, once something changed:
 //   1. Write out what waits; sync the data and memo files (which say their keys are
@@ -32,6 +41,7 @@
 #include "platform/files/key_value.h"
 #include "platform/files/keyed_file_impl.h"
 #include "platform/files/read_ahead_file.h"
+#include "platform/files/set_aside.h"
 #include "platform/files/tree_writer.h"
 
 namespace zentory::files {
@@ -127,9 +137,11 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return Fault::from_errno(e, declaration_.name);
   }
+  // Our create names the data file only once it is whole, so a file of no bytes is
+  // damage (cut by hand, or by a disk that lost it), not a file still to be made.
   if (size == 0) {
     close_all();
-    return Fault::code(data::kFileNotFound);
+    return Fault::code(data::kInvalidDataFile);
   }
   data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   if (Fault f = data_->load_header(); f.failed()) {
@@ -287,28 +299,44 @@ Fault KeyedFile::Impl::finish_session() {
 Fault KeyedFile::Impl::create_files() {
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
+  set_aside_.clear();
   data_ = std::make_unique<DataFile>(declaration_, declaration_.name);
-  std::unique_ptr<FileHandle> handle;
-  if (const int e = fs_.open(declaration_.name, OpenMode::kCreate, &handle); e != 0)
+  // A data file another ZenTory has open is neither moved nor replaced, and nothing
+  // is written beside it.
+  std::unique_ptr<FileHandle> earlier;
+  if (const int e = fs_.open(declaration_.name, OpenMode::kReadOnly, &earlier); e == 0) {
+    if (const int l = earlier->lock_exclusive(); l != 0) {
+      if (l == EWOULDBLOCK) return Fault::code(data::kFileIsAlreadyLocked);
+      return Fault::from_errno(l, declaration_.name);
+    }
+  } else if (e != ENOENT) {
     return Fault::from_errno(e, declaration_.name);
+  }
+  const std::string data_temporary = declaration_.name + std::string(kTemporaryExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = fs_.open(data_temporary, OpenMode::kCreate, &handle); e != 0)
+    return Fault::from_errno(e, declaration_.name);
+  // The lock of the new file, taken before anything is moved: two creates at once
+  // cannot both go on.
   if (const int e = handle->lock_exclusive(); e != 0) {
     if (e == EWOULDBLOCK) return Fault::code(data::kFileIsAlreadyLocked);
     return Fault::from_errno(e, declaration_.name);
   }
-  // A data file of no bytes is taken as missing, so a create cut short anywhere below is
-  // simply done again.
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
-  if (const int e = handle->sync(); e != 0) return Fault::from_errno(e, declaration_.name);
+  if (Fault f = set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed()) return f;
+  earlier.reset();
   data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   // The file identity is drawn now; the header that holds it is written last.
   data_->prepare_new();
   const std::uint64_t file_id = data_->file_id();
 
+  std::string memo_temporary;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
+    memo_temporary = path + std::string(kTemporaryExtension);
     memo_file_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
-    if (const int e = fs_.open(path, OpenMode::kCreate, &memo); e != 0)
+    if (const int e = fs_.open(memo_temporary, OpenMode::kCreate, &memo); e != 0)
       return Fault::from_errno(e, path);
     memo_file_->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = memo_file_->initialise(file_id); f.failed()) return f;
@@ -339,12 +367,20 @@ Fault KeyedFile::Impl::create_files() {
     file.reset();
     if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
   }
+  if (!memo_temporary.empty()) {
+    if (const int e = fs_.rename(memo_temporary, memo_file_->path()); e != 0)
+      return Fault::from_errno(e, memo_file_->path());
+  }
+  // The data file takes its name last, whole and synced: a data file under its own name
+  // is never one of ours cut short, and its companions are in place before it.
   if (Fault f = data_->write_new_header(); f.failed()) return f;
   if (Fault f = data_->sync(); f.failed()) return f;
-  if (Fault f = measure_room(); f.failed()) return f;
-  connect_flushing();
+  if (const int e = fs_.rename(data_temporary, declaration_.name); e != 0)
+    return Fault::from_errno(e, declaration_.name);
   if (const int e = fs_.sync_directory(declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
+  if (Fault f = measure_room(); f.failed()) return f;
+  connect_flushing();
   state_ = State::kNeedsRebuild;
   return {};
 }
@@ -418,6 +454,10 @@ Status KeyedFile::create() {
   }
   m.state_ = Impl::State::kOpen;
   return Status::ok_status(Operation::kCreate);
+}
+
+const std::vector<SetAside>& KeyedFile::set_aside() const {
+  return impl_->set_aside_;
 }
 
 Status KeyedFile::build() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_names.h"
 #include "platform/files/file_system.h"
 #include "platform/files/status.h"
 
@@ -78,8 +79,12 @@ class KeyedFile {
   // 46 leaves the file open for build() (keys unusable until then); 67 leaves it open
   // for reading only. Any other failure leaves it closed.
   Status open();
-  // Makes new, empty data, memo and key files (replacing any) and leaves them open.
+  // Makes new, empty data, memo and key files and leaves them open. Earlier files of
+  // that name that hold something are moved aside first (set_aside() lists them); the
+  // data file appears under its name only once it is whole.
   Status create();
+  // The earlier files the last create() moved aside, in the order data, memo, keys, log.
+  const std::vector<SetAside>& set_aside() const;
   // Rebuilds every key file from the data file; opens the file first when it is closed.
   // 40 when a unique key has repeated values: the build completes all the same and the
   // record numbers are listed in the .BLD text file.

@@ -47,9 +47,11 @@ TEST_F(OpenCodesTest, MissingDataFileIsTwoAndCreateMakesIt) {
   EXPECT_EQ(file->records(), 0);
 }
 
-TEST_F(OpenCodesTest, EmptyDataFileIsACreateCutShort) {
+// Create names a data file only once it is whole: one of no bytes has lost them.
+TEST_F(OpenCodesTest, EmptyDataFileIsDamagedNotMissing) {
   fs_.set_bytes(kData, {});
-  EXPECT_EQ(open_code(), data::kFileNotFound);
+  EXPECT_EQ(open_code(), data::kInvalidDataFile);
+  EXPECT_EQ(fs_.bytes(kData).size(), 0u);
 }
 
 TEST_F(OpenCodesTest, ReadOnlyDataFileOpensForReading) {

@@ -119,7 +119,7 @@ int SimFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<
     if (const int e = changing_call(); e != 0) return e;
     auto inode = std::make_shared<Inode>();
     names_[path] = inode;
-    pending_names_.push_back({NameChange::kLink, path, inode});
+    pending_names_.push_back({NameChange::kLink, path, inode, {}});
     it = names_.find(path);
   }
   *out = std::make_unique<SimFile>(*this, it->second, writable);
@@ -133,8 +133,9 @@ int SimFileSystem::rename(const std::string& from, const std::string& to) {
   auto inode = it->second;
   names_.erase(it);
   names_[to] = inode;
-  pending_names_.push_back({NameChange::kUnlink, from, nullptr});
-  pending_names_.push_back({NameChange::kLink, to, inode});
+  // One change: a rename survives a cut whole or not at all, as the operating system's
+  // does (the old name and the new one are never both lost).
+  pending_names_.push_back({NameChange::kRename, to, inode, from});
   return 0;
 }
 
@@ -142,7 +143,7 @@ int SimFileSystem::remove(const std::string& path) {
   if (names_.count(path) == 0) return ENOENT;
   if (const int e = changing_call(); e != 0) return e;
   names_.erase(path);
-  pending_names_.push_back({NameChange::kUnlink, path, nullptr});
+  pending_names_.push_back({NameChange::kUnlink, path, nullptr, {}});
   return 0;
 }
 
@@ -178,10 +179,11 @@ std::unique_ptr<SimFileSystem> SimFileSystem::after_power_cut(std::mt19937_64& r
   const std::size_t kept = pending_names_.empty() ? 0 : rng() % (pending_names_.size() + 1);
   for (std::size_t i = 0; i < kept; ++i) {
     const NameChange& c = pending_names_[i];
-    if (c.kind == NameChange::kLink)
-      survived[c.name] = c.inode;
-    else
+    if (c.kind == NameChange::kRename) survived.erase(c.from);
+    if (c.kind == NameChange::kUnlink)
       survived.erase(c.name);
+    else
+      survived[c.name] = c.inode;
   }
   // Each file: its durable bytes, then each later write or truncation, or not; a write
   // keeps a random part of its sectors.

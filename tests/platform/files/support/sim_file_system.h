@@ -64,9 +64,10 @@ class SimFileSystem final : public FileSystem {
   int take_sync_fault();
 
   struct NameChange {
-    enum Kind { kLink, kUnlink } kind;
+    enum Kind { kLink, kUnlink, kRename } kind;
     std::string name;
     std::shared_ptr<Inode> inode;
+    std::string from;  // kRename: the name it had
   };
   std::map<std::string, std::shared_ptr<Inode>> names_;
   std::map<std::string, std::shared_ptr<Inode>> durable_names_;
