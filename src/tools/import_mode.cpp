@@ -192,6 +192,9 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
       return kExitSound;
     }
     s = file.create();
+    for (const files::SetAside& moved : file.set_aside())
+      console_.out << moved.from << " of an earlier " << name << " set aside as " << moved.to
+                   << ".\n";
   } else if (s.code() == data::kKeyFileMustBeRebuilt && !dry_run_) {
     console_.out << "Rebuilding the key files of " << name << " first.\n";
     s = file.build();

@@ -2,6 +2,7 @@
 #include "run/open_files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -104,6 +105,67 @@ TEST_F(OpenFilesTest, MissingMemoFileStopsAfterEveryEnterAndIsNeverRecreated) {
   EXPECT_GE(frame_with(13, 18, "'Cannot Open Memo File for ZENTORY.DATMEMO FIL"), 0);
   EXPECT_FALSE(file_exists("ZENTORY.MEM"));
   EXPECT_EQ(file_bytes("ZENTORY.DAT"), data_before);
+  EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+// A start that has to make ZENTORY.DAT anew keeps the old inventory's notes and key
+// files under a new number each time, says so on row 25 and waits for a key.
+TEST_F(OpenFilesTest, LostInventoryHasItsNotesAndKeysSetAsideEachTimeUnderANewNumber) {
+  make_inventory(3);
+  make_site_file({"Acme Widgets"});
+  const std::string first_notes = file_bytes("ZENTORY.MEM");
+  const std::string first_key = file_bytes("ZENTORY.K02");
+  remove_file("ZENTORY.DAT");
+  keys.keys({'x'});
+
+  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+
+  const std::string line = "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY";
+  const int notice = frame_with(25, 1, blanks(7) + line);
+  ASSERT_GE(notice, 0);
+  EXPECT_EQ(frames()[notice].text(25), blanks(7) + line + blanks(7));
+  for (int col : {1, 8, 80}) EXPECT_EQ(frames()[notice].at(25, col).attr, 0x70) << col;
+  // It stays until the key: the site file is opened only after it.
+  EXPECT_GT(frame_with(25, 1, blanks(27) + "OPENING FILE: SITEINFO.DAT"), notice);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_EQ(file_bytes("ZENTORY.MEM.1"), first_notes);
+  EXPECT_EQ(file_bytes("ZENTORY.K02.1"), first_key);
+  EXPECT_EQ(records::ZENTORY_FILE().records(), 0);
+
+  // A note in the new inventory, and the data file lost again: .1 stays as it is.
+  auto& file = records::ZENTORY_FILE();
+  file.clear();
+  records::ZEN.ITEM = 1;
+  records::ZEN.COMMENTS = "The second inventory's note";
+  file.add();
+  ASSERT_EQ(records::error_code(), 0) << records::error_text();
+  records::reset_files();
+  const std::string second_notes = file_bytes("ZENTORY.MEM");
+  remove_file("ZENTORY.DAT");
+  keys.keys({kEnter});
+
+  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+
+  EXPECT_GE(frame_with(25, 1, blanks(7) + "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .2"),
+            0);
+  EXPECT_EQ(file_bytes("ZENTORY.MEM.1"), first_notes);
+  EXPECT_EQ(file_bytes("ZENTORY.MEM.2"), second_notes);
+  EXPECT_EQ(records::ZENTORY_FILE().records(), 0);
+}
+
+// A data file of no bytes has lost its records: the start stops, as for any file it
+// cannot read, and writes nothing (the notes stay where they are).
+TEST_F(OpenFilesTest, EmptyInventoryFileStopsTheStartAndNothingIsWritten) {
+  make_inventory(3);
+  make_site_file({"Acme Widgets"});
+  std::filesystem::resize_file(dir_ / "ZENTORY.DAT", 0);
+  const auto before = directory();
+  keys.keys({kEnter, kEsc});
+
+  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+
+  EXPECT_EQ(prompts_showing("Cannot Open ZENTORY.DAT - Error: INVALID DATA FILE"), 2);
+  EXPECT_EQ(directory(), before);
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "run/site_check.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,22 @@ TEST_F(SiteCheckTest, SiteFileThatCannotBeOpenedIsReportedOnceThenIsFatal) {
 
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: ACCESS DENIED"), 1);
   EXPECT_GE(frame_with(13, 18, "'Problem With SITEINFO.DAT - Error: ACCESS DEN"), 0);
+  EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+// A site file of no bytes is a damaged one, not a first installation: no notice, no
+// default record over it; the report once, then the run-time's fatal error.
+TEST_F(SiteCheckTest, EmptySiteFileIsReportedAsDamagedAndNothingIsWritten) {
+  make_site_file({"Acme Widgets"});
+  std::filesystem::resize_file(dir_ / "SITEINFO.DAT", 0);
+  const auto before = directory();
+  keys.keys({kEnter, kEnter});  // continue, then the key that ends the fatal report
+
+  EXPECT_EQ(run(run::CHECK_FILE), run::kExitFatal);
+
+  EXPECT_EQ(notice_frame(), -1);
+  EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: INVALID DATA FILE"), 1);
+  EXPECT_EQ(directory(), before);
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 

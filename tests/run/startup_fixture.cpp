@@ -146,6 +146,15 @@ bool StartupTest::file_exists(std::string_view name) const {
   return fs::exists(dir_ / name);
 }
 
+std::map<std::string, std::string> StartupTest::directory() const {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    out[name] = file_bytes(name);
+  }
+  return out;
+}
+
 std::string StartupTest::file_bytes(std::string_view name) const {
   std::ifstream in(dir_ / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

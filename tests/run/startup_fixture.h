@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ class StartupTest : public ::testing::Test {
   void make_site_file(const std::vector<std::string>& companies);  // one record each
   void remove_file(std::string_view name);
   bool file_exists(std::string_view name) const;
+  // Every file of the directory with its bytes, to show that nothing was written.
+  std::map<std::string, std::string> directory() const;
   std::string file_bytes(std::string_view name) const;
   // From now on the files go through `fs` (reset_files with it).
   void use_file_system(files::FileSystem& fs);

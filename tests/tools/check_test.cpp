@@ -84,7 +84,9 @@ std::vector<DamageCase> damage_cases() {
       {"sound", [](T&) {}, 0, "All files are sound.", 0},
       {"data_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.DAT"); }, 2,
        "ZENTORY.DAT: is not found in this directory", 2},
-      {"data_file_empty", [](T& t) { t.set_bytes("ZENTORY.DAT", ""); }, 1, "ZENTORY.DAT: is empty",
+      {"data_file_empty", [](T& t) { t.set_bytes("ZENTORY.DAT", ""); }, 1,
+       "ZENTORY.DAT: is empty (0 bytes): its records are lost, and neither ZenTory nor --repair "
+       "can bring them back",
        1},
       {"data_file_not_ours", [](T& t) { t.flip_byte("ZENTORY.DAT", 3, 0x20); }, 1,
        "ZENTORY.DAT: is not a ZenTory data file, or its header is damaged", 1},
@@ -238,6 +240,51 @@ TEST_P(DamageCases, CheckNamesItAndRepairMendsWhatRebuildingCan) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageCases, ::testing::ValuesIn(damage_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty data file: --repair writes nothing and says what it cannot mend.
+TEST_F(CheckTest, RepairLeavesAnEmptyDataFileAloneAndSaysWhy) {
+  set_bytes("ZENTORY.DAT", "");
+  const auto before = contents();
+  const RunResult r = run({"--repair"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "ZENTORY.DAT: is empty (0 bytes): its records are lost, and neither ZenTory nor "
+            "--repair can bring them back. Put it back from a backup; or remove it, and the "
+            "next start makes a new, empty one, setting the old notes and key files aside "
+            "(ZENTORY.MEM.1 and so on)\n"
+            "Nothing repaired: rebuilding the key files does not mend these.\n");
+  EXPECT_EQ(contents(), before);
+}
+
+// Files a create set aside are named for what they were, and are no problem of the
+// files in use.
+TEST_F(CheckTest, SetAsideFilesAreNamedAsSuch) {
+  std::filesystem::remove(dir_ / "ZENTORY.DAT");
+  {
+    files::KeyedFile file(records::inventory_declaration());
+    ASSERT_TRUE(file.create().ok());
+    ASSERT_FALSE(file.set_aside().empty());
+    ASSERT_TRUE(file.close().ok());
+  }
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "ZENTORY.K01.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.K02.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.K03.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.K04.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.K05.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.MEM.1: set aside, the notes file of an earlier ZENTORY.DAT (moved aside "
+            "when that file was made anew; ZenTory does not use it)\n"
+            "ZENTORY.DAT: 0 records, sound.\n"
+            "SITEINFO.DAT: 1 record, sound.\n"
+            "All files are sound.\n");
+}
 
 TEST_F(CheckTest, ASoundDirectoryIsSummedUpFileByFile) {
   const RunResult r = run({"--check"});
