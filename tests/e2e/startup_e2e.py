@@ -127,6 +127,45 @@ class StartUp(unittest.TestCase):
             self.assertEqual(t.wait_exit(timeout=10).status, 0)
         self.assertFalse(os.path.exists(os.path.join(work, "ZENTORY.MEM")))
 
+    def test_lost_data_file_keeps_the_old_notes_and_an_empty_one_stops(self):
+        work = tempfile.mkdtemp(prefix="zt-startup-")
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
+            t.send_keys("Enter")
+            t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
+            t.send_keys("Escape")
+            t.wait_for("'Normal Termination By User'", timeout=10)
+            t.send_keys("Escape")
+            self.leave_through_the_end(t)
+            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+        with open(os.path.join(work, "ZENTORY.MEM"), "rb") as f:
+            notes = f.read()
+
+        os.remove(os.path.join(work, "ZENTORY.DAT"))
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            t.wait_for("ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY",
+                       timeout=20)
+            time.sleep(0.3)
+            self.assertNotIn("PRESS ANY KEY TO CONTINUE", t.text())  # it waits for the key
+            t.send_keys("Enter")
+            t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
+            t.send_keys("Escape")
+            t.wait_for("'Normal Termination By User'", timeout=10)
+            t.send_keys("Escape")
+            self.leave_through_the_end(t)
+            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+        with open(os.path.join(work, "ZENTORY.MEM.1"), "rb") as f:
+            self.assertEqual(f.read(), notes)
+
+        os.truncate(os.path.join(work, "ZENTORY.DAT"), 0)
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            t.wait_for("'Cannot Open ZENTORY.DAT - Error: INVALID DATA", timeout=20)
+            t.send_keys("Escape")
+            self.leave_through_the_end(t)
+            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+        self.assertEqual(os.path.getsize(os.path.join(work, "ZENTORY.DAT")), 0)
+        self.assertFalse(os.path.exists(os.path.join(work, "ZENTORY.MEM.2")))
+
 
 if __name__ == "__main__":
     e2e_main()

@@ -205,6 +205,19 @@ TEST_F(ImportTest, DryRunSeesWhatACrashLeftWithoutFinishingIt) {
   EXPECT_EQ(read_inventory().size(), 7u);
 }
 
+// An import into a directory whose data file is gone keeps the old notes, and says so.
+TEST_F(ImportTest, ImportingWhereTheDataFileIsLostSetsTheOldNotesAside) {
+  write_inventory({sample_item(1)});
+  const std::string notes = bytes_of("ZENTORY.MEM");
+  std::filesystem::remove(dir_ / "ZENTORY.DAT");
+  const RunResult r = import("Product Name\nLotus 1-2-3\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(says(r, "ZENTORY.MEM of an earlier ZENTORY.DAT set aside as ZENTORY.MEM.1.\n"))
+      << r.out;
+  EXPECT_EQ(bytes_of("ZENTORY.MEM.1"), notes);
+  EXPECT_EQ(read_inventory().size(), 1u);
+}
+
 TEST_F(ImportTest, ReadsStandardInput) {
   const RunResult r = run({"--import", "-"}, "Product Name\nFrom a pipe\n");
   EXPECT_EQ(r.status, 0) << r.out;
