@@ -53,8 +53,10 @@ std::string set_aside_line(const std::vector<files::SetAside>& moved) {
            key_number(extensions[j + 1]) == key_number(extensions[j]) + 1)
       ++j;
     list += "," + extensions[i];
-    if (j >= i + 2) list += "-" + extensions[j];
-    else if (j == i + 1) list += "," + extensions[j];
+    if (j >= i + 2)
+      list += "-" + extensions[j];
+    else if (j == i + 1)
+      list += "," + extensions[j];
     i = j + 1;
   }
   return list + " SET ASIDE: NAMES NOW END IN " + number;

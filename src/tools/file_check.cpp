@@ -412,9 +412,11 @@ std::vector<SetAsideFile> find_set_aside_files() {
     const std::string of = " of an earlier " + d.name;
     originals.push_back({d.name, "an earlier " + d.name});
     if (d.memo_length > 0)
-      originals.push_back({files::companion_of(d.name, files::kMemoExtension), "the notes file" + of});
+      originals.push_back(
+          {files::companion_of(d.name, files::kMemoExtension), "the notes file" + of});
     for (std::size_t k = 0; k < d.keys.size(); ++k)
-      originals.push_back({files::companion_of(d.name, files::key_extension(k)), "a key file" + of});
+      originals.push_back(
+          {files::companion_of(d.name, files::key_extension(k)), "a key file" + of});
     originals.push_back({files::companion_of(d.name, files::kLogExtension), "the change log" + of});
   }
   std::error_code error;

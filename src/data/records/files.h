@@ -40,7 +40,7 @@ class RecordFile {
   virtual void create() = 0;  // leaves the file open and empty
   // The earlier files of this name that the last create moved aside rather than replace.
   virtual std::vector<files::SetAside> set_aside() const = 0;
-  virtual void build() = 0;   // rebuilds the key files from the data file; leaves it open
+  virtual void build() = 0;  // rebuilds the key files from the data file; leaves it open
   virtual void close() = 0;
   virtual bool is_open() const = 0;
 

@@ -135,7 +135,7 @@ class KeyedFile::Impl {
   std::unique_ptr<MemoFile> memo_file_;
   std::unique_ptr<RedoLog> log_;
   std::vector<SetAside> set_aside_;  // by the last create
-  PendingWrites pending_;  // committed, not yet written to the data and memo files
+  PendingWrites pending_;            // committed, not yet written to the data and memo files
   // Scratch of the reads and changes, kept to spare allocations.
   std::vector<std::uint8_t> memo_read_;
   std::vector<std::uint8_t> probe_;
