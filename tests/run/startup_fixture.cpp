@@ -36,7 +36,9 @@ class NoGrowthHandle final : public files::FileHandle {
     return inner_->write_at(offset, bytes);
   }
   int sync() override { return inner_->sync(); }
-  int truncate(std::uint64_t size) override { return size > room_ ? err_ : inner_->truncate(size); }
+  int truncate(std::uint64_t size) override {
+    return size > room_ ? err_ : inner_->truncate(size);
+  }
   int size(std::uint64_t* out) override { return inner_->size(out); }
   int lock_exclusive() override { return inner_->lock_exclusive(); }
 
