@@ -87,15 +87,7 @@ void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE) {
     case data::kFileNotFound:
       TARGET_FILE.create();
       if (error_text().empty()) {
-        const std::vector<files::SetAside> moved = TARGET_FILE.set_aside();
-        if (moved.empty()) return;
-        // The old notes now live under another name, and the screen is cleared the
-        // moment both files are open: the line waits for a key so that it is read.
-        set_colour_override(kBlack, kLightGrey);
-        show_progress(set_aside_line(moved) + " - PRESS A KEY");
-        screens::READ_KEY();
-        set_colour_override(kLightGrey, kBlack);
-        clear_progress();
+        tell_set_aside(TARGET_FILE.set_aside());
         return;
       }
       stop_for_ever([&] { return "Cannot Create " + FILE_NAME + " - Error: " + error_text(); });
@@ -105,6 +97,17 @@ void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE) {
     default:
       stop_for_ever([&] { return "Cannot Open " + FILE_NAME + " - Error: " + error_text(); });
   }
+}
+
+void tell_set_aside(const std::vector<files::SetAside>& moved) {
+  if (moved.empty()) return;
+  // The old notes now live under another name, and the screen is cleared the moment
+  // both files are open: the line waits for a key so that it is read.
+  set_colour_override(kBlack, kLightGrey);
+  show_progress(set_aside_line(moved) + " - PRESS A KEY");
+  screens::READ_KEY();
+  set_colour_override(kLightGrey, kBlack);
+  clear_progress();
 }
 
 template void G_OPENFILES2(records::InventoryFile&);

@@ -3,6 +3,8 @@
 // prompt, which then keeps coming back until the user quits.
 #pragma once
 
+#include <vector>
+
 #include "data/records/files.h"
 
 namespace zentory::run {
@@ -18,5 +20,10 @@ void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE);
 
 extern template void G_OPENFILES2(records::InventoryFile&);
 extern template void G_OPENFILES2(records::SiteFile&);
+
+// After a create: when it moved earlier files aside, says which and as what on row 25
+// (black on light grey) and waits for a key, then leaves light grey on black and a
+// clear row. Nothing when it moved none.
+void tell_set_aside(const std::vector<files::SetAside>& moved);
 
 }  // namespace zentory::run

@@ -41,6 +41,11 @@ void CHECK_FILE() {
         show_progress("Creating Default Setup File");
         site_file.create();
         stop_if_failed("Cannot Create SITEINFO.DAT - Error: ");
+        if (error_text().empty()) {
+          tell_set_aside(site_file.set_aside());
+          // The default record is written in the notice colours, as when nothing was moved.
+          set_colour_override(kBlack, kLightGrey);
+        }
         ADD_INFO();
         // A default record that did not reach the file must not pass for written.
         stop_if_failed(kProblemWithSiteFile);

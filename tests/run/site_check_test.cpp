@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,28 @@ TEST_F(SiteCheckTest, EmptySiteFileIsReportedAsDamagedAndNothingIsWritten) {
   EXPECT_EQ(notice_frame(), -1);
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: INVALID DATA FILE"), 1);
   EXPECT_EQ(directory(), before);
+  EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+// A lost site file whose log still held changes: the log is kept, and the user told.
+TEST_F(SiteCheckTest, LostSiteFileHasItsUnfinishedLogSetAside) {
+  make_site_file({"Acme Widgets"});
+  remove_file("SITEINFO.DAT");
+  {
+    std::ofstream log(dir_ / "SITEINFO.LOG", std::ios::binary | std::ios::app);
+    log << std::string(100, 'x');
+  }
+  const std::string log = file_bytes("SITEINFO.LOG");
+  keys.keys({kEnter, 'x'});  // the notice, then the set-aside line
+
+  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+
+  const std::string line = "SITEINFO.LOG SET ASIDE AS SITEINFO.LOG.1 - PRESS A KEY";
+  const int shown = frame_with(25, 1, blanks((80 - static_cast<int>(line.size()) + 1) / 2) + line);
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(frames()[shown].at(25, 1).attr, kBlackOnLightGrey);
+  EXPECT_EQ(file_bytes("SITEINFO.LOG.1"), log);
+  expect_default_record_only();
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 
