@@ -12,6 +12,7 @@
 #include "data/records/inventory_record.h"
 #include "platform/files/keyed_file.h"
 #include "screens/screen.h"
+#include "support/test_data_directory.h"
 
 namespace zentory::startup_test {
 
@@ -147,12 +148,7 @@ bool StartupTest::file_exists(std::string_view name) const {
 }
 
 std::map<std::string, std::string> StartupTest::directory() const {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    const std::string name = entry.path().filename().string();
-    out[name] = file_bytes(name);
-  }
-  return out;
+  return zentory::testing::files_and_bytes(dir_);
 }
 
 std::string StartupTest::file_bytes(std::string_view name) const {

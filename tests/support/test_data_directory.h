@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,6 +18,17 @@
 #include "platform/printer/destination.h"
 
 namespace zentory::testing {
+
+// Every file of `dir` with its bytes (to show that a run wrote nothing).
+inline std::map<std::string, std::string> files_and_bytes(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    all[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()};
+  }
+  return all;
+}
 
 class DataDirectory {
  public:

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "support/test_data_directory.h"
+
 namespace zentory::hardening {
 
 namespace fs = std::filesystem;
@@ -89,12 +91,7 @@ std::string DataDirectory::bytes_of(std::string_view name) const {
 }
 
 std::map<std::string, std::string> DataDirectory::contents() const {
-  std::map<std::string, std::string> all;
-  for (const auto& entry : fs::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    all[name] = bytes_of(name);
-  }
-  return all;
+  return zentory::testing::files_and_bytes(path_);
 }
 
 bool DataDirectory::exists(std::string_view name) const {
