@@ -66,6 +66,21 @@ class StartUp(unittest.TestCase):
             else:  # a closing page
                 t.send_keys("Enter")
 
+    def quit_from_the_opening_screen(self, t):
+        t.send_keys("Escape")
+        t.wait_for("'Normal Termination By User'", timeout=10)
+        t.send_keys("Escape")
+        self.leave_through_the_end(t)
+        self.assertEqual(t.wait_exit(timeout=10).status, 0)
+
+    def first_start(self, work):
+        """The first start in `work`, through the notice to the opening screen, and out."""
+        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
+            t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
+            t.send_keys("Enter")
+            t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
+            self.quit_from_the_opening_screen(t)
+
     def test_empty_directory_to_the_menu_and_out_with_zero(self):
         work = tempfile.mkdtemp(prefix="zt-startup-")
         with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
@@ -95,25 +110,13 @@ class StartUp(unittest.TestCase):
 
     def test_deleted_key_file_is_rebuilt_and_missing_memo_stops(self):
         work = tempfile.mkdtemp(prefix="zt-startup-")
-        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
-            t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
-            t.send_keys("Enter")
-            t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
-            t.send_keys("Escape")
-            t.wait_for("'Normal Termination By User'", timeout=10)
-            t.send_keys("Escape")
-            self.leave_through_the_end(t)
-            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+        self.first_start(work)
 
         os.remove(os.path.join(work, "ZENTORY.K02"))
         with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
             t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
             self.assertNotIn("NO SETUP INFORMATION FOUND", t.text())
-            t.send_keys("Escape")
-            t.wait_for("'Normal Termination By User'", timeout=10)
-            t.send_keys("Escape")
-            self.leave_through_the_end(t)
-            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+            self.quit_from_the_opening_screen(t)
         self.assertTrue(os.path.exists(os.path.join(work, "ZENTORY.K02")))
 
         os.remove(os.path.join(work, "ZENTORY.MEM"))
@@ -129,15 +132,7 @@ class StartUp(unittest.TestCase):
 
     def test_lost_data_file_keeps_the_old_notes_and_an_empty_one_stops(self):
         work = tempfile.mkdtemp(prefix="zt-startup-")
-        with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
-            t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
-            t.send_keys("Enter")
-            t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
-            t.send_keys("Escape")
-            t.wait_for("'Normal Termination By User'", timeout=10)
-            t.send_keys("Escape")
-            self.leave_through_the_end(t)
-            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+        self.first_start(work)
         with open(os.path.join(work, "ZENTORY.MEM"), "rb") as f:
             notes = f.read()
 
@@ -149,11 +144,7 @@ class StartUp(unittest.TestCase):
             self.assertNotIn("PRESS ANY KEY TO CONTINUE", t.text())  # it waits for the key
             t.send_keys("Enter")
             t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
-            t.send_keys("Escape")
-            t.wait_for("'Normal Termination By User'", timeout=10)
-            t.send_keys("Escape")
-            self.leave_through_the_end(t)
-            self.assertEqual(t.wait_exit(timeout=10).status, 0)
+            self.quit_from_the_opening_screen(t)
         with open(os.path.join(work, "ZENTORY.MEM.1"), "rb") as f:
             self.assertEqual(f.read(), notes)
 
