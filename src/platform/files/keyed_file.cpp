@@ -14,8 +14,8 @@
 //   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
 //
 // Create:
-//   1. Open and lock the new data file under a temporary name (".DAT.TMP"); an earlier
-//      data file another ZenTory holds stops it (32).
+//   1. An earlier data file another ZenTory holds stops it (32) before anything is
+//      written. Open and lock the new data file under a temporary name (".DAT.TMP").
 //   2. Move aside every earlier data, memo, key and log file that holds something
 //      (set_aside.cpp): a create never replaces records or notes.
 //   3. Write the memo file under a temporary name, the empty log, and each key file
