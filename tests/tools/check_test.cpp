@@ -252,7 +252,9 @@ TEST_F(CheckTest, RepairLeavesAnEmptyDataFileAloneAndSaysWhy) {
             "--repair can bring them back. Put it back from a backup; or remove it, and the "
             "next start makes a new, empty one, setting the old notes and key files aside "
             "(ZENTORY.MEM.1 and so on)\n"
-            "Nothing repaired: rebuilding the key files does not mend these.\n");
+            "Nothing repaired: rebuilding the key files does not mend these.\n"
+            "What rebuilding cannot mend needs the files from a backup; zentory --export saves "
+            "every item that can still be read.\n");
   EXPECT_EQ(contents(), before);
 }
 
