@@ -14,8 +14,9 @@
 //      the log (a torn append of a change that was never acknowledged).
 //   3. Each whole record's writes are handed over in order; applying them again is
 //      harmless, as they are after-images.
-// The file is grown a megabyte of zeros at a time ahead of the records, so that the sync
-// of an append need not also make a new file length durable; zeros end the replay.
+// The file is grown a megabyte of zeros at a time ahead of the records (just what the
+// records need when a megabyte cannot be had), so that the sync of an append need not
+// also make a new file length durable; zeros end the replay.
 
 #include "platform/files/redo_log.h"
 
@@ -218,13 +219,21 @@ Fault RedoLog::flush() {
   constexpr std::uint64_t kGrowth = 1u << 20;
   const std::uint64_t from = end_ - unwritten_.size();
   if (end_ > allocated_) {
-    const std::vector<std::uint8_t> zeros(
-        static_cast<std::size_t>(std::max(end_ - allocated_, kGrowth)), 0);
-    if (const int e = file_->write_at(allocated_, zeros); e != 0) {
+    // A megabyte ahead when the disk (or the file-size limit) allows it, else just what
+    // these records need: growing the log never asks for more room than the change.
+    const std::size_t need = static_cast<std::size_t>(end_ - allocated_);
+    std::size_t take = std::max<std::size_t>(need, kGrowth);
+    const std::vector<std::uint8_t> zeros(take, 0);
+    int e = file_->write_at(allocated_, zeros);
+    if (e != 0 && take > need) {
+      take = need;
+      e = file_->write_at(allocated_, {zeros.data(), need});
+    }
+    if (e != 0) {
       unwritten_.clear();
       return Fault::from_errno(e, path_);
     }
-    allocated_ += zeros.size();
+    allocated_ += take;
   }
   int err = file_->write_at(from, unwritten_);
   if (err == 0 && durable_) err = file_->sync();
