@@ -355,7 +355,14 @@ KeyedFile::KeyedFile(FileDeclaration declaration, FileOptions options)
     : impl_(std::make_unique<Impl>(std::move(declaration), options)) {}
 
 KeyedFile::~KeyedFile() {
-  if (is_open()) (void)close();
+  if (!is_open()) return;
+  // Also run while an exception (memory running out) unwinds: a close that cannot be
+  // finished leaves the files as a crash would, for the next open to mend.
+  try {
+    (void)close();
+  } catch (...) {
+    impl_->close_all();
+  }
 }
 
 const FileDeclaration& KeyedFile::declaration() const {
