@@ -94,6 +94,7 @@ void KeyedFile::Impl::close_all() {
   read_only_ = false;
   changed_ = false;
   sync_failed_ = false;
+  in_batch_ = false;
   checkpoint_failure_ = Fault{};
   current_ = 0;
   image_of_ = 0;
@@ -434,6 +435,8 @@ Status KeyedFile::build() {
   }
   if (m.state_ == Impl::State::kFailed) return m.failure_.status(Operation::kBuild);
   if (m.read_only_) return Status::error(Operation::kBuild, data::kAccessDenied);
+  // A rebuild starts by emptying the log, which would commit half a batch.
+  if (m.in_batch_) return Status::error(Operation::kBuild, data::kUnableToLogTransaction);
   bool duplicates = false;
   if (Fault f = m.build_keys(&duplicates); f.failed()) {
     if (f.is_fatal()) {
@@ -450,6 +453,11 @@ Status KeyedFile::build() {
 Status KeyedFile::close() {
   Impl& m = *impl_;
   if (m.state_ == Impl::State::kClosed) return Status::error(Operation::kClose, data::kFileNotOpen);
+  if (m.in_batch_) {
+    // Abandoned: what the batch wrote is left for the next open to take back.
+    m.close_all();
+    return Status::error(Operation::kClose, data::kUnableToLogTransaction);
+  }
   Fault f = m.finish_session();
   m.close_all();
   // A failed close leaves the log and dirty keys behind: the next open mends them.

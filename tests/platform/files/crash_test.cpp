@@ -28,7 +28,7 @@ namespace zentory::files::testing {
 namespace {
 
 struct Message {
-  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone } kind;
+  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone, kCommitted } kind;
   std::uint8_t change;  // PendingChange::Kind; for kOpened: 1 when the pending change is in
   std::int16_t item;
   std::int32_t record;
@@ -92,6 +92,48 @@ void send(int fd, const Message& m) {
       send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
     }
   }
+}
+
+// The batch writer: recover, then one batch of changes, each acknowledged as made, then
+// the commit, acknowledged too; then it waits to be killed.
+[[noreturn]] void batch_writer(const std::string& path, int fd, std::uint64_t seed,
+                               std::int16_t next_number) {
+  KeyedFile file(item_declaration(path));
+  if (!open_recovering(file).ok()) _exit(2);
+  send(fd, {Message::kOpened, 0, 0, 0, 0});
+  std::mt19937_64 rng(seed);
+  if (!file.begin_batch().ok()) _exit(9);
+  const int changes = 1 + static_cast<int>(rng() % 3000);
+  std::int16_t number = next_number;
+  for (int i = 0; i < changes; ++i) {
+    const unsigned roll = static_cast<unsigned>(rng() % 10);
+    const std::uint64_t content = rng();
+    if (file.records() == 0 || roll < 6) {
+      while (number == 0 || find_item(file, number) != 0) ++number;
+      store_item(file, item_from(number, content));
+      if (!file.add().ok()) _exit(4);
+      send(fd, {Message::kDone, PendingChange::kAdd, number, file.pointer(), content});
+      ++number;
+      continue;
+    }
+    if (!file.set(kByItem).ok() ||
+        !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
+      _exit(5);
+    const Item old = load_item(file);
+    const std::int32_t record = file.pointer();
+    if (roll < 8) {
+      store_item(file, item_from(old.item, content));
+      if (!file.put().ok()) _exit(6);
+      send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
+    } else {
+      if (!file.remove().ok()) _exit(7);
+      send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
+    }
+  }
+  if (!file.commit_batch().ok()) _exit(10);
+  send(fd, {Message::kCommitted, 0, 0, 0, 0});
+  if (!file.close().ok()) _exit(11);
+  for (;;) ::pause();
 }
 
 bool long_tests() {
@@ -213,6 +255,95 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   expect_file_holds(file, model);
   EXPECT_GT(killed_mid_change, round / 10) << "kills should often fall inside a change";
   std::printf("%d rounds, %d killed inside a change, %zu records\n", round, killed_mid_change,
+              model.size());
+}
+
+// A batch killed at a random moment (in its changes, its commit, the close after it, or
+// the recovery before it): the next open finds every change of the batch or none, and
+// all of them once the commit was acknowledged.
+TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
+  TempDir dir(fast_temp_base());
+  const std::string path = dir.file("INV.DAT");
+  {
+    KeyedFile file(item_declaration(path));
+    ASSERT_TRUE(file.create().ok());
+    ASSERT_TRUE(file.close().ok());
+  }
+  std::mt19937_64 rng(54321);
+  Model model;
+  std::int16_t next_number = 1;
+  const int rounds = long_tests() ? 2000 : 60;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 10);
+  int kept = 0;
+  int taken_back = 0;
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const std::uint64_t seed = rng();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      batch_writer(path, pipe_fds[1], seed, next_number);
+    }
+    ::close(pipe_fds[1]);
+    Model after = model;
+    bool committed = false;
+    auto take = [&](const Message& m) {
+      if (m.kind == Message::kCommitted) committed = true;
+      if (m.kind != Message::kDone) return;
+      if (m.change == PendingChange::kDelete)
+        after.erase(m.record);
+      else
+        after[m.record] = item_from(m.item, m.seed);
+      if (m.change == PendingChange::kAdd)
+        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+    };
+    // Sometimes killed while it recovers, mostly somewhere in or after its batch.
+    if (rng() % 6 != 0) {
+      pollfd p{pipe_fds[0], POLLIN, 0};
+      ASSERT_GT(::poll(&p, 1, 5000), 0);
+      Message m{};
+      ASSERT_EQ(::read(pipe_fds[0], &m, sizeof m), static_cast<ssize_t>(sizeof m));
+      take(m);
+      ::usleep(static_cast<useconds_t>(rng() % 60000));
+    }
+    ::kill(child, SIGKILL);
+    for (;;) {
+      Message m{};
+      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      take(m);
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    KeyedFile file(item_declaration(path));
+    const Status s = open_recovering(file);
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    std::string why_after;
+    std::string why_before;
+    if (holds_exactly(file, after, &why_after)) {
+      if (after != model) ++kept;
+      model = after;
+    } else {
+      ASSERT_FALSE(committed) << "a committed batch was lost: " << why_after;
+      ASSERT_TRUE(holds_exactly(file, model, &why_before))
+          << "neither before nor after the batch:\n"
+          << why_before << "\n"
+          << why_after;
+      ++taken_back;
+    }
+    ASSERT_TRUE(file.close().ok());
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(taken_back, round / 5);
+  std::printf("%d rounds, %d batches kept, %d taken back, %zu records\n", round, kept, taken_back,
               model.size());
 }
 
