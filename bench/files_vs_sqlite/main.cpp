@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
   }
   row("bulk_add", ours, theirs);
   row("durable_add", ours, theirs);
+  std::printf("ROW durable_add_vs_floor ours_s=%.4f floor_s=%.4f ratio=%.3f\n",
+              ours.at("durable_add"), ours.at("durable_floor"),
+              ours.at("durable_add") / ours.at("durable_floor"));
   for (const std::string& key : kKeyNames) row("scan_" + key, ours, theirs);
   row("locate", ours, theirs);
   row("put_key_change", ours, theirs);
