@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "data/error_codes.h"
 #include "platform/files/keyed_file.h"
@@ -136,6 +137,28 @@ void send(int fd, const Message& m) {
   for (;;) ::pause();
 }
 
+// Forks a writer that runs `body` with the writing end of a pipe; *from_child: the
+// reading end.
+pid_t start_writer(int* from_child, const std::function<void(int)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    body(fds[1]);
+    _exit(1);
+  }
+  ::close(fds[1]);
+  *from_child = fds[0];
+  return child;
+}
+
+void create_empty(const std::string& path) {
+  KeyedFile file(item_declaration(path));
+  ASSERT_TRUE(file.create().ok());
+  ASSERT_TRUE(file.close().ok());
+}
+
 bool long_tests() {
   const char* v = std::getenv("ZENTORY_LONG_TESTS");
   return v != nullptr && *v != '\0' && *v != '0';
@@ -144,11 +167,7 @@ bool long_tests() {
 TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
-  {
-    KeyedFile file(item_declaration(path));
-    ASSERT_TRUE(file.create().ok());
-    ASSERT_TRUE(file.close().ok());
-  }
+  create_empty(path);
   std::mt19937_64 rng(12345);
   Model model;
   PendingChange pending;  // from a round whose files were not checked
@@ -160,16 +179,11 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
+    int from_child = -1;
     const std::uint64_t seed = rng();
-    const pid_t child = ::fork();
+    const pid_t child = start_writer(
+        &from_child, [&](int fd) { writer(path, fd, seed, next_number, model, pending); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      writer(path, pipe_fds[1], seed, next_number, model, pending);
-    }
-    ::close(pipe_fds[1]);
     // Let it acknowledge some changes, then kill it at a random moment after that.
     const int wanted = static_cast<int>(rng() % 30);
     int done = 0;
@@ -186,10 +200,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     };
     bool exited = false;
     while (done < wanted) {
-      pollfd p{pipe_fds[0], POLLIN, 0};
+      pollfd p{from_child, POLLIN, 0};
       if (::poll(&p, 1, 5000) <= 0) break;
       Message m{};
-      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
         exited = true;
         break;
       }
@@ -214,7 +228,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     // Messages sent before the kill still count.
     for (;;) {
       Message m{};
-      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
       if (m.kind == Message::kOpened) settle(m);
       if (m.kind == Message::kIntent) {
         pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
@@ -231,7 +245,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
         in_change = false;
       }
     }
-    ::close(pipe_fds[0]);
+    ::close(from_child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && !exited)
@@ -264,11 +278,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
 TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
-  {
-    KeyedFile file(item_declaration(path));
-    ASSERT_TRUE(file.create().ok());
-    ASSERT_TRUE(file.close().ok());
-  }
+  create_empty(path);
   std::mt19937_64 rng(54321);
   Model model;
   std::int16_t next_number = 1;
@@ -280,16 +290,11 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
+    int from_child = -1;
     const std::uint64_t seed = rng();
-    const pid_t child = ::fork();
+    const pid_t child =
+        start_writer(&from_child, [&](int fd) { batch_writer(path, fd, seed, next_number); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      batch_writer(path, pipe_fds[1], seed, next_number);
-    }
-    ::close(pipe_fds[1]);
     Model after = model;
     bool committed = false;
     auto take = [&](const Message& m) {
@@ -304,20 +309,20 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
     };
     // Sometimes killed while it recovers, mostly somewhere in or after its batch.
     if (rng() % 6 != 0) {
-      pollfd p{pipe_fds[0], POLLIN, 0};
+      pollfd p{from_child, POLLIN, 0};
       ASSERT_GT(::poll(&p, 1, 5000), 0);
       Message m{};
-      ASSERT_EQ(::read(pipe_fds[0], &m, sizeof m), static_cast<ssize_t>(sizeof m));
+      ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
       take(m);
       ::usleep(static_cast<useconds_t>(rng() % 60000));
     }
     ::kill(child, SIGKILL);
     for (;;) {
       Message m{};
-      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
       take(m);
     }
-    ::close(pipe_fds[0]);
+    ::close(from_child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status))
