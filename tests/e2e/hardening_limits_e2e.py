@@ -43,7 +43,7 @@ def inventory_check(work):
 def sanitized():
     """The sanitizers reserve far more address space than any small limit allows."""
     with open(e2e_args.zentory, "rb") as f:
-        return b"AddressSanitizer" in f.read()
+        return b"__asan_init" in f.read()
 
 
 def used_length(path, count_offset, unit):

@@ -307,13 +307,26 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
       if (m.change == PendingChange::kAdd)
         next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
     };
-    // Sometimes killed while it recovers, mostly somewhere in or after its batch.
-    if (rng() % 6 != 0) {
+    // Sometimes killed while it recovers, mostly somewhere in its batch, and now and
+    // then once the commit is acknowledged (in the close after it, or later).
+    const unsigned when = static_cast<unsigned>(rng() % 6);
+    if (when != 0) {
       pollfd p{from_child, POLLIN, 0};
       ASSERT_GT(::poll(&p, 1, 5000), 0);
       Message m{};
       ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
       take(m);
+    }
+    if (when == 1) {
+      while (!committed) {
+        pollfd p{from_child, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 60000), 0);
+        Message m{};
+        ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+        take(m);
+      }
+      ::usleep(static_cast<useconds_t>(rng() % 3000));
+    } else if (when != 0) {
       ::usleep(static_cast<useconds_t>(rng() % 60000));
     }
     ::kill(child, SIGKILL);
