@@ -120,6 +120,7 @@ Figures load(const Settings& s) {
     out["bulk_add"] = seconds_since(start);
     must(file.close(), "close");
   }
+  out["load_rss_mb"] = peak_rss_mb();
   if (getenv("BULK_ONLY")) return out;
   CountingFileSystem counting;
   files::FileOptions options;

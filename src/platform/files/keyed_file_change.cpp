@@ -208,6 +208,10 @@ Fault KeyedFile::Impl::begin_batch() {
   batch_data_end_ = data_->slot_offset(state.slot_count + 1);
   batch_memo_end_ = memo_file_ ? memo_file_->block_offset(memo_file_->state().block_count + 1) : 0;
   in_batch_ = true;
+  // A batch of adds touches every key at once: the keys share one key file's cache
+  // between them, so that a large batch needs no more memory than browsing one key.
+  for (auto& key : keys_)
+    key->set_cache_pages(std::max<std::size_t>(8, options_.cache_pages / keys_.size()));
   return {};
 }
 
@@ -224,6 +228,7 @@ Fault KeyedFile::Impl::commit_batch() {
   // abandoned.
   if (Fault f = log_->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
   in_batch_ = false;
+  for (auto& key : keys_) key->set_cache_pages(key->default_cache_pages());
   maybe_checkpoint();
   return {};
 }
