@@ -45,6 +45,41 @@ void send(int fd, const Message& m) {
   if (::write(fd, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(3);
 }
 
+// One random change, told to the parent before it starts and once it is done: an add
+// when the roll (0..9) is below `add_below` or the file is empty, else a put of a random
+// record when below `put_below`, else its delete.
+void random_change(KeyedFile& file, int fd, std::mt19937_64& rng, std::int16_t* number,
+                   unsigned add_below, unsigned put_below) {
+  const unsigned roll = static_cast<unsigned>(rng() % 10);
+  const std::uint64_t content = rng();
+  if (file.records() == 0 || roll < add_below) {
+    // Item numbers are 16-bit: long runs come round again, past the numbers in use.
+    while (*number == 0 || find_item(file, *number) != 0) ++*number;
+    const Item item = item_from(*number, content);
+    send(fd, {Message::kIntent, PendingChange::kAdd, *number, 0, content});
+    store_item(file, item);
+    if (!file.add().ok()) _exit(4);
+    send(fd, {Message::kDone, PendingChange::kAdd, *number, file.pointer(), content});
+    ++*number;
+    return;
+  }
+  if (!file.set(kByItem).ok() ||
+      !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
+    _exit(5);
+  const Item old = load_item(file);
+  const std::int32_t record = file.pointer();
+  if (roll < put_below) {
+    send(fd, {Message::kIntent, PendingChange::kPut, old.item, record, content});
+    store_item(file, item_from(old.item, content));
+    if (!file.put().ok()) _exit(6);
+    send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
+  } else {
+    send(fd, {Message::kIntent, PendingChange::kDelete, old.item, record, content});
+    if (!file.remove().ok()) _exit(7);
+    send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
+  }
+}
+
 // The child: recover; when the last round's files were left unchecked, say whether the
 // change then in progress is in them; then change records until killed.
 [[noreturn]] void writer(const std::string& path, int fd, std::uint64_t seed,
@@ -62,37 +97,9 @@ void send(int fd, const Message& m) {
   }
   send(fd, opened);
   std::mt19937_64 rng(seed);
-  for (std::int16_t number = next_number;;) {
-    const unsigned roll = static_cast<unsigned>(rng() % 10);
-    const std::uint64_t content = rng();
-    // Adds outweigh deletes until the file holds a few hundred records.
-    if (file.records() == 0 || roll < (file.records() < 300 ? 5u : 3u)) {
-      // Item numbers are 16-bit: long runs come round again, past the numbers in use.
-      while (number == 0 || find_item(file, number) != 0) ++number;
-      const Item item = item_from(number, content);
-      send(fd, {Message::kIntent, PendingChange::kAdd, number, 0, content});
-      store_item(file, item);
-      if (!file.add().ok()) _exit(4);
-      send(fd, {Message::kDone, PendingChange::kAdd, number, file.pointer(), content});
-      ++number;
-      continue;
-    }
-    if (!file.set(kByItem).ok() ||
-        !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
-      _exit(5);
-    const Item old = load_item(file);
-    const std::int32_t record = file.pointer();
-    if (roll < 7) {
-      send(fd, {Message::kIntent, PendingChange::kPut, old.item, record, content});
-      store_item(file, item_from(old.item, content));
-      if (!file.put().ok()) _exit(6);
-      send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
-    } else {
-      send(fd, {Message::kIntent, PendingChange::kDelete, old.item, record, content});
-      if (!file.remove().ok()) _exit(7);
-      send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
-    }
-  }
+  // Adds outweigh deletes until the file holds a few hundred records.
+  for (std::int16_t number = next_number;;)
+    random_change(file, fd, rng, &number, file.records() < 300 ? 5u : 3u, 7u);
 }
 
 // The batch writer: recover, then one batch of changes, each acknowledged as made, then
@@ -106,31 +113,7 @@ void send(int fd, const Message& m) {
   if (!file.begin_batch().ok()) _exit(9);
   const int changes = 1 + static_cast<int>(rng() % 3000);
   std::int16_t number = next_number;
-  for (int i = 0; i < changes; ++i) {
-    const unsigned roll = static_cast<unsigned>(rng() % 10);
-    const std::uint64_t content = rng();
-    if (file.records() == 0 || roll < 6) {
-      while (number == 0 || find_item(file, number) != 0) ++number;
-      store_item(file, item_from(number, content));
-      if (!file.add().ok()) _exit(4);
-      send(fd, {Message::kDone, PendingChange::kAdd, number, file.pointer(), content});
-      ++number;
-      continue;
-    }
-    if (!file.set(kByItem).ok() ||
-        !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
-      _exit(5);
-    const Item old = load_item(file);
-    const std::int32_t record = file.pointer();
-    if (roll < 8) {
-      store_item(file, item_from(old.item, content));
-      if (!file.put().ok()) _exit(6);
-      send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
-    } else {
-      if (!file.remove().ok()) _exit(7);
-      send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
-    }
-  }
+  for (int i = 0; i < changes; ++i) random_change(file, fd, rng, &number, 6u, 8u);
   if (!file.commit_batch().ok()) _exit(10);
   send(fd, {Message::kCommitted, 0, 0, 0, 0});
   if (!file.close().ok()) _exit(11);
