@@ -1,6 +1,7 @@
 // The zentory command: --help and --version answer at once; the check, repair, export
 // and import modes work on the data files without the screens; without arguments the
 // program runs on the terminal, on the data files of the current directory.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -52,6 +53,10 @@ void print_usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG, which the file
+  // manager reports like a full disk, instead of the signal ending the program
+  // mid-save.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       std::printf("zentory %s\n", ZENTORY_VERSION);

@@ -2,7 +2,8 @@
 // inventory. Every phase of each side runs in a fresh process (this program started
 // again), so each side's peak memory is its own. Prints only
 //   ROW <name> ours_s=<seconds> sqlite_s=<seconds> ratio=<ours/sqlite>
-// lines, then the peak resident size of our scans and the syncs per durable change.
+// lines, then the peak resident size of our scans and of our bulk load (one batch), and
+// the syncs per durable change.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,12 +113,16 @@ int main(int argc, char** argv) {
   }
   row("bulk_add", ours, theirs);
   row("durable_add", ours, theirs);
+  std::printf("ROW durable_add_vs_floor ours_s=%.4f floor_s=%.4f ratio=%.3f\n",
+              ours.at("durable_add"), ours.at("durable_floor"),
+              ours.at("durable_add") / ours.at("durable_floor"));
   for (const std::string& key : kKeyNames) row("scan_" + key, ours, theirs);
   row("locate", ours, theirs);
   row("put_key_change", ours, theirs);
   row("delete", ours, theirs);
   row("rebuild", ours, theirs);
   std::printf("RSS_MB peak=%.1f\n", ours.at("rss_mb"));
+  std::printf("RSS_MB bulk_load_peak=%.1f\n", ours.at("load_rss_mb"));
   std::printf("SYNCS_PER_CHANGE %.3f\n", ours.at("syncs_per_change"));
   std::error_code ignored;
   std::filesystem::remove_all(s.directory, ignored);

@@ -2,6 +2,9 @@
 // program (at more than 32,767 records a test declaration whose unique key is a 32-bit
 // number kept in the unused DISPOSITION field), records encoded by the program's codec.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,22 +75,52 @@ files::FileOptions bulk_options() {
   return options;
 }
 
+// The least a durable add could cost: one pwrite of the bytes its log record holds (the
+// record's header and kind, the slot, a memo block and both state parts, each with its
+// write header), appended to a file grown ahead, and one fdatasync.
+double durable_floor(const Settings& s, const files::FileDeclaration& d) {
+  const std::size_t bytes = 16 + 5 + 4 * 13 + (5 + d.record_length) + 256 + 2 * 48;
+  const std::string path = s.directory + "/FLOOR.LOG";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) std::exit(1);
+  const std::vector<std::uint8_t> zeros(bytes * kDurableAdds, 0);
+  if (::pwrite(fd, zeros.data(), zeros.size(), 0) != static_cast<ssize_t>(zeros.size()) ||
+      ::fsync(fd) != 0)
+    std::exit(1);
+  const std::vector<std::uint8_t> record(bytes, 0x5A);
+  const std::int64_t start = now_ns();
+  for (int n = 0; n < kDurableAdds; ++n) {
+    if (::pwrite(fd, record.data(), bytes, static_cast<off_t>(n * bytes)) !=
+            static_cast<ssize_t>(bytes) ||
+        ::fdatasync(fd) != 0)
+      std::exit(1);
+  }
+  const double seconds = seconds_since(start);
+  ::close(fd);
+  ::unlink(path.c_str());
+  return seconds;
+}
+
 Figures load(const Settings& s) {
   Figures out;
   {
     files::KeyedFile file(declaration(s), bulk_options());
     must(file.create(), "create");
     const std::int64_t start = now_ns();
+    // One batch, as SQLite's one transaction.
+    must(file.begin_batch(), "begin batch");
     for (std::int64_t n = 1; n <= s.records; ++n) {
       fill(file, item_number(n), wide(s));
       must(file.add(), "add");
     }
+    must(file.commit_batch(), "commit batch");
     // Everything written to the files, none of it synced: as SQLite's commit without
     // syncs. The close, which syncs, is not timed.
     must(file.flush(), "flush");
     out["bulk_add"] = seconds_since(start);
     must(file.close(), "close");
   }
+  out["load_rss_mb"] = peak_rss_mb();
   if (getenv("BULK_ONLY")) return out;
   CountingFileSystem counting;
   files::FileOptions options;
@@ -113,6 +146,7 @@ Figures load(const Settings& s) {
   out["durable_add"] = seconds_since(start);
   out["syncs_per_change"] = static_cast<double>(counting.syncs() - syncs_before) / kDurableAdds;
   must(file.close(), "close");
+  out["durable_floor"] = durable_floor(s, file.declaration());
   return out;
 }
 

@@ -6,11 +6,13 @@
 //   2. Open ZENTORY.DAT as start-up does (created when missing, keys rebuilt when they
 //      must be), find the highest item number and make sure the good rows fit below
 //      the highest number an item can have.
-//   3. Add the good rows in file order with the following item numbers. The adds are
-//      not synced one by one; closing the file makes all of them durable at once.
-//   4. If an add or the final save fails, the file is opened afresh (which finishes
-//      what its log holds) and every item the import numbered is deleted again, so that
-//      the file holds what it held before.
+//   3. Add the good rows in file order with the following item numbers, all in one
+//      batch of the file manager: they are committed together, so after any death of
+//      the process or a power cut the file holds every row of the import or none.
+//   4. If an add or the commit fails, the batch is abandoned and the file opened afresh
+//      (which takes back what the batch wrote); should the close after the commit
+//      fail, every item the import numbered is deleted again. Either way the file holds
+//      what it held before.
 // A dry run does steps 1 and 2 on a view of the files that writes nothing.
 
 #include "tools/import_mode.h"
@@ -257,9 +259,6 @@ int Importer::add_rows() {
   UnwrittenFileSystem view(data_files_);
   files::FileOptions options;
   options.file_system = dry_run_ ? &view : &data_files_;
-  // Bulk loading: every add is logged and applied but not synced; closing the file
-  // syncs them all at once.
-  options.durable = false;
   files::KeyedFile file(records::inventory_declaration(), options);
   const std::string& name = file.declaration().name;
   std::int16_t highest = 0;
@@ -284,6 +283,11 @@ int Importer::add_rows() {
                  << " to " << last << "; nothing written.\n";
     return kExitSound;
   }
+  if (const files::Status s = file.begin_batch(); !s.ok()) {
+    (void)file.close();
+    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    return kExitCannotOpen;
+  }
   int number = first;
   for (GoodRow& row : good_) {
     row.item.ITEM = static_cast<std::int16_t>(number);
@@ -293,6 +297,10 @@ int Importer::add_rows() {
       return roll_back(options, first, number, row, s);
     }
     ++number;
+  }
+  if (const files::Status s = file.commit_batch(); !s.ok()) {
+    (void)file.close();
+    return roll_back(options, first, last, good_.back(), s);
   }
   if (const files::Status s = file.close(); !s.ok())
     return roll_back(options, first, last, good_.back(), s);

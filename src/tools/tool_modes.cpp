@@ -1,6 +1,7 @@
 #include "tools/tool_modes.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,7 @@ int usage_error(Console& console, const std::string& what) {
   return kExitCannotOpen;
 }
 
-}  // namespace
-
-std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console) {
+std::optional<int> run_mode(std::span<const std::string_view> arguments, Console& console) {
   static constexpr std::string_view kModes[] = {
       "--check", "--repair", "--export", "--export-licences", "--import",
       "--list",  "--find",   kDryRun,    kSpreadsheetSafe};
@@ -112,6 +111,22 @@ std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Co
   if (mode == "--export") return run_export(inventory_format(), file, options, console);
   if (mode == "--export-licences") return run_export(licence_format(), file, options, console);
   return run_import(file, dry_run, console);
+}
+
+}  // namespace
+
+std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console) {
+  // Memory running out anywhere in a mode ends it here. The files are sound: a mode
+  // that was changing them leaves them to be finished or rolled back by the next open,
+  // as after any other death of the process.
+  try {
+    return run_mode(arguments, console);
+  } catch (const std::bad_alloc&) {
+    console.out.flush();
+    console.err << "zentory: out of memory: " << arguments[0]
+                << " stopped; the data files are left sound.\n";
+    return kExitCannotOpen;
+  }
 }
 
 }  // namespace zentory::tools

@@ -104,6 +104,7 @@ void KeyedFile::Impl::close_all() {
   read_only_ = false;
   changed_ = false;
   sync_failed_ = false;
+  in_batch_ = false;
   checkpoint_failure_ = Fault{};
   current_ = 0;
   image_of_ = 0;
@@ -391,7 +392,14 @@ KeyedFile::KeyedFile(FileDeclaration declaration, FileOptions options)
     : impl_(std::make_unique<Impl>(std::move(declaration), options)) {}
 
 KeyedFile::~KeyedFile() {
-  if (is_open()) (void)close();
+  if (!is_open()) return;
+  // Also run while an exception (memory running out) unwinds: a close that cannot be
+  // finished leaves the files as a crash would, for the next open to mend.
+  try {
+    (void)close();
+  } catch (...) {
+    impl_->close_all();
+  }
 }
 
 const FileDeclaration& KeyedFile::declaration() const {
@@ -467,6 +475,8 @@ Status KeyedFile::build() {
   }
   if (m.state_ == Impl::State::kFailed) return m.failure_.status(Operation::kBuild);
   if (m.read_only_) return Status::error(Operation::kBuild, data::kAccessDenied);
+  // A rebuild starts by emptying the log, which would commit half a batch.
+  if (m.in_batch_) return Status::error(Operation::kBuild, data::kUnableToLogTransaction);
   bool duplicates = false;
   if (Fault f = m.build_keys(&duplicates); f.failed()) {
     if (f.is_fatal()) {
@@ -483,6 +493,11 @@ Status KeyedFile::build() {
 Status KeyedFile::close() {
   Impl& m = *impl_;
   if (m.state_ == Impl::State::kClosed) return Status::error(Operation::kClose, data::kFileNotOpen);
+  if (m.in_batch_) {
+    // Abandoned: what the batch wrote is left for the next open to take back.
+    m.close_all();
+    return Status::error(Operation::kClose, data::kUnableToLogTransaction);
+  }
   Fault f = m.finish_session();
   m.close_all();
   // A failed close leaves the log and dirty keys behind: the next open mends them.

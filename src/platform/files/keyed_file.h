@@ -141,6 +141,18 @@ class KeyedFile {
   // Removes the record last read, its memo and its key entries; 33 as for put.
   Status remove();
 
+  // Batches: the changes made between begin_batch() and commit_batch() are committed
+  // together. After any death of the process or a power cut, the next open finds all of
+  // them or none. Their adds, puts and deletes are checked and refused one by one as
+  // ever, and a refused one is simply not part of the batch; reads see the batch's
+  // changes. A close (or the end of the object) while a batch is open abandons it: the
+  // next open takes the files back to where they were when it began (and asks for the
+  // keys to be rebuilt, 46). Memory stays bounded however large the batch.
+  // 49 when a batch is already open (begin) or none is (commit).
+  Status begin_batch();
+  Status commit_batch();
+  bool in_batch() const;
+
   // Writes out what the file holds in memory for its files (log records, changes not
   // yet written, changed key pages), without syncing: other readers of the files then
   // see it. Durability stays as the options say (a close syncs).

@@ -14,6 +14,23 @@
 //      and memo synced, log emptied under a new salt).
 // A failure after step 3 is fatal for this session; the next open replays the log and
 // rebuilds the keys, so the committed change is not lost.
+//
+// Inside a batch a change is not committed by itself, and the log does not carry its
+// after-images. Instead:
+//   3'. Bytes the change overwrites that the batch began with (slots and memo blocks
+//       below the ends the files had then) are read and appended to the log as one
+//       undo record, held in memory with the records before it. The state parts need
+//       none: the batch's first undo record holds both as they were when it began.
+//   4'. The change's writes wait, and are written to the data and memo files as
+//       outside a batch; the log's held records are written and synced first, so no
+//       byte the batch began with is overwritten before its before-image is durable.
+// Committing the batch writes out what waits, syncs the data and memo files, then
+// appends one commit record and syncs the log: the batch counts as done only now. An
+// open that finds undo records with no commit record after them applies them newest
+// first, taking the files back to the state the batch began with; what the batch
+// appended lies past the ends that state counts and means nothing. The log then holds
+// only before-images of what was overwritten (nothing, for a batch of adds) and the
+// files themselves hold the batch, so memory stays bounded whatever its size.
 
 #include <algorithm>
 #include <cstring>
@@ -88,7 +105,15 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
 Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   constexpr std::size_t kPendingLimit = 512 * 1024;
   if (Fault f = reserve(change); f.failed()) return f;
-  if (Fault f = log_->append(change); f.failed()) return f;
+  if (in_batch_) {
+    if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
+    if (!undo_.empty()) {
+      if (Fault f = log_->append(undo_, LogRecord::kUndo, true); f.failed())
+        return after_commit(std::move(f));
+    }
+  } else {
+    if (Fault f = log_->append(change); f.failed()) return f;
+  }
   changed_ = true;
   pending_.add(change);
   if (pending_.bytes() >= kPendingLimit) return flush_pending();
@@ -144,7 +169,68 @@ void KeyedFile::Impl::checkpoint() {
 }
 
 void KeyedFile::Impl::maybe_checkpoint() {
+  // A batch's undo records stay until it commits.
+  if (in_batch_) return;
   if (log_->size() >= options_.checkpoint_bytes) checkpoint();
+}
+
+// The before-images of what `change` overwrites of the bytes the batch began with.
+Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
+  undo_.clear();
+  for (const ChangeSet::Write& w : change.writes()) {
+    const bool to_data = w.target == Target::kData;
+    const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
+    const std::uint64_t end = to_data ? batch_data_end_ : batch_memo_end_;
+    if (w.offset < header || w.offset >= end) continue;
+    FileHandle* file = to_data ? data_->handle() : memo_file_->handle();
+    const std::string& path = to_data ? data_->path() : memo_file_->path();
+    if (pending_.overlaps(w.target, w.offset, w.length)) {
+      if (Fault f = flush_pending(); f.failed()) return f;
+    }
+    const std::span<std::uint8_t> before = undo_.add(w.target, w.offset, w.length);
+    std::size_t got = 0;
+    if (const int e = file->read_at(w.offset, before, &got); e != 0)
+      return Fault::fatal_errno(e, path);
+    if (got != before.size())
+      return Fault::fatal(data::kInvalidDataFile, path + ": shorter than its records");
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::begin_batch() {
+  if (Fault f = may_change(); f.failed()) return f;
+  if (in_batch_) return Fault::code(data::kUnableToLogTransaction);
+  const DataState& state = data_->state();
+  undo_.clear();
+  data_->plan_state(state, &undo_);
+  if (memo_file_) memo_file_->plan_state(memo_file_->state(), &undo_);
+  if (Fault f = log_->append(undo_, LogRecord::kUndo, true); f.failed()) return f;
+  batch_data_end_ = data_->slot_offset(state.slot_count + 1);
+  batch_memo_end_ = memo_file_ ? memo_file_->block_offset(memo_file_->state().block_count + 1) : 0;
+  in_batch_ = true;
+  // A batch of adds touches every key at once: the keys share one key file's cache
+  // between them, so that a large batch needs no more memory than browsing one key.
+  for (auto& key : keys_)
+    key->set_cache_pages(std::max<std::size_t>(8, options_.cache_pages / keys_.size()));
+  return {};
+}
+
+Fault KeyedFile::Impl::commit_batch() {
+  if (!in_batch_) return Fault::code(data::kUnableToLogTransaction);
+  if (Fault f = usable_for_keys(); f.failed()) return f;
+  if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+  if (options_.durable) {
+    Fault f = data_->sync();
+    if (!f.failed() && memo_file_) f = memo_file_->sync();
+    if (f.failed()) return after_commit(std::move(f));
+  }
+  // Not committed when this fails: the batch stays open, to be committed again or
+  // abandoned.
+  if (Fault f = log_->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
+  in_batch_ = false;
+  for (auto& key : keys_) key->set_cache_pages(key->default_cache_pages());
+  maybe_checkpoint();
+  return {};
 }
 
 // A failure once the change is committed cannot be reported as a plain code: the data
@@ -395,6 +481,15 @@ Status KeyedFile::put() {
 }
 Status KeyedFile::remove() {
   return impl_->report(Operation::kDelete, impl_->remove());
+}
+Status KeyedFile::begin_batch() {
+  return impl_->report(Operation::kBeginBatch, impl_->begin_batch());
+}
+Status KeyedFile::commit_batch() {
+  return impl_->report(Operation::kCommitBatch, impl_->commit_batch());
+}
+bool KeyedFile::in_batch() const {
+  return impl_->in_batch_;
 }
 
 }  // namespace zentory::files

@@ -109,6 +109,10 @@ class KeyedFile::Impl {
   Fault add();
   Fault put();
   Fault remove();
+  // Batches (keyed_file_change.cpp).
+  Fault begin_batch();
+  Fault commit_batch();
+  Fault plan_undo(const ChangeSet& change);
 
   // Rebuilding (keyed_file_build.cpp).
   Fault build_keys(bool* duplicates);
@@ -149,6 +153,12 @@ class KeyedFile::Impl {
   std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room_ = 0;
   bool sync_failed_ = false;  // a checkpoint failed: the log keeps everything
+  // The open batch: the data and memo files' ends when it began (bytes from there on
+  // need no before-image: the state it began with does not count them).
+  bool in_batch_ = false;
+  std::uint64_t batch_data_end_ = 0;
+  std::uint64_t batch_memo_end_ = 0;
+  ChangeSet undo_;
   Fault checkpoint_failure_;  // why, reported by close
 
   Position position_;

@@ -130,9 +130,9 @@ CachedPage* PageCache::oldest_passing() {
   for (std::size_t tries = passing_order_.size(); tries > 0; --tries) {
     const std::uint32_t number = passing_order_.front();
     passing_order_.pop_front();
-    auto it = index_.find(number);
-    if (it == index_.end() || !it->second->passing) continue;
-    if (it->second->pins == 0) return it->second;
+    CachedPage* page = index_.find(number);
+    if (page == nullptr || !page->passing) continue;
+    if (page->pins == 0) return page;
     passing_order_.push_back(number);
   }
   return nullptr;
@@ -154,7 +154,7 @@ Fault PageCache::obtain(std::uint32_t number, CachedPage** out) {
   page->dirty = false;
   page->pins = 0;
   page->passing = false;
-  index_[number] = page;
+  index_.set(number, page);
   touch(page);
   *out = page;
   return {};
@@ -162,8 +162,7 @@ Fault PageCache::obtain(std::uint32_t number, CachedPage** out) {
 
 Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
   constexpr std::size_t kPassingRing = 16;
-  if (auto it = index_.find(number); it != index_.end()) {
-    CachedPage* hit = it->second;
+  if (CachedPage* hit = index_.find(number); hit != nullptr) {
     if (access == Access::kRandom && hit->passing) {
       hit->passing = false;  // wanted again: an ordinary page now
       --passing_count_;
@@ -187,8 +186,8 @@ Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
       // Drop the numbers of pages no longer held for a scan.
       std::deque<std::uint32_t> still;
       for (const std::uint32_t n : passing_order_) {
-        auto it = index_.find(n);
-        if (it != index_.end() && it->second->passing) still.push_back(n);
+        const CachedPage* held = index_.find(n);
+        if (held != nullptr && held->passing) still.push_back(n);
       }
       passing_order_.swap(still);
     }
@@ -225,17 +224,17 @@ Fault PageCache::fetch(std::uint32_t number, PageRef* out, Access access) {
 }
 
 bool PageCache::fetch_if_cached(std::uint32_t number, PageRef* out) {
-  auto it = index_.find(number);
-  if (it == index_.end()) return false;
-  touch(it->second);
-  *out = PageRef(this, it->second);
+  CachedPage* page = index_.find(number);
+  if (page == nullptr) return false;
+  touch(page);
+  *out = PageRef(this, page);
   return true;
 }
 
 Fault PageCache::create(std::uint32_t number, PageRef* out) {
   CachedPage* page = nullptr;
-  if (auto it = index_.find(number); it != index_.end()) {
-    page = it->second;
+  if (CachedPage* held = index_.find(number); held != nullptr) {
+    page = held;
     touch(page);
   } else if (Fault f = obtain(number, &page); f.failed()) {
     return f;
@@ -248,8 +247,8 @@ Fault PageCache::create(std::uint32_t number, PageRef* out) {
 
 Fault PageCache::flush() {
   std::vector<CachedPage*> dirty;
-  for (const auto& [number, page] : index_)
-    if (page->dirty) dirty.push_back(page);
+  for (CachedPage* page : index_.frames())
+    if (page != nullptr && page->dirty) dirty.push_back(page);
   std::sort(dirty.begin(), dirty.end(),
             [](const CachedPage* a, const CachedPage* b) { return a->number < b->number; });
   for (CachedPage* page : dirty) {
@@ -263,7 +262,8 @@ void PageCache::set_capacity(std::size_t capacity) {
 }
 
 bool PageCache::has_dirty_pages() const {
-  return std::any_of(index_.begin(), index_.end(), [](const auto& kv) { return kv.second->dirty; });
+  return std::any_of(index_.frames().begin(), index_.frames().end(),
+                     [](const CachedPage* page) { return page != nullptr && page->dirty; });
 }
 
 }  // namespace zentory::files

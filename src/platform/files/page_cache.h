@@ -6,12 +6,12 @@
 // out the pages that random access keeps hot nor grows the memory used.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/files/fault.h"
@@ -114,7 +114,31 @@ class PageCache {
   // Pages read and checked, or written, in this session: read again, their checksum
   // need not be worked out again (they come back from the system's cache as written).
   std::vector<bool> trusted_;
-  std::unordered_map<std::uint32_t, CachedPage*> index_;
+  // Which frame holds page n, by page number: the numbers are those of pages in the
+  // file (checked before they are followed), so a table is small and its look-up, made
+  // at every step down a tree, costs no hashing.
+  class Index {
+   public:
+    CachedPage* find(std::uint32_t n) const { return n < frames_.size() ? frames_[n] : nullptr; }
+    void set(std::uint32_t n, CachedPage* page) {
+      if (n >= frames_.size()) frames_.resize(std::max<std::size_t>(n + 1, 2 * frames_.size()));
+      if (frames_[n] == nullptr) ++count_;
+      frames_[n] = page;
+    }
+    void erase(std::uint32_t n) {
+      if (n < frames_.size() && frames_[n] != nullptr) {
+        frames_[n] = nullptr;
+        --count_;
+      }
+    }
+    std::size_t size() const { return count_; }
+    const std::vector<CachedPage*>& frames() const { return frames_; }  // null: not held
+
+   private:
+    std::vector<CachedPage*> frames_;
+    std::size_t count_ = 0;
+  };
+  Index index_;
   std::vector<std::unique_ptr<CachedPage>> pool_;  // every page frame owned here
   std::vector<CachedPage*> spare_;                 // frames not holding a page
   CachedPage* oldest_ = nullptr;

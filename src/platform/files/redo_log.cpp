@@ -4,7 +4,9 @@
 //   records from offset 64: payload length u32, crc32 u32, sequence u64, payload.
 //   The crc covers the salt, the length and everything after the crc field, so a
 //   record left from before the last reset (another salt) never passes.
-//   Payload: write count u32, then per write: target u8, offset u64, length u32, bytes.
+//   Payload: kind u8 (1 redo, 2 undo, 3 commit; version 1 logs have no kind byte and
+//   hold only redo records), write count u32, then per write: target u8, offset u64,
+//   length u32, bytes.
 //
 // Replay:
 //   1. A missing log, or one whose header is not ours (magic, crc, data file identity),
@@ -12,10 +14,15 @@
 //   2. Records are read in order while each is whole: its length fits the file, its crc
 //      matches and its sequence number is the one expected. The first that is not ends
 //      the log (a torn append of a change that was never acknowledged).
-//   3. Each whole record's writes are handed over in order; applying them again is
+//   3. Each whole redo record's writes are handed over in order; applying them again is
 //      harmless, as they are after-images.
-// The file is grown a megabyte of zeros at a time ahead of the records, so that the sync
-// of an append need not also make a new file length durable; zeros end the replay.
+//   4. Undo records after the last commit record belong to a batch that never
+//      committed: they are read again and handed over newest first. Applying them
+//      again is harmless too: each holds what its bytes held before the batch touched
+//      them, and the oldest goes last.
+// The file is grown a megabyte of zeros at a time ahead of the records (just what the
+// records need when a megabyte cannot be had), so that the sync of an append need not
+// also make a new file length durable; zeros end the replay.
 
 #include "platform/files/redo_log.h"
 
@@ -23,13 +30,14 @@
 #include <cstring>
 #include <random>
 
+#include "data/error_codes.h"
 #include "platform/files/bytes.h"
 
 namespace zentory::files {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'L', 'O', 'G', '1'};
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
 // No change writes more than this; a larger length is damage.
 constexpr std::uint32_t kMaxPayload = 64u << 20;
 constexpr std::uint64_t kMaxOffset = 1ull << 42;
@@ -44,8 +52,17 @@ std::uint32_t record_crc(std::uint64_t salt, const std::uint8_t* record, std::si
   return crc_of({record + 8, 8 + payload}, crc);
 }
 
-bool parse_payload(std::span<const std::uint8_t> payload, ChangeSet* out) {
+bool parse_payload(std::span<const std::uint8_t> payload, std::uint16_t version, LogRecord* kind,
+                   ChangeSet* out) {
   out->clear();
+  *kind = LogRecord::kRedo;
+  if (version >= 2) {
+    if (payload.empty()) return false;
+    *kind = static_cast<LogRecord>(payload[0]);
+    if (*kind != LogRecord::kRedo && *kind != LogRecord::kUndo && *kind != LogRecord::kCommit)
+      return false;
+    payload = payload.subspan(1);
+  }
   if (payload.size() < 4) return false;
   const std::uint32_t count = load_u32(payload.data());
   std::size_t at = 4;
@@ -94,28 +111,50 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::
       load_u32(header + 60) != crc_of({header, 60}) || load_u64(header + 16) != file_id_)
     return {};
   const std::uint64_t salt = load_u64(header + 24);
+  const std::uint16_t version = load_u16(header + 8);
 
   std::uint64_t at = kHeaderLength;
   std::uint64_t sequence = 1;
   std::vector<std::uint8_t> record;
   ChangeSet change;
-  while (size - at >= kRecordHeaderLength) {
+  LogRecord kind = LogRecord::kRedo;
+  // Where the undo records of a batch not (yet) committed start, in the file.
+  std::vector<std::uint64_t> undo_at;
+  auto read_record = [&](std::uint64_t from, bool* whole) -> Fault {
+    *whole = false;
     std::uint8_t head[kRecordHeaderLength];
-    if (const int e = file->read_at(at, head, &got); e != 0) return Fault::from_errno(e, path_);
+    if (const int e = file->read_at(from, head, &got); e != 0) return Fault::from_errno(e, path_);
     const std::uint32_t length = load_u32(head);
     if (got < kRecordHeaderLength || length > kMaxPayload ||
-        size - at - kRecordHeaderLength < length || load_u64(head + 8) != sequence)
-      break;
+        size - from - kRecordHeaderLength < length)
+      return {};
     record.resize(kRecordHeaderLength + length);
-    if (const int e = file->read_at(at, record, &got); e != 0) return Fault::from_errno(e, path_);
-    if (got < record.size() ||
-        load_u32(record.data() + 4) != record_crc(salt, record.data(), length) ||
-        !parse_payload({record.data() + kRecordHeaderLength, length}, &change))
-      break;
-    if (Fault f = apply(change); f.failed()) return f;
+    if (const int e = file->read_at(from, record, &got); e != 0) return Fault::from_errno(e, path_);
+    *whole = got == record.size() &&
+             load_u32(record.data() + 4) == record_crc(salt, record.data(), length) &&
+             parse_payload({record.data() + kRecordHeaderLength, length}, version, &kind, &change);
+    return {};
+  };
+  while (size - at >= kRecordHeaderLength) {
+    bool whole = false;
+    if (Fault f = read_record(at, &whole); f.failed()) return f;
+    if (!whole || load_u64(record.data() + 8) != sequence) break;
+    if (kind == LogRecord::kRedo) {
+      if (Fault f = apply(change); f.failed()) return f;
+    } else if (kind == LogRecord::kUndo) {
+      undo_at.push_back(at);
+    } else {
+      undo_at.clear();
+    }
     ++*replayed;
     ++sequence;
     at += record.size();
+  }
+  for (auto it = undo_at.rbegin(); it != undo_at.rend(); ++it) {
+    bool whole = false;
+    if (Fault f = read_record(*it, &whole); f.failed()) return f;
+    if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
+    if (Fault f = apply(change); f.failed()) return f;
   }
   salt_ = salt;
   next_sequence_ = sequence;
@@ -168,13 +207,13 @@ Fault RedoLog::reset() {
   return {};
 }
 
-Fault RedoLog::append(const ChangeSet& change) {
+Fault RedoLog::append(const ChangeSet& change, LogRecord kind, bool hold) {
   if (Fault f = ensure_open(); f.failed()) return f;
   if (end_ == 0) {
     // The records of a log without our header would not replay; start it afresh.
     if (Fault f = reset(); f.failed()) return f;
   }
-  std::size_t payload = 4;
+  std::size_t payload = 5;
   for (const ChangeSet::Write& w : change.writes()) payload += 13 + w.length;
   const std::size_t at = unwritten_.size();
   unwritten_.resize(at + kRecordHeaderLength + payload, 0);
@@ -182,8 +221,9 @@ Fault RedoLog::append(const ChangeSet& change) {
   store_u32(p, static_cast<std::uint32_t>(payload));
   store_u64(p + 8, next_sequence_);
   std::uint8_t* q = p + kRecordHeaderLength;
-  store_u32(q, static_cast<std::uint32_t>(change.writes().size()));
-  q += 4;
+  q[0] = static_cast<std::uint8_t>(kind);
+  store_u32(q + 1, static_cast<std::uint32_t>(change.writes().size()));
+  q += 5;
   for (const ChangeSet::Write& w : change.writes()) {
     q[0] = static_cast<std::uint8_t>(w.target);
     store_u64(q + 1, w.offset);
@@ -196,7 +236,7 @@ Fault RedoLog::append(const ChangeSet& change) {
 
   end_ += kRecordHeaderLength + payload;
   ++next_sequence_;
-  if (!durable_) {
+  if (!durable_ || hold) {
     if (unwritten_.size() < kGather) return {};
     // Records acknowledged before this one go with it: the session cannot go on.
     if (Fault f = flush(); f.failed()) return Fault::fatal(f.code(), path_, f.message());
@@ -218,13 +258,21 @@ Fault RedoLog::flush() {
   constexpr std::uint64_t kGrowth = 1u << 20;
   const std::uint64_t from = end_ - unwritten_.size();
   if (end_ > allocated_) {
-    const std::vector<std::uint8_t> zeros(
-        static_cast<std::size_t>(std::max(end_ - allocated_, kGrowth)), 0);
-    if (const int e = file_->write_at(allocated_, zeros); e != 0) {
+    // A megabyte ahead when the disk (or the file-size limit) allows it, else just what
+    // these records need: growing the log never asks for more room than the change.
+    const std::size_t need = static_cast<std::size_t>(end_ - allocated_);
+    std::size_t take = std::max<std::size_t>(need, kGrowth);
+    const std::vector<std::uint8_t> zeros(take, 0);
+    int e = file_->write_at(allocated_, zeros);
+    if (e != 0 && take > need) {
+      take = need;
+      e = file_->write_at(allocated_, {zeros.data(), need});
+    }
+    if (e != 0) {
       unwritten_.clear();
       return Fault::from_errno(e, path_);
     }
-    allocated_ += zeros.size();
+    allocated_ += take;
   }
   int err = file_->write_at(from, unwritten_);
   if (err == 0 && durable_) err = file_->sync();

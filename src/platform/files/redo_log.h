@@ -15,20 +15,31 @@
 
 namespace zentory::files {
 
+// What a log record holds.
+enum class LogRecord : std::uint8_t {
+  kRedo = 1,    // after-images of one change, committed by the record itself
+  kUndo = 2,    // before-images of bytes a batch is about to overwrite
+  kCommit = 3,  // the batch whose undo records precede it is committed
+};
+
 class RedoLog {
  public:
   RedoLog(FileSystem& fs, std::string path, std::uint64_t file_id, bool durable);
 
-  // Reads what the log holds for this data file and hands every whole record, in order,
-  // to `apply`. A torn or foreign tail ends the replay. *replayed: how many records.
-  // A missing log is an empty one. Opens nothing for writing.
+  // Reads what the log holds for this data file and hands every whole redo record, in
+  // order, to `apply`. A torn or foreign tail ends the replay. The undo records of a
+  // batch that has no whole commit record after them are then handed over too, newest
+  // first, which takes the files back to where they were when the batch began.
+  // *replayed: how many records were read. A missing log is an empty one. Opens nothing
+  // for writing.
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed);
 
   // Appends one change and (when durable) syncs it; the change counts as committed only
   // when this returns success. A failed append is cut back off the log. When not
-  // durable, records gather in memory and are written by flush() (or once they fill a
-  // buffer); nothing they describe may be written to the data files before that.
-  Fault append(const ChangeSet& change);
+  // durable, or when `hold`, records gather in memory and are written (and, durable,
+  // synced) by flush() or once they fill a buffer; nothing they describe or protect may
+  // be written to the data files before that.
+  Fault append(const ChangeSet& change, LogRecord kind = LogRecord::kRedo, bool hold = false);
   Fault flush();
   bool has_unwritten() const { return !unwritten_.empty(); }
 

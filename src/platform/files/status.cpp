@@ -16,7 +16,7 @@ struct OperationText {
   bool reads;  // the fatal report says "ERROR FROM" for reads and "ERROR IN" otherwise
 };
 
-constexpr std::array<OperationText, 14> kOperations = {{
+constexpr std::array<OperationText, 16> kOperations = {{
     {"OPEN", false},
     {"CREATE", false},
     {"BUILD", false},
@@ -31,6 +31,8 @@ constexpr std::array<OperationText, 14> kOperations = {{
     {"DELETE", false},
     {"CACHE", false},
     {"FLUSH", false},
+    {"BEGIN BATCH", false},
+    {"COMMIT BATCH", false},
 }};
 
 }  // namespace

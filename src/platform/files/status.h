@@ -24,6 +24,8 @@ enum class Operation : std::uint8_t {
   kDelete,
   kCache,
   kFlush,
+  kBeginBatch,
+  kCommitBatch,
 };
 
 // "OPEN", "ADD", ... as the run-time's fatal report names the operation.

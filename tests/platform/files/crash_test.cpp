@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "data/error_codes.h"
 #include "platform/files/keyed_file.h"
@@ -28,7 +29,7 @@ namespace zentory::files::testing {
 namespace {
 
 struct Message {
-  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone } kind;
+  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone, kCommitted } kind;
   std::uint8_t change;  // PendingChange::Kind; for kOpened: 1 when the pending change is in
   std::int16_t item;
   std::int32_t record;
@@ -42,6 +43,41 @@ Item item_from(std::int16_t number, std::uint64_t seed) {
 
 void send(int fd, const Message& m) {
   if (::write(fd, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(3);
+}
+
+// One random change, told to the parent before it starts and once it is done: an add
+// when the roll (0..9) is below `add_below` or the file is empty, else a put of a random
+// record when below `put_below`, else its delete.
+void random_change(KeyedFile& file, int fd, std::mt19937_64& rng, std::int16_t* number,
+                   unsigned add_below, unsigned put_below) {
+  const unsigned roll = static_cast<unsigned>(rng() % 10);
+  const std::uint64_t content = rng();
+  if (file.records() == 0 || roll < add_below) {
+    // Item numbers are 16-bit: long runs come round again, past the numbers in use.
+    while (*number == 0 || find_item(file, *number) != 0) ++*number;
+    const Item item = item_from(*number, content);
+    send(fd, {Message::kIntent, PendingChange::kAdd, *number, 0, content});
+    store_item(file, item);
+    if (!file.add().ok()) _exit(4);
+    send(fd, {Message::kDone, PendingChange::kAdd, *number, file.pointer(), content});
+    ++*number;
+    return;
+  }
+  if (!file.set(kByItem).ok() ||
+      !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
+    _exit(5);
+  const Item old = load_item(file);
+  const std::int32_t record = file.pointer();
+  if (roll < put_below) {
+    send(fd, {Message::kIntent, PendingChange::kPut, old.item, record, content});
+    store_item(file, item_from(old.item, content));
+    if (!file.put().ok()) _exit(6);
+    send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
+  } else {
+    send(fd, {Message::kIntent, PendingChange::kDelete, old.item, record, content});
+    if (!file.remove().ok()) _exit(7);
+    send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
+  }
 }
 
 // The child: recover; when the last round's files were left unchecked, say whether the
@@ -61,37 +97,49 @@ void send(int fd, const Message& m) {
   }
   send(fd, opened);
   std::mt19937_64 rng(seed);
-  for (std::int16_t number = next_number;;) {
-    const unsigned roll = static_cast<unsigned>(rng() % 10);
-    const std::uint64_t content = rng();
-    // Adds outweigh deletes until the file holds a few hundred records.
-    if (file.records() == 0 || roll < (file.records() < 300 ? 5u : 3u)) {
-      // Item numbers are 16-bit: long runs come round again, past the numbers in use.
-      while (number == 0 || find_item(file, number) != 0) ++number;
-      const Item item = item_from(number, content);
-      send(fd, {Message::kIntent, PendingChange::kAdd, number, 0, content});
-      store_item(file, item);
-      if (!file.add().ok()) _exit(4);
-      send(fd, {Message::kDone, PendingChange::kAdd, number, file.pointer(), content});
-      ++number;
-      continue;
-    }
-    if (!file.set(kByItem).ok() ||
-        !file.skip(static_cast<std::int32_t>(rng() % file.records())).ok() || !file.next().ok())
-      _exit(5);
-    const Item old = load_item(file);
-    const std::int32_t record = file.pointer();
-    if (roll < 7) {
-      send(fd, {Message::kIntent, PendingChange::kPut, old.item, record, content});
-      store_item(file, item_from(old.item, content));
-      if (!file.put().ok()) _exit(6);
-      send(fd, {Message::kDone, PendingChange::kPut, old.item, record, content});
-    } else {
-      send(fd, {Message::kIntent, PendingChange::kDelete, old.item, record, content});
-      if (!file.remove().ok()) _exit(7);
-      send(fd, {Message::kDone, PendingChange::kDelete, old.item, record, content});
-    }
+  // Adds outweigh deletes until the file holds a few hundred records.
+  for (std::int16_t number = next_number;;)
+    random_change(file, fd, rng, &number, file.records() < 300 ? 5u : 3u, 7u);
+}
+
+// The batch writer: recover, then one batch of changes, each acknowledged as made, then
+// the commit, acknowledged too; then it waits to be killed.
+[[noreturn]] void batch_writer(const std::string& path, int fd, std::uint64_t seed,
+                               std::int16_t next_number) {
+  KeyedFile file(item_declaration(path));
+  if (!open_recovering(file).ok()) _exit(2);
+  send(fd, {Message::kOpened, 0, 0, 0, 0});
+  std::mt19937_64 rng(seed);
+  if (!file.begin_batch().ok()) _exit(9);
+  const int changes = 1 + static_cast<int>(rng() % 3000);
+  std::int16_t number = next_number;
+  for (int i = 0; i < changes; ++i) random_change(file, fd, rng, &number, 6u, 8u);
+  if (!file.commit_batch().ok()) _exit(10);
+  send(fd, {Message::kCommitted, 0, 0, 0, 0});
+  if (!file.close().ok()) _exit(11);
+  for (;;) ::pause();
+}
+
+// Forks a writer that runs `body` with the writing end of a pipe; *from_child: the
+// reading end.
+pid_t start_writer(int* from_child, const std::function<void(int)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    body(fds[1]);
+    _exit(1);
   }
+  ::close(fds[1]);
+  *from_child = fds[0];
+  return child;
+}
+
+void create_empty(const std::string& path) {
+  KeyedFile file(item_declaration(path));
+  ASSERT_TRUE(file.create().ok());
+  ASSERT_TRUE(file.close().ok());
 }
 
 bool long_tests() {
@@ -102,11 +150,7 @@ bool long_tests() {
 TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
-  {
-    KeyedFile file(item_declaration(path));
-    ASSERT_TRUE(file.create().ok());
-    ASSERT_TRUE(file.close().ok());
-  }
+  create_empty(path);
   std::mt19937_64 rng(12345);
   Model model;
   PendingChange pending;  // from a round whose files were not checked
@@ -118,16 +162,11 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
+    int from_child = -1;
     const std::uint64_t seed = rng();
-    const pid_t child = ::fork();
+    const pid_t child = start_writer(
+        &from_child, [&](int fd) { writer(path, fd, seed, next_number, model, pending); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      writer(path, pipe_fds[1], seed, next_number, model, pending);
-    }
-    ::close(pipe_fds[1]);
     // Let it acknowledge some changes, then kill it at a random moment after that.
     const int wanted = static_cast<int>(rng() % 30);
     int done = 0;
@@ -144,10 +183,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     };
     bool exited = false;
     while (done < wanted) {
-      pollfd p{pipe_fds[0], POLLIN, 0};
+      pollfd p{from_child, POLLIN, 0};
       if (::poll(&p, 1, 5000) <= 0) break;
       Message m{};
-      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
         exited = true;
         break;
       }
@@ -172,7 +211,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     // Messages sent before the kill still count.
     for (;;) {
       Message m{};
-      if (::read(pipe_fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
       if (m.kind == Message::kOpened) settle(m);
       if (m.kind == Message::kIntent) {
         pending = PendingChange{static_cast<PendingChange::Kind>(m.change), m.record,
@@ -189,7 +228,7 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
         in_change = false;
       }
     }
-    ::close(pipe_fds[0]);
+    ::close(from_child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && !exited)
@@ -213,6 +252,99 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   expect_file_holds(file, model);
   EXPECT_GT(killed_mid_change, round / 10) << "kills should often fall inside a change";
   std::printf("%d rounds, %d killed inside a change, %zu records\n", round, killed_mid_change,
+              model.size());
+}
+
+// A batch killed at a random moment (in its changes, its commit, the close after it, or
+// the recovery before it): the next open finds every change of the batch or none, and
+// all of them once the commit was acknowledged.
+TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
+  TempDir dir(fast_temp_base());
+  const std::string path = dir.file("INV.DAT");
+  create_empty(path);
+  std::mt19937_64 rng(54321);
+  Model model;
+  std::int16_t next_number = 1;
+  const int rounds = long_tests() ? 2000 : 60;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 10);
+  int kept = 0;
+  int taken_back = 0;
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int from_child = -1;
+    const std::uint64_t seed = rng();
+    const pid_t child =
+        start_writer(&from_child, [&](int fd) { batch_writer(path, fd, seed, next_number); });
+    ASSERT_GE(child, 0);
+    Model after = model;
+    bool committed = false;
+    auto take = [&](const Message& m) {
+      if (m.kind == Message::kCommitted) committed = true;
+      if (m.kind != Message::kDone) return;
+      if (m.change == PendingChange::kDelete)
+        after.erase(m.record);
+      else
+        after[m.record] = item_from(m.item, m.seed);
+      if (m.change == PendingChange::kAdd)
+        next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+    };
+    // Sometimes killed while it recovers, mostly somewhere in its batch, and now and
+    // then once the commit is acknowledged (in the close after it, or later).
+    const unsigned when = static_cast<unsigned>(rng() % 6);
+    if (when != 0) {
+      pollfd p{from_child, POLLIN, 0};
+      ASSERT_GT(::poll(&p, 1, 5000), 0);
+      Message m{};
+      ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+      take(m);
+    }
+    if (when == 1) {
+      while (!committed) {
+        pollfd p{from_child, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 60000), 0);
+        Message m{};
+        ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+        take(m);
+      }
+      ::usleep(static_cast<useconds_t>(rng() % 3000));
+    } else if (when != 0) {
+      ::usleep(static_cast<useconds_t>(rng() % 60000));
+    }
+    ::kill(child, SIGKILL);
+    for (;;) {
+      Message m{};
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      take(m);
+    }
+    ::close(from_child);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    KeyedFile file(item_declaration(path));
+    const Status s = open_recovering(file);
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    std::string why_after;
+    std::string why_before;
+    if (holds_exactly(file, after, &why_after)) {
+      if (after != model) ++kept;
+      model = after;
+    } else {
+      ASSERT_FALSE(committed) << "a committed batch was lost: " << why_after;
+      ASSERT_TRUE(holds_exactly(file, model, &why_before))
+          << "neither before nor after the batch:\n"
+          << why_before << "\n"
+          << why_after;
+      ++taken_back;
+    }
+    ASSERT_TRUE(file.close().ok());
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(taken_back, round / 5);
+  std::printf("%d rounds, %d batches kept, %d taken back, %zu records\n", round, kept, taken_back,
               model.size());
 }
 

@@ -218,7 +218,9 @@ TEST_F(OpenCodesTest, WriteFailuresGiveTheSystemsCode) {
   auto file = make_file();
   ASSERT_TRUE(file->open().ok());
   store_item(*file, named(3, "three"));
-  fs_.fail_write(1, ENOSPC);
+  // The second write: the first asks for room ahead and, refused, gives way to one of
+  // just what the change needs.
+  fs_.fail_write(2, ENOSPC);
   const Status s = file->add();
   EXPECT_EQ(s.code(), data::kRunTimeMessage);
   EXPECT_EQ(s.message(), "NO SPACE LEFT ON DEVICE");

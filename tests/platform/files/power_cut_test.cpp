@@ -130,6 +130,110 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   EXPECT_GT(cuts_inside_changes, round / 4);
 }
 
+// Batches of adds, changes and deletes (more than the memory the manager keeps for
+// waiting writes, so that the batch reaches the files before it commits), cut at a
+// random call: in the batch, in its commit, in the close, or in the recovery after it.
+// Reopened, the file holds the state before the batch or the one after it, and the
+// one after once the commit returned success.
+TEST_P(PowerCut, BatchesSurviveWholeOrNotAtAll) {
+  auto fs = std::make_unique<SimFileSystem>();
+  {
+    auto file = make(*fs);
+    ASSERT_TRUE(file->create().ok());
+    ASSERT_TRUE(file->close().ok());
+  }
+  std::mt19937_64 rng(4242);
+  Model model;
+  std::int16_t next_number = 1;
+  int cut_in_batch = 0;
+  int committed = 0;
+  const int rounds = long_tests() ? 1000 : 60;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Model after = model;
+    bool commit_returned = false;
+    {
+      auto file = make(*fs);
+      const Status opened = open_recovering(*file);
+      ASSERT_TRUE(opened.ok()) << opened.code() << " " << opened.where();
+      std::string why;
+      ASSERT_TRUE(holds_exactly(*file, model, &why)) << why;
+      // Key pages written back (the cache is small), room taken ahead, waiting writes
+      // written out: most cuts fall in the batch or its commit, some after it.
+      fs->cut_power_at(1 + static_cast<int>(rng() % 3000));
+      const int changes = 1 + static_cast<int>(rng() % 1500);
+      bool ok = file->begin_batch().ok();
+      for (int i = 0; i < changes && ok; ++i) {
+        const unsigned roll = static_cast<unsigned>(rng() % 10);
+        if (after.empty() || roll < (after.size() < 400 ? 6u : 4u)) {
+          const Item item = random_item(rng, next_number++);
+          store_item(*file, item);
+          ok = file->add().ok();
+          if (ok) after[file->pointer()] = item;
+          continue;
+        }
+        auto it = after.begin();
+        std::advance(it, static_cast<long>(rng() % after.size()));
+        const std::int32_t record = it->first;
+        ok = file->get(record).ok();
+        if (ok && roll < 8) {
+          const Item item = random_item(rng, it->second.item);
+          store_item(*file, item);
+          ok = file->put().ok();
+          if (ok) after[record] = item;
+        } else if (ok) {
+          ok = file->remove().ok();
+          if (ok) after.erase(record);
+        }
+      }
+      if (ok) commit_returned = file->commit_batch().ok();
+      if (!ok) {
+        ASSERT_TRUE(fs->power_is_off()) << "a change failed without a power cut";
+      }
+      if (!commit_returned) {
+        ASSERT_TRUE(fs->power_is_off()) << "the commit failed without a power cut";
+        ++cut_in_batch;
+      }
+      if (!fs->power_is_off()) (void)file->close();
+      if (!fs->power_is_off()) fs->cut_power_at(0);
+    }
+    fs = fs->after_power_cut(rng);
+    // Sometimes the power goes again while the batch is being taken back or kept.
+    if (rng() % 4 == 0) {
+      fs->cut_power_at(1 + static_cast<int>(rng() % 60));
+      auto file = make(*fs);
+      (void)open_recovering(*file);
+      if (fs->power_is_off()) {
+        file.reset();
+        fs = fs->after_power_cut(rng);
+      } else {
+        fs->cut_power_at(0);
+      }
+    }
+    auto file = make(*fs);
+    const Status s = open_recovering(*file);
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    std::string why_before;
+    std::string why_after;
+    if (holds_exactly(*file, after, &why_after)) {
+      model = after;
+      ++committed;
+    } else {
+      ASSERT_FALSE(commit_returned) << "a committed batch was lost: " << why_after;
+      ASSERT_TRUE(holds_exactly(*file, model, &why_before))
+          << "neither before nor after the batch:\n"
+          << why_before << "\n"
+          << why_after;
+    }
+    ASSERT_TRUE(file->close().ok());
+  }
+  EXPECT_GT(cut_in_batch, round / 4);
+  EXPECT_GT(committed, round / 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, PowerCut,
                          ::testing::Values(CutVariant{"checkpoint_at_close", 4u << 20},
                                            CutVariant{"frequent_checkpoints", 6000}),
