@@ -28,10 +28,13 @@ int natural_width(const Item& item) {
   return 0;
 }
 
-// Bytes that would move the paper by themselves would break the count of lines a block
-// takes (and a form feed must never reach the printer): they print as blanks.
+// A stored value may hold any code page 437 byte, and the glyphs below 0x20 and 0x7F are
+// control codes to a printer: a line feed would break the count of lines a block takes,
+// an ESC would start a printer command in the middle of a listing, a BEL ring it. Inside
+// a value they print as blanks; the block's own line ends are in its image, not values.
 char printed(char c) {
-  return c == '\n' || c == '\r' || c == '\f' || c == '\v' ? ' ' : c;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F ? ' ' : c;
 }
 
 std::string plain_digits(double value) {
@@ -112,17 +115,24 @@ void Block::refresh() {
   }
 }
 
-Report::Report(ReportLayout layout, printer::Limits limits)
+Report::Report(ReportLayout layout, printer::Printer& printer)
     : layout_(std::move(layout)),
-      printer_(limits),
+      printer_(&printer),
       lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
 
-Report::Report(ReportLayout layout, std::ostream& sink) : Report(std::move(layout)) {
-  sink_ = &sink;
-}
+Report::Report(ReportLayout layout, std::ostream& sink)
+    : layout_(std::move(layout)),
+      sink_(&sink),
+      lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
 
 Report::~Report() {
-  flush();
+  // Dropped while open: a restart or quit unwinding through a print. What it printed
+  // still goes out, unless the wait for the printer is cut short too.
+  try {
+    flush();
+  } catch (...) {
+    waiting_.clear();
+  }
 }
 
 void Report::send(std::string_view bytes) {
@@ -135,14 +145,14 @@ void Report::flush() {
   if (sink_ != nullptr)
     sink_->write(waiting_.data(), static_cast<std::streamsize>(waiting_.size()));
   else
-    printer_.write(waiting_);  // a failure is kept by the printer for the notice
+    printer_->write(waiting_);  // a failure is kept by the printer for the notice
   waiting_.clear();
 }
 
 void Report::open() {
   if (!open_) {
     // A failure is kept for the notice; the report runs on without output.
-    if (sink_ == nullptr) printer_.open();
+    if (printer_ != nullptr) printer_->open();
     open_ = true;
   }
   if (layout_.page_number != nullptr) *layout_.page_number = 0;
@@ -165,15 +175,12 @@ void Report::close() {
   if (!open_) return;
   page_footer();
   flush();
-  if (sink_ != nullptr)
-    sink_->flush();
-  else
-    printer_.close();
+  if (sink_ != nullptr) sink_->flush();
   open_ = false;
 }
 
-std::string Report::error_notice() const {
-  const printer::Failure& failure = printer_.failure();
+std::string Report::failure_notice(const printer::Printer& printer) {
+  const printer::Failure& failure = printer.failure();
   if (!failure.failed()) return {};
   return std::string(kNoticePrefix) + failure.text;
 }
@@ -225,10 +232,9 @@ void print_carriage_return(Report& warm_up) {
 
 }  // namespace
 
-std::string print_warm_up_report(printer::Limits limits) {
-  Report warm_up(warm_up_layout(), limits);
+void print_warm_up_report(printer::Printer& printer) {
+  Report warm_up(warm_up_layout(), printer);
   print_carriage_return(warm_up);
-  return warm_up.error_notice();
 }
 
 void print_warm_up_report(std::ostream& sink) {
