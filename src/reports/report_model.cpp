@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace zentory::reports {
 
@@ -35,6 +37,30 @@ int natural_width(const Item& item) {
 char printed(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 0x20 || byte == 0x7F ? ' ' : c;
+}
+
+// True when one of the eight bytes of `word` is a control byte (below 0x20, or 0x7F).
+bool holds_control_byte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighBits;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t is_del = (del - kOnes) & ~del & kHighBits;
+  return (below_blank | is_del) != 0;
+}
+
+// Copies `n` bytes of a value into the image, each as printed(): eight at a time where
+// they hold no control byte, which is nearly always.
+void copy_printed(const char* from, std::size_t n, char* to) {
+  std::memcpy(to, from, n);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, to + i, sizeof word);
+    if (!holds_control_byte(word)) continue;
+    for (std::size_t k = i; k < i + 8; ++k) to[k] = printed(to[k]);
+  }
+  for (; i < n; ++i) to[i] = printed(to[i]);
 }
 
 std::string plain_digits(double value) {
@@ -76,41 +102,82 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
   for (Item& item : items) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
-    items_.push_back({offset, natural_width(item), std::move(item.content)});
+    items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
     if (const auto* text = std::get_if<Literal>(&items_.back().content))
       put(items_.back(), text->text);
   }
 }
 
 void Block::put(const Placed& item, std::string_view value) {
-  const std::size_t width = static_cast<std::size_t>(item.width);
-  for (std::size_t i = 0; i < width; ++i) {
-    image_[item.offset + i] = i < value.size() ? printed(value[i]) : ' ';
+  put(item, {value});
+}
+
+void Block::put(const Placed& item, std::initializer_list<std::string_view> pieces) {
+  char* out = image_.data() + item.offset;
+  std::size_t room = static_cast<std::size_t>(item.width);
+  for (const std::string_view piece : pieces) {
+    const std::size_t n = std::min(room, piece.size());
+    copy_printed(piece.data(), n, out);
+    out += n;
+    room -= n;
   }
+  std::fill_n(out, room, ' ');
+}
+
+const std::string& Block::formatted(Placed& item, const data::Picture& picture, double value) {
+  if (item.last_number != value) {
+    item.last_text = picture.format(value);
+    item.last_number = value;
+  }
+  return item.last_text;
 }
 
 void Block::assign(int slot, std::string_view text) {
   for (const Placed& item : items_) {
     const auto* target = std::get_if<Assigned>(&item.content);
     if (target == nullptr || target->slot != slot) continue;
-    put(item, target->picture ? target->picture->format_text(text) : std::string(text));
+    if (target->picture) {
+      put(item, target->picture->format_text(text));
+    } else {
+      put(item, text);
+    }
+  }
+}
+
+void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
+  for (const Placed& item : items_) {
+    const auto* target = std::get_if<Assigned>(&item.content);
+    if (target == nullptr || target->slot != slot) continue;
+    if (target->picture) {
+      std::string text;
+      for (const std::string_view piece : pieces) text += piece;
+      put(item, target->picture->format_text(text));
+    } else {
+      put(item, pieces);
+    }
   }
 }
 
 void Block::assign(int slot, double value) {
-  for (const Placed& item : items_) {
+  for (Placed& item : items_) {
     const auto* target = std::get_if<Assigned>(&item.content);
     if (target == nullptr || target->slot != slot) continue;
-    put(item, target->picture ? target->picture->format(value) : plain_digits(value));
+    if (target->picture) {
+      put(item, formatted(item, *target->picture, value));
+    } else {
+      put(item, plain_digits(value));
+    }
   }
 }
 
 void Block::refresh() {
-  for (const Placed& item : items_) {
-    if (const auto* text = std::get_if<BoundText>(&item.content)) {
+  for (Placed& item : items_) {
+    if (const auto* view = std::get_if<BoundView>(&item.content)) {
+      put(item, view->source());
+    } else if (const auto* text = std::get_if<BoundText>(&item.content)) {
       put(item, text->source());
     } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
-      put(item, number->picture.format(number->source()));
+      put(item, formatted(item, number->picture, number->source()));
     }
   }
 }

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -62,11 +63,17 @@ struct Assigned {
 struct BoundText {
   TextSource source;  // copied into the image every time the block is printed
 };
+// Like BoundText, for a source that can show its text where it stands (a record field):
+// nothing is copied on the way. The view is used at once, before anything changes.
+using ViewSource = std::function<std::string_view()>;
+struct BoundView {
+  ViewSource source;
+};
 struct BoundPicture {
   NumberSource source;  // formatted and copied every time the block is printed
   data::Picture picture;
 };
-using ItemContent = std::variant<Literal, Assigned, BoundText, BoundPicture>;
+using ItemContent = std::variant<Literal, Assigned, BoundText, BoundView, BoundPicture>;
 
 inline ItemContent literal(std::string_view text) {
   return Literal{std::string(text)};
@@ -80,13 +87,17 @@ inline ItemContent assigned(int slot, const data::Picture& picture) {
 inline ItemContent bound(TextSource source) {
   return BoundText{std::move(source)};
 }
+// `source` must return a view of text that outlives the call (never of a temporary).
+inline ItemContent bound_view(ViewSource source) {
+  return BoundView{std::move(source)};
+}
 inline ItemContent bound(NumberSource source, const data::Picture& picture) {
   return BoundPicture{std::move(source), picture};
 }
 // A record field or global text; it must outlive the block.
 template <std::size_t N>
 ItemContent bound(const data::FixedText<N>& field) {
-  return BoundText{[&field] { return field.str(); }};
+  return BoundView{[&field] { return field.view(); }};
 }
 // A record field or global number shown through a picture; it must outlive the block.
 template <class Number>
@@ -119,6 +130,8 @@ class Block {
 
   // Sets every item of `slot`: text as it is, or through the item's picture.
   void assign(int slot, std::string_view text);
+  // Text items of `slot` get the pieces one after the other, as if joined first.
+  void assign(int slot, std::initializer_list<std::string_view> pieces);
   // A number through the item's picture; without one, as plain decimal digits.
   void assign(int slot, double value);
 
@@ -132,8 +145,14 @@ class Block {
     std::size_t offset;  // where the item starts in the image
     int width;
     ItemContent content;
+    // A picture item's last number and its text: the same number is not formatted again.
+    std::optional<double> last_number{};
+    std::string last_text{};
   };
   void put(const Placed& item, std::string_view value);
+  void put(const Placed& item, std::initializer_list<std::string_view> pieces);
+  // The text of `value` through `picture`, formatted only when it changed.
+  static const std::string& formatted(Placed& item, const data::Picture& picture, double value);
 
   int lines_;
   std::string image_;
