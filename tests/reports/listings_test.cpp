@@ -99,19 +99,29 @@ TEST_F(ListingTest, CtrlEnterOnTheWarningPrints) {
   EXPECT_EQ(printed(), golden("by_product.prn"));
 }
 
-// Every report opens the printer afresh and appends: two listings, one after the other.
-// (The pause keeps the second Enter from arriving while the first listing prints, which
-// would throw it away.)
-TEST_F(ListingTest, EachListingIsAppendedToThePrinterFile) {
+// Every print opens the printer afresh and appends: two listings, one after the other,
+// to the file and through a print command that records each start. Each listing is one
+// job, the warm-up CR first: one start of the command each. (The pause keeps the second
+// Enter from arriving while the first listing prints, which would throw it away.)
+TEST_F(ListingTest, EachListingIsAppendedAsOneJob) {
   site(samples::kNorthwest);
   items(samples::five_items());
-  script().key(kEnter).pause(1).key(kEnter);
-  EXPECT_EQ(run([] {
-              reports::RPT_WHEREINS();
-              reports::RPT_WHERESTO();
-            }),
-            run::kExitNormal);
-  EXPECT_EQ(printed(), golden("by_whereins.prn") + golden("by_wheresto.prn"));
+  const std::string both = golden("by_whereins.prn") + golden("by_wheresto.prn");
+  ASSERT_EQ(both.front(), '\r');
+  for (const bool through_command : {false, true}) {
+    std::filesystem::remove(path("ZENTORY.PRN"));
+    if (through_command) {
+      print_to("|echo start >> '" + path("starts") + "'; cat >> '" + path("ZENTORY.PRN") + "'");
+    }
+    script().key(kEnter).pause(1).key(kEnter);
+    EXPECT_EQ(run([] {
+                reports::RPT_WHEREINS();
+                reports::RPT_WHERESTO();
+              }),
+              run::kExitNormal);
+    EXPECT_EQ(printed(), both) << through_command;
+  }
+  EXPECT_EQ(bytes_in(path("starts")), "start\nstart\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -312,27 +322,6 @@ TEST_F(ListingTest, NoNoticeWhenPrintingWorked) {
   EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
   EXPECT_FALSE(notice_seen(script().frames(), ""));
   EXPECT_FALSE(waiting_notice_seen(script().frames()));
-}
-
-// ---------------------------------------------------------------------------------------
-// One print, one job
-
-// The warm-up CR and the listing reach one start of the print command: a spooler gets
-// one job, beginning with the CR.
-TEST_F(ListingTest, EachListingIsOneStartOfThePrintCommand) {
-  print_to("|echo start >> '" + path("starts") + "'; cat >> '" + path("ZENTORY.PRN") + "'");
-  site(samples::kNorthwest);
-  items(samples::five_items());
-  script().key(kEnter).pause(1).key(kEnter);
-  EXPECT_EQ(run([] {
-              reports::RPT_ITEM();
-              reports::RPT_WHEREINS();
-            }),
-            run::kExitNormal);
-  const std::string both = golden("by_item.prn") + golden("by_whereins.prn");
-  EXPECT_EQ(printed(), both);
-  EXPECT_EQ(both.front(), '\r');
-  EXPECT_EQ(bytes_in(path("starts")), "start\nstart\n");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,6 +30,14 @@ class PrinterFileTest : public ::testing::Test {
     return ok;
   }
 
+  // The printer set to a new FIFO; its read end (non-blocking), or -1.
+  int printer_on_fifo() {
+    const std::string path = scratch_.file("fifo");
+    if (mkfifo(path.c_str(), 0600) != 0) return -1;
+    variable_.set(path);
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+
   testing::ScratchDirectory scratch_;
   testing::PrinterVariable variable_;
   Failure last_failure_;
@@ -166,13 +174,9 @@ TEST_F(PrinterFileTest, UnwritableFileGivesAccessDenied) {
 // A device that takes nothing for now is waited for through the waiter, and only the
 // waiter gives up; the bytes written before stay written, nothing more goes out after.
 TEST_F(PrinterFileTest, DeviceThatTakesNothingIsWaitedForUntilGivenUp) {
-  const std::string path = scratch_.file("fifo");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   // A reader that never reads: the pipe fills and then takes nothing more.
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = printer_on_fifo();
   ASSERT_GE(reader, 0);
-  variable_.set(path);
-
   testing::CountingWait waiter(3);
   Printer printer(waiter);
   ASSERT_TRUE(printer.open());
@@ -188,11 +192,8 @@ TEST_F(PrinterFileTest, DeviceThatTakesNothingIsWaitedForUntilGivenUp) {
 // A reader that takes its time: every wait ends in bytes taken, and the waiter hears
 // that printing went on.
 TEST_F(PrinterFileTest, SlowReaderGetsEveryByte) {
-  const std::string path = scratch_.file("fifo");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = printer_on_fifo();
   ASSERT_GE(reader, 0);
-  variable_.set(path);
   const std::string bytes = testing::every_byte_value(1 << 20);
   testing::CountingWait waiter;
   Printer printer(waiter);
