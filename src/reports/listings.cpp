@@ -2,7 +2,8 @@
 //
 //   1. The printer warning; cancelled: return, nothing printed, nothing changed.
 //   2. Remember the current inventory record; clear the buffer to lowest values; send
-//      the warm-up carriage return as a report of its own.
+//      the warm-up carriage return as a report of its own, on the same printer job as
+//      the listing: the print is one job.
 //   3. Position at the start of the listing's key and read the first item (an empty
 //      inventory still gets page 1's header, then ends).
 //   4. Assign the header's address lines and the As-Of date, open the report (page 1's
@@ -12,7 +13,8 @@
 //      next item. After the detail block and after each note line the keyboard is
 //      checked: Ctrl-Esc stops the listing there, other keys are thrown away.
 //   6. The end block, a last check, then close: the footer fills the page to its 49 body
-//      lines. Restore the current record. A printer failure is told once, now.
+//      lines. Restore the current record. End the printer job; a printer failure is
+//      told once, now.
 // write_listing() runs steps 2 to 6 with a stream in the printer's place: the command
 // line's listing to standard output.
 #include "reports/listings.h"
@@ -24,7 +26,7 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "reports/listings_layout.h"
-#include "reports/printer_notice.h"
+#include "reports/print_job.h"
 #include "reports/report_model.h"
 #include "screens/confirm.h"
 #include "screens/screen.h"
@@ -77,17 +79,17 @@ class CurrentRecord {
 
 class Listing {
  public:
-  // `sink`: where the bytes go instead of the printer; nullptr: the printer.
-  Listing(const ListingVariant& variant, std::ostream* sink)
+  // One of `printer` and `sink` is given: where the bytes go.
+  Listing(const ListingVariant& variant, printer::Printer* printer, std::ostream* sink)
       : variant_(variant),
-        report_(sink != nullptr ? Report(layout(variant), *sink) : Report(layout(variant))) {}
+        report_(sink != nullptr ? Report(layout(variant), *sink)
+                                : Report(layout(variant), *printer)) {}
 
   // Prints the whole inventory, or up to a Ctrl-Esc, then closes the report.
   void print() {
     print_items();
     report_.close();
   }
-  std::string error_notice() const { return report_.error_notice(); }
 
  private:
   static ReportLayout layout(const ListingVariant& variant) {
@@ -138,30 +140,26 @@ class Listing {
   Block end_ = Block::carriage_return();
 };
 
-// Steps 2 to 6, to the printer or to `sink`; the printer's notice ("" = none).
-std::string list_inventory(const ListingVariant& variant, std::ostream* sink) {
+// Steps 2 to 6, to the printer (one print job, a failure told at its end) or to `sink`.
+void list_inventory(const ListingVariant& variant, std::ostream* sink) {
   const CurrentRecord current;
   records::ZENTORY_FILE().clear(records::ClearTo::kLowest);
-  std::string notice;
-  if (sink != nullptr)
+  if (sink != nullptr) {
     print_warm_up_report(*sink);
-  else
-    notice = print_warm_up_report();
-
-  Listing listing(variant, sink);
-  listing.print();
+    Listing(variant, nullptr, sink).print();
+    current.restore();
+    return;
+  }
+  PrintJob job;
+  print_warm_up_report(job.printer());
+  Listing(variant, &job.printer(), nullptr).print();
   current.restore();
-
-  // One notice per listing: the warm-up and the listing share the printer, so a
-  // failure of both is one failure to the user.
-  if (notice.empty()) notice = listing.error_notice();
-  return notice;
+  job.finish();
 }
 
 void print_listing(const ListingVariant& variant) {
   if (!screens::CONFIRM()) return;
-  const std::string notice = list_inventory(variant, nullptr);
-  if (!notice.empty()) show_printer_notice(notice);
+  list_inventory(variant, nullptr);
 }
 
 const ListingVariant& variant_of(ListingOrder order) {
@@ -181,7 +179,7 @@ const ListingVariant& variant_of(ListingOrder order) {
 }  // namespace
 
 void write_listing(ListingOrder order, std::ostream& sink) {
-  (void)list_inventory(variant_of(order), &sink);
+  list_inventory(variant_of(order), &sink);
 }
 
 void RPT_ITEM() {

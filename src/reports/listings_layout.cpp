@@ -1,6 +1,7 @@
 // The listing blocks as layout tables: line, column, width, content (columns from 1).
 #include "reports/listings_layout.h"
 
+#include <charconv>
 #include <string>
 
 #include "data/conversions.h"
@@ -18,10 +19,6 @@ using records::ZEN;
 const std::string kRule(78, '-');
 constexpr std::string_view kColumnHeadings =
     "Item No  Product Name & Version                       Serial No     Acquired";
-
-std::string date_or_blank(std::int32_t day) {
-  return pictures::short_date_blank().format(static_cast<double>(day));
-}
 
 }  // namespace
 
@@ -52,10 +49,13 @@ Block detail() {
                       {2, 10, 41, assigned(kPublisherLine)},
                       {2, 53, 16, assigned(kLicenceLine)},
                       {3, 10, 44, assigned(kRegistrantLine)},
-                      {4, 10, 24, assigned(kPurchasedLine)},
-                      {4, 35, 22, assigned(kUpgradedLine)},
-                      {4, 58, 18, assigned(kDisposedLine)},
-                      {6, 10, 70, bound([] { return std::string(ZEN.comment_line(1)); })},
+                      {4, 10, 16, literal("Date Purchased: ")},
+                      {4, 26, 8, assigned(kPurchasedDate, pictures::short_date_blank())},
+                      {4, 35, 14, literal("Last Upgrade: ")},
+                      {4, 49, 8, assigned(kUpgradedDate, pictures::short_date_blank())},
+                      {4, 58, 10, literal("Disposed: ")},
+                      {4, 68, 8, assigned(kDisposedDate, pictures::short_date_blank())},
+                      {6, 10, 70, bound_view([] { return ZEN.comment_line(1); })},
                   });
 }
 
@@ -80,14 +80,18 @@ void assign_header(Block& header, const records::SiteRecord& site, std::int32_t 
 
 void assign_detail(Block& detail, const records::InventoryRecord& item,
                    const records::SiteRecord& site) {
-  detail.assign(kProductLine, std::string(item.PRODUCT.trimmed()) + "  Ver:" + item.VERSION.str());
-  detail.assign(kPublisherLine, "Publisher: " + item.PUB.str());
-  detail.assign(kLicenceLine, data::integer_to_text(item.NUM_USERS) + "User License");
-  detail.assign(kRegistrantLine,
-                "Registered To: " + (item.REG_TO.blank() ? site.COMPANY.str() : item.REG_TO.str()));
-  detail.assign(kPurchasedLine, "Date Purchased: " + date_or_blank(item.ACQUIRED));
-  detail.assign(kUpgradedLine, "Last Upgrade: " + date_or_blank(item.UPGRADED));
-  detail.assign(kDisposedLine, "Disposed: " + date_or_blank(item.DISPOSED));
+  // Pieces go straight into the block's image: nothing is joined on the way.
+  detail.assign(kProductLine, {item.PRODUCT.trimmed(), "  Ver:", item.VERSION.view()});
+  detail.assign(kPublisherLine, {"Publisher: ", item.PUB.view()});
+  char users[4];
+  const auto [end, ignored] = std::to_chars(users, users + sizeof users, item.NUM_USERS);
+  detail.assign(kLicenceLine,
+                {std::string_view(users, static_cast<std::size_t>(end - users)), "User License"});
+  detail.assign(kRegistrantLine, {"Registered To: ",
+                                  item.REG_TO.blank() ? site.COMPANY.view() : item.REG_TO.view()});
+  detail.assign(kPurchasedDate, static_cast<double>(item.ACQUIRED));
+  detail.assign(kUpgradedDate, static_cast<double>(item.UPGRADED));
+  detail.assign(kDisposedDate, static_cast<double>(item.DISPOSED));
 }
 
 std::string city_line(const records::SiteRecord& site) {

@@ -28,9 +28,9 @@ enum DetailSlot {
   kPublisherLine,
   kLicenceLine,
   kRegistrantLine,
-  kPurchasedLine,
-  kUpgradedLine,
-  kDisposedLine
+  kPurchasedDate,
+  kUpgradedDate,
+  kDisposedDate
 };
 enum NoteSlot { kNoteText };
 

@@ -1,12 +1,14 @@
-// The printer notice: a red pop-up with a drop shadow, a title, the notice and a
-// "press a key" prompt.
+// The printer notices: a red pop-up with a drop shadow, a title, the notice wrapped to
+// as many lines as it needs and, for a failure, a "press a key" prompt.
 #include "reports/printer_notice.h"
 
 #include <string>
+#include <vector>
 
 #include "data/conversions.h"
+#include "platform/run/help_file.h"
+#include "platform/run/run_control.h"
 #include "screens/colours.h"
-#include "screens/screen.h"
 #include "screens/screen_definition.h"
 #include "screens/screen_pass.h"
 
@@ -15,10 +17,12 @@ namespace {
 
 using namespace screens;
 
-// The frame is rows 10-14, columns 3-78; its shadow is one column right, one row below.
-constexpr int kTop = 10, kLeft = 3, kFrameRows = 5, kFrameCols = 76;
+// The frame starts on row 10 at columns 3-78: the title, a divider, the notice's lines,
+// then the bottom edge that holds the prompt. Its shadow is one column right, one row below.
+constexpr int kTop = 10, kLeft = 3, kFrameCols = 76;
 constexpr int kRight = kLeft + kFrameCols - 1;  // 78
 constexpr int kNoticeWidth = kFrameCols - 4;    // a blank and the frame on each side
+constexpr int kMostLines = 8;
 
 constexpr Attr kBase = kLightGreyOnRed;
 constexpr Attr kTitle = kYellowOnRed;
@@ -26,45 +30,71 @@ constexpr Attr kNotice = kWhiteOnRed;
 constexpr Attr kPrompt = kRedOnLightGrey;
 constexpr Attr kShadow = kBlackOnBlack;
 
-constexpr int kNoticeId = 1;
-// Fields in accept order.
-constexpr int kPressAKey = 2;
+constexpr int kFirstLineId = 1;
 
-ScreenDefinition notice_window() {
-  ScreenDefinition s = shadowed_popup(kTop, kLeft, kFrameRows, kFrameCols, kBase, kShadow);
+constexpr std::string_view kProblemTitle = "* * * PRINTER PROBLEM * * *";
+constexpr std::string_view kWaitingTitle = "* * * PRINTER NOT READY * * *";
+constexpr std::string_view kWaiting = "Waiting for the printer  -  Esc to give up";
+
+// The notice in lines of the window's width, broken at blanks (a word longer than a
+// line alone is broken inside), each centred.
+std::vector<std::string> notice_lines(std::string_view notice) {
+  std::vector<std::string> lines =
+      run::help::wrap_lines({std::string(data::trim_trailing(notice))}, kNoticeWidth);
+  if (lines.size() > static_cast<std::size_t>(kMostLines)) lines.resize(kMostLines);
+  for (std::string& line : lines) line = data::centre(line, kNoticeWidth);
+  return lines;
+}
+
+// The window for `lines` notice lines, with the prompt on its bottom edge or none.
+ScreenDefinition notice_window(std::string_view title, std::size_t lines, bool with_prompt) {
+  const int count = static_cast<int>(lines);
+  ScreenDefinition s = shadowed_popup(kTop, kLeft, count + 4, kFrameCols, kBase, kShadow);
   s.help = "PRINTERR";
   auto& e = s.elements;
-  e.push_back(double_divider(12, kLeft, kFrameCols, kBase));
-
-  e.push_back(text(11, 27, "* * * PRINTER PROBLEM * * *", kTitle));
-  e.push_back(screen_string(kNoticeId, 13, kLeft + 2, kNoticeWidth, kNotice));
-
-  e.push_back(marker(13, kRight - 1));
-  e.push_back(pause(14, 28, " Press a Key to Continue ", kPrompt));  // kPressAKey
+  e.push_back(double_divider(kTop + 2, kLeft, kFrameCols, kBase));
+  e.push_back(
+      text(kTop + 1, kLeft + (kFrameCols - static_cast<int>(title.size())) / 2, title, kTitle));
+  for (int i = 0; i < count; ++i) {
+    e.push_back(screen_string(kFirstLineId + i, kTop + 3 + i, kLeft + 2, kNoticeWidth, kNotice));
+  }
+  if (with_prompt) {
+    const int bottom = kTop + 3 + count;
+    e.push_back(marker(bottom - 1, kRight - 1));
+    e.push_back(pause(bottom, 28, " Press a Key to Continue ", kPrompt));
+  }
   return s;
 }
 
-// The notice as it fits the line: centred, or when too long its end, where the system's
-// reason stands.
-std::string fitted(std::string_view notice) {
-  constexpr std::string_view kCutMark = "...";
-  constexpr auto kWidth = static_cast<std::size_t>(kNoticeWidth);
-  if (notice.size() <= kWidth) return data::centre(notice, kNoticeWidth);
-  return std::string(kCutMark) +
-         std::string(notice.substr(notice.size() - (kWidth - kCutMark.size())));
+void show_lines(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SET_DISPLAY_TEXT(kFirstLineId + static_cast<int>(i), lines[i]);
+  }
 }
 
 }  // namespace
 
 void show_printer_notice(std::string_view notice) {
-  const ScreenDefinition definition = notice_window();
+  while (KEY_WAITING() != 0) READ_KEY();
+  const std::vector<std::string> lines = notice_lines(notice);
+  const ScreenDefinition definition = notice_window(kProblemTitle, lines.size(), true);
   Screen window = OPEN_SCREEN(definition);
   HIDE_CURSOR();
-  SET_DISPLAY_TEXT(kNoticeId, fitted(notice));
+  show_lines(lines);
   // Any key ends the notice: the prompt completes with it, or (Esc, Up) backs out to the
   // marker before it, which completes at once.
-  GO_TO_FIELD(kPressAKey);
+  GO_TO_FIELD(2);
   accept_with_standard_terminators();
+}
+
+Screen open_printer_waiting_notice() {
+  static const std::vector<std::string> lines = notice_lines(kWaiting);
+  static const ScreenDefinition definition = notice_window(kWaitingTitle, lines.size(), false);
+  Screen window = OPEN_SCREEN(definition);
+  HIDE_CURSOR();
+  show_lines(lines);
+  run::backend().present(run::display());
+  return window;
 }
 
 }  // namespace zentory::reports

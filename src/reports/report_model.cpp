@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace zentory::reports {
 
@@ -28,10 +30,37 @@ int natural_width(const Item& item) {
   return 0;
 }
 
-// Bytes that would move the paper by themselves would break the count of lines a block
-// takes (and a form feed must never reach the printer): they print as blanks.
+// A stored value may hold any code page 437 byte, and the glyphs below 0x20 and 0x7F are
+// control codes to a printer: a line feed would break the count of lines a block takes,
+// an ESC would start a printer command in the middle of a listing, a BEL ring it. Inside
+// a value they print as blanks; the block's own line ends are in its image, not values.
 char printed(char c) {
-  return c == '\n' || c == '\r' || c == '\f' || c == '\v' ? ' ' : c;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F ? ' ' : c;
+}
+
+// True when one of the eight bytes of `word` is a control byte (below 0x20, or 0x7F).
+bool holds_control_byte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighBits;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t is_del = (del - kOnes) & ~del & kHighBits;
+  return (below_blank | is_del) != 0;
+}
+
+// Copies `n` bytes of a value into the image, each as printed(): eight at a time where
+// they hold no control byte, which is nearly always.
+void copy_printed(const char* from, std::size_t n, char* to) {
+  std::memcpy(to, from, n);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, to + i, sizeof word);
+    if (!holds_control_byte(word)) continue;
+    for (std::size_t k = i; k < i + 8; ++k) to[k] = printed(to[k]);
+  }
+  for (; i < n; ++i) to[i] = printed(to[i]);
 }
 
 std::string plain_digits(double value) {
@@ -73,56 +102,104 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
   for (Item& item : items) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
-    items_.push_back({offset, natural_width(item), std::move(item.content)});
+    items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
     if (const auto* text = std::get_if<Literal>(&items_.back().content))
       put(items_.back(), text->text);
   }
 }
 
 void Block::put(const Placed& item, std::string_view value) {
-  const std::size_t width = static_cast<std::size_t>(item.width);
-  for (std::size_t i = 0; i < width; ++i) {
-    image_[item.offset + i] = i < value.size() ? printed(value[i]) : ' ';
+  put(item, {value});
+}
+
+void Block::put(const Placed& item, std::initializer_list<std::string_view> pieces) {
+  char* out = image_.data() + item.offset;
+  std::size_t room = static_cast<std::size_t>(item.width);
+  for (const std::string_view piece : pieces) {
+    const std::size_t n = std::min(room, piece.size());
+    copy_printed(piece.data(), n, out);
+    out += n;
+    room -= n;
   }
+  std::fill_n(out, room, ' ');
+}
+
+const std::string& Block::formatted(Placed& item, const data::Picture& picture, double value) {
+  if (item.last_number != value) {
+    item.last_text = picture.format(value);
+    item.last_number = value;
+  }
+  return item.last_text;
 }
 
 void Block::assign(int slot, std::string_view text) {
   for (const Placed& item : items_) {
     const auto* target = std::get_if<Assigned>(&item.content);
     if (target == nullptr || target->slot != slot) continue;
-    put(item, target->picture ? target->picture->format_text(text) : std::string(text));
-  }
-}
-
-void Block::assign(int slot, double value) {
-  for (const Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    put(item, target->picture ? target->picture->format(value) : plain_digits(value));
-  }
-}
-
-void Block::refresh() {
-  for (const Placed& item : items_) {
-    if (const auto* text = std::get_if<BoundText>(&item.content)) {
-      put(item, text->source());
-    } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
-      put(item, number->picture.format(number->source()));
+    if (target->picture) {
+      put(item, target->picture->format_text(text));
+    } else {
+      put(item, text);
     }
   }
 }
 
-Report::Report(ReportLayout layout, printer::Limits limits)
-    : layout_(std::move(layout)),
-      printer_(limits),
-      lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
-
-Report::Report(ReportLayout layout, std::ostream& sink) : Report(std::move(layout)) {
-  sink_ = &sink;
+void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
+  for (const Placed& item : items_) {
+    const auto* target = std::get_if<Assigned>(&item.content);
+    if (target == nullptr || target->slot != slot) continue;
+    if (target->picture) {
+      std::string text;
+      for (const std::string_view piece : pieces) text += piece;
+      put(item, target->picture->format_text(text));
+    } else {
+      put(item, pieces);
+    }
+  }
 }
 
+void Block::assign(int slot, double value) {
+  for (Placed& item : items_) {
+    const auto* target = std::get_if<Assigned>(&item.content);
+    if (target == nullptr || target->slot != slot) continue;
+    if (target->picture) {
+      put(item, formatted(item, *target->picture, value));
+    } else {
+      put(item, plain_digits(value));
+    }
+  }
+}
+
+void Block::refresh() {
+  for (Placed& item : items_) {
+    if (const auto* view = std::get_if<BoundView>(&item.content)) {
+      put(item, view->source());
+    } else if (const auto* text = std::get_if<BoundText>(&item.content)) {
+      put(item, text->source());
+    } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
+      put(item, formatted(item, number->picture, number->source()));
+    }
+  }
+}
+
+Report::Report(ReportLayout layout, printer::Printer& printer)
+    : layout_(std::move(layout)),
+      printer_(&printer),
+      lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
+
+Report::Report(ReportLayout layout, std::ostream& sink)
+    : layout_(std::move(layout)),
+      sink_(&sink),
+      lines_(layout_.line_counter != nullptr ? layout_.line_counter : &own_lines_) {}
+
 Report::~Report() {
-  flush();
+  // Dropped while open: a restart or quit unwinding through a print. What it printed
+  // still goes out, unless the wait for the printer is cut short too.
+  try {
+    flush();
+  } catch (...) {
+    waiting_.clear();
+  }
 }
 
 void Report::send(std::string_view bytes) {
@@ -135,14 +212,14 @@ void Report::flush() {
   if (sink_ != nullptr)
     sink_->write(waiting_.data(), static_cast<std::streamsize>(waiting_.size()));
   else
-    printer_.write(waiting_);  // a failure is kept by the printer for the notice
+    printer_->write(waiting_);  // a failure is kept by the printer for the notice
   waiting_.clear();
 }
 
 void Report::open() {
   if (!open_) {
     // A failure is kept for the notice; the report runs on without output.
-    if (sink_ == nullptr) printer_.open();
+    if (printer_ != nullptr) printer_->open();
     open_ = true;
   }
   if (layout_.page_number != nullptr) *layout_.page_number = 0;
@@ -165,15 +242,12 @@ void Report::close() {
   if (!open_) return;
   page_footer();
   flush();
-  if (sink_ != nullptr)
-    sink_->flush();
-  else
-    printer_.close();
+  if (sink_ != nullptr) sink_->flush();
   open_ = false;
 }
 
-std::string Report::error_notice() const {
-  const printer::Failure& failure = printer_.failure();
+std::string Report::failure_notice(const printer::Printer& printer) {
+  const printer::Failure& failure = printer.failure();
   if (!failure.failed()) return {};
   return std::string(kNoticePrefix) + failure.text;
 }
@@ -225,10 +299,9 @@ void print_carriage_return(Report& warm_up) {
 
 }  // namespace
 
-std::string print_warm_up_report(printer::Limits limits) {
-  Report warm_up(warm_up_layout(), limits);
+void print_warm_up_report(printer::Printer& printer) {
+  Report warm_up(warm_up_layout(), printer);
   print_carriage_return(warm_up);
-  return warm_up.error_notice();
 }
 
 void print_warm_up_report(std::ostream& sink) {

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -62,11 +63,17 @@ struct Assigned {
 struct BoundText {
   TextSource source;  // copied into the image every time the block is printed
 };
+// Like BoundText, for a source that can show its text where it stands (a record field):
+// nothing is copied on the way. The view is used at once, before anything changes.
+using ViewSource = std::function<std::string_view()>;
+struct BoundView {
+  ViewSource source;
+};
 struct BoundPicture {
   NumberSource source;  // formatted and copied every time the block is printed
   data::Picture picture;
 };
-using ItemContent = std::variant<Literal, Assigned, BoundText, BoundPicture>;
+using ItemContent = std::variant<Literal, Assigned, BoundText, BoundView, BoundPicture>;
 
 inline ItemContent literal(std::string_view text) {
   return Literal{std::string(text)};
@@ -80,13 +87,17 @@ inline ItemContent assigned(int slot, const data::Picture& picture) {
 inline ItemContent bound(TextSource source) {
   return BoundText{std::move(source)};
 }
+// `source` must return a view of text that outlives the call (never of a temporary).
+inline ItemContent bound_view(ViewSource source) {
+  return BoundView{std::move(source)};
+}
 inline ItemContent bound(NumberSource source, const data::Picture& picture) {
   return BoundPicture{std::move(source), picture};
 }
 // A record field or global text; it must outlive the block.
 template <std::size_t N>
 ItemContent bound(const data::FixedText<N>& field) {
-  return BoundText{[&field] { return field.str(); }};
+  return BoundView{[&field] { return field.view(); }};
 }
 // A record field or global number shown through a picture; it must outlive the block.
 template <class Number>
@@ -119,6 +130,8 @@ class Block {
 
   // Sets every item of `slot`: text as it is, or through the item's picture.
   void assign(int slot, std::string_view text);
+  // Text items of `slot` get the pieces one after the other, as if joined first.
+  void assign(int slot, std::initializer_list<std::string_view> pieces);
   // A number through the item's picture; without one, as plain decimal digits.
   void assign(int slot, double value);
 
@@ -132,8 +145,14 @@ class Block {
     std::size_t offset;  // where the item starts in the image
     int width;
     ItemContent content;
+    // A picture item's last number and its text: the same number is not formatted again.
+    std::optional<double> last_number{};
+    std::string last_text{};
   };
   void put(const Placed& item, std::string_view value);
+  void put(const Placed& item, std::initializer_list<std::string_view> pieces);
+  // The text of `value` through `picture`, formatted only when it changed.
+  static const std::string& formatted(Placed& item, const data::Picture& picture, double value);
 
   int lines_;
   std::string image_;
@@ -155,7 +174,9 @@ inline constexpr std::size_t kPrinterChunk = 64 * 1024;
 
 class Report {
  public:
-  explicit Report(ReportLayout layout, printer::Limits limits = {});
+  // The report prints on `printer`, which must outlive it. Several reports may print on
+  // one printer job in turn (the warm-up and a listing): a print is one job.
+  Report(ReportLayout layout, printer::Printer& printer);
   // A report whose bytes go to `sink` instead of the printer (zentory --list writes a
   // listing to standard output so). The sink must outlive the report; its own state
   // tells whether the writes succeeded.
@@ -165,12 +186,13 @@ class Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
-  // Connects the printer if the report is closed (forgetting an earlier failure), sets
-  // the page number to 0 and prints the first page header.
+  // Starts the printer's job when none is open (forgetting an earlier job's failure),
+  // sets the page number to 0 and prints the first page header.
   void open();
   // Prints one block by the page-break rule, opening the report first if it is closed.
   void print(Block& block);
-  // Prints the page footer and disconnects the printer. Nothing when already closed.
+  // Prints the page footer and hands every byte to the printer. The printer's job stays
+  // open: the print ends it. Nothing when already closed.
   void close();
 
   bool is_open() const { return open_; }
@@ -178,11 +200,16 @@ class Report {
   Block* footer() { return layout_.footer ? &*layout_.footer : nullptr; }
   int body_lines_used() const { return *lines_; }
 
-  // The first failure since the report opened: its system error number (0 = none), and
-  // the one-line notice for the user ("" = none). A failure shows once the bytes it
-  // concerns have gone out: at the latest when the report has closed.
-  int error_code() const { return printer_.failure().code; }
-  std::string error_notice() const;
+  // The first failure of the printer's job: its system error number (0 = none), and the
+  // one-line notice for the user ("" = none). A failure shows once the bytes it concerns
+  // have gone out: at the latest when the job has ended.
+  int error_code() const { return printer_ != nullptr ? printer_->failure().code : 0; }
+  std::string error_notice() const {
+    return printer_ != nullptr ? failure_notice(*printer_) : std::string();
+  }
+
+  // The notice for the failure of `printer`'s job, "" when it has none.
+  static std::string failure_notice(const printer::Printer& printer);
 
  private:
   void new_page();
@@ -192,7 +219,7 @@ class Report {
   void flush();
 
   ReportLayout layout_;
-  printer::Printer printer_;
+  printer::Printer* printer_ = nullptr;  // one of the two
   std::ostream* sink_ = nullptr;
   std::string waiting_;  // bytes not yet handed to the printer
   bool open_ = false;
@@ -200,9 +227,10 @@ class Report {
   std::int16_t* lines_;
 };
 
-// The warm-up report: a single carriage return on the printer, sent as a report of its
-// own with no header, footer or page number, then closed. Returns its error notice.
-std::string print_warm_up_report(printer::Limits limits = {});
+// The warm-up report: a single carriage return on `printer`, sent as a report of its
+// own with no header, footer or page number, then closed; the printer's job stays open
+// for the report that follows it.
+void print_warm_up_report(printer::Printer& printer);
 // The same carriage return, to `sink` instead of the printer.
 void print_warm_up_report(std::ostream& sink);
 

@@ -17,9 +17,23 @@ void present() {
   run::backend().present(run::display());
 }
 
+// The next key without consuming it: a returned key first, then the backend's.
+int peek_raw(int hundredths) {
+  const auto& returned = layer().returned_keys;
+  return returned.empty() ? run::backend().peek_key(hundredths) : returned.front();
+}
+
+int read_raw() {
+  auto& returned = layer().returned_keys;
+  if (returned.empty()) return run::backend().read_key();
+  const int key = returned.front();
+  returned.pop_front();
+  return key;
+}
+
 // Takes a Ctrl-Break off the input and shows the stop prompt; returns on "continue".
 void answer_break() {
-  run::backend().read_key();
+  read_raw();
   run::STOP_BREAK();
 }
 
@@ -35,7 +49,7 @@ int translated(int key) {
 int peek_translated(int hundredths) {
   for (;;) {
     present();
-    const int key = run::backend().peek_key(hundredths);
+    const int key = peek_raw(hundredths);
     if (key != terminal::kCtrlBreak) return key == terminal::kNoKey ? 0 : translated(key);
     answer_break();
   }
@@ -44,7 +58,7 @@ int peek_translated(int hundredths) {
 int read_translated() {
   for (;;) {
     present();
-    const int key = run::backend().read_key();
+    const int key = read_raw();
     if (key != terminal::kCtrlBreak) return translated(key);
     run::STOP_BREAK();
   }
@@ -52,7 +66,7 @@ int read_translated() {
 
 void linger(int hundredths) {
   present();
-  run::backend().peek_key(hundredths);
+  if (layer().returned_keys.empty()) run::backend().peek_key(hundredths);
 }
 
 bool is_terminator(int key) {
@@ -104,6 +118,11 @@ int KEY_WAITING() {
 
 int WAIT_KEY(int hundredths) {
   return detail::peek_translated(std::max(hundredths, 0));
+}
+
+void RETURN_KEYS(const std::vector<int>& keys) {
+  auto& returned = detail::layer().returned_keys;
+  returned.insert(returned.begin(), keys.begin(), keys.end());
 }
 
 int READ_KEY() {

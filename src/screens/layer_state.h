@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ struct LayerState {
   int last_key = 0;
   int chosen_entry = 0;
   bool insert_mode = false;  // the typing mode entry fields inherit
+  // Keys read while the program waited for something else (untranslated, oldest
+  // first); they come before the backend's.
+  std::deque<int> returned_keys;
 };
 
 LayerState& layer();

@@ -276,6 +276,7 @@ void reset_screen_layer() {
   state.last_key = 0;
   state.chosen_entry = 0;
   state.insert_mode = false;
+  state.returned_keys.clear();
 }
 
 }  // namespace zentory::screens

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screens/screen_definition.h"
 
@@ -106,7 +107,7 @@ void TERMINATOR_KEYS(int key);
 void TERMINATOR_KEYS(int first, int last);
 // From now on key `from` reaches the fields as `to`; from == to removes the mapping.
 void MAP_KEY(int from, int to);
-void MAP_KEY();      // empties the table
+void MAP_KEY();  // empties the table
 // Copies the variables of entry and text fields onto the screen through their pictures
 // (all fields, or fields first..last).
 void SHOW_VALUES();
@@ -122,6 +123,10 @@ int KEY_WAITING();
 int WAIT_KEY(int hundredths);
 // Reads one key (translated); it becomes LAST_KEY.
 int READ_KEY();
+// Puts keys that were read from the backend while the program waited for something
+// else (untranslated codes, oldest first) back in front of the keyboard: the next
+// reads, waits and Ctrl-Break checks get them first, as if they had just been typed.
+void RETURN_KEYS(const std::vector<int>& keys);
 
 // Puts the screen layer's program-wide state back to the start of a run: no open
 // screens (dropped without restoring), empty key translation table and terminator

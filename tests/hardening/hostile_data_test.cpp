@@ -147,11 +147,11 @@ TEST_P(HostileDataTest, BrowsingEditingAndPrintingShowGlyphsAndKeepTheFilesWhole
   }
 
   // Printed: the hostile bytes of every serial number and of the site's name go out as
-  // they are (no NUL cuts a line short), but for those that would move the paper by
-  // themselves (LF, CR, FF, VT), which print as blanks so no block runs off its lines.
+  // they are (no NUL cuts a line short), but for the control bytes (below 0x20, and 0x7F),
+  // which print as blanks: no block runs off its lines, no value sends a printer command.
   const auto as_printed = [](std::string text) {
     for (char& c : text) {
-      if (c == '\n' || c == '\r' || c == '\f' || c == '\v') c = ' ';
+      if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
     }
     return text;
   };
@@ -164,8 +164,10 @@ TEST_P(HostileDataTest, BrowsingEditingAndPrintingShowGlyphsAndKeepTheFilesWhole
   const auto site = hostile_site(GetParam());
   EXPECT_NE(printed.find(as_printed(std::string(site.begin(), site.begin() + 36))),
             std::string::npos);
-  for (const char paper_mover : {'\f', '\v'}) {
-    EXPECT_EQ(printed.find(paper_mover), std::string::npos) << static_cast<int>(paper_mover);
+  // Only the reports' own line ends are control bytes.
+  for (int control = 0; control <= 0x7F; control = control == 0x1F ? 0x7F : control + 1) {
+    if (control == '\n' || control == '\r') continue;
+    EXPECT_EQ(printed.find(static_cast<char>(control)), std::string::npos) << control;
   }
 
   // The listing's heading and the order form both name the site.

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "data/records/globals.h"
@@ -116,10 +117,30 @@ TEST_F(OrderFormTest, TheFromLinesAreTheSiteRecordAsItIsWhenPrinting) {
             std::string::npos);
 }
 
+// The warm-up CR and the form reach one start of the print command: one job, whose first
+// byte is the CR.
+TEST_F(OrderFormTest, EachFormIsOneStartOfThePrintCommand) {
+  site_in_memory(kLongCity);
+  const std::string dir = std::filesystem::current_path().string();
+  ::setenv(printer::kPrinterVariable,
+           ("|echo start >> '" + dir + "/starts'; cat >> '" + dir + "/ZENTORY.PRN'").c_str(), 1);
+  script().key(kEnter).pause(1).key(kEnter);
+  EXPECT_EQ(run([] {
+              info::ORDER_FORM();
+              info::ORDER_FORM();
+            }),
+            run::kExitNormal);
+  const std::string form = golden("long_city.prn");
+  EXPECT_EQ(printed(), form + form);
+  EXPECT_EQ(form.front(), '\r');
+  EXPECT_EQ(file_bytes("starts"), "start\nstart\n");
+}
+
 TEST_F(OrderFormTest, APrinterThatCannotBeReachedIsToldOnce) {
   site_in_memory(kBlankSecondLine);
   ::setenv(printer::kPrinterVariable, "/nonexistent-zentory-dir/printer", 1);
-  script().keys({kEnter, 'x'});
+  // 'x' comes after the printing: a key typed before the notice would not answer it.
+  script().key(kEnter).pause(1).key('x');
   EXPECT_EQ(print_form(), run::kExitNormal);
   int notices = 0;
   bool before = false;

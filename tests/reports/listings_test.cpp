@@ -4,7 +4,15 @@
 // user is told when the printer fails.
 #include "reports/listings.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +22,7 @@
 #include "platform/terminal/keys.h"
 #include "reports/listing_fixture.h"
 #include "reports/listing_samples.h"
+#include "reports/printer_notice.h"
 #include "screens/screen.h"
 
 namespace zentory::testing {
@@ -21,6 +30,20 @@ namespace {
 
 using namespace terminal;
 using run::Procedure;
+
+std::string bytes_in(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `procedure` as the program on `backend`; the exit code.
+int run_on(terminal::Backend& backend, std::function<void()> procedure) {
+  static std::function<void()> body;
+  body = std::move(procedure);
+  const int code = run::run_program(backend, [] { body(); });
+  body = nullptr;
+  return code;
+}
 
 // ---------------------------------------------------------------------------------------
 // Golden listings
@@ -76,19 +99,29 @@ TEST_F(ListingTest, CtrlEnterOnTheWarningPrints) {
   EXPECT_EQ(printed(), golden("by_product.prn"));
 }
 
-// Every report opens the printer afresh and appends: two listings, one after the other.
-// (The pause keeps the second Enter from arriving while the first listing prints, which
-// would throw it away.)
-TEST_F(ListingTest, EachListingIsAppendedToThePrinterFile) {
+// Every print opens the printer afresh and appends: two listings, one after the other,
+// to the file and through a print command that records each start. Each listing is one
+// job, the warm-up CR first: one start of the command each. (The pause keeps the second
+// Enter from arriving while the first listing prints, which would throw it away.)
+TEST_F(ListingTest, EachListingIsAppendedAsOneJob) {
   site(samples::kNorthwest);
   items(samples::five_items());
-  script().key(kEnter).pause(1).key(kEnter);
-  EXPECT_EQ(run([] {
-              reports::RPT_WHEREINS();
-              reports::RPT_WHERESTO();
-            }),
-            run::kExitNormal);
-  EXPECT_EQ(printed(), golden("by_whereins.prn") + golden("by_wheresto.prn"));
+  const std::string both = golden("by_whereins.prn") + golden("by_wheresto.prn");
+  ASSERT_EQ(both.front(), '\r');
+  for (const bool through_command : {false, true}) {
+    std::filesystem::remove(path("ZENTORY.PRN"));
+    if (through_command) {
+      print_to("|echo start >> '" + path("starts") + "'; cat >> '" + path("ZENTORY.PRN") + "'");
+    }
+    script().key(kEnter).pause(1).key(kEnter);
+    EXPECT_EQ(run([] {
+                reports::RPT_WHEREINS();
+                reports::RPT_WHERESTO();
+              }),
+              run::kExitNormal);
+    EXPECT_EQ(printed(), both) << through_command;
+  }
+  EXPECT_EQ(bytes_in(path("starts")), "start\nstart\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -201,10 +234,26 @@ TEST_F(ListingTest, WithoutACurrentRecordTheBufferIsLeftAsItWas) {
 // ---------------------------------------------------------------------------------------
 // A printer that fails
 
+// The printer problem notice on `frame`: its lines from row 13 down to the frame's
+// bottom edge, joined with single blanks; "" when the notice is not showing.
+std::string notice_words(const terminal::CellScreen& frame) {
+  if (frame.text(11).find("PRINTER PROBLEM") == std::string::npos) return "";
+  std::string lines;
+  for (int row = 13; row <= 25 && frame.text(row, 3, 1) != "\xC8"; ++row) {
+    lines += " " + frame.text(row, 5, 72);
+  }
+  std::string words;
+  for (const char c : lines) {
+    if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words.empty() ? " " : words;
+}
+
 bool notice_seen(const std::vector<terminal::CellScreen>& frames, const std::string& part) {
   for (const auto& frame : frames) {
-    if (frame.text(11).find("PRINTER PROBLEM") != std::string::npos &&
-        frame.text(13).find(part) != std::string::npos) {
+    if (const std::string words = notice_words(frame);
+        !words.empty() && words.find(part) != std::string::npos) {
       return true;
     }
   }
@@ -257,12 +306,172 @@ TEST_F(ListingTest, PrintCommandGetsTheSameBytes) {
   EXPECT_FALSE(notice_seen(script().frames(), ""));
 }
 
+bool waiting_notice_seen(const std::vector<terminal::CellScreen>& frames) {
+  for (const auto& frame : frames) {
+    if (frame.text(13).find("Waiting for the printer  -  Esc to give up") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(ListingTest, NoNoticeWhenPrintingWorked) {
   site(samples::kNorthwest);
   items(samples::five_items());
   script().key(kEnter);
   EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
   EXPECT_FALSE(notice_seen(script().frames(), ""));
+  EXPECT_FALSE(waiting_notice_seen(script().frames()));
+}
+
+// ---------------------------------------------------------------------------------------
+// A printer that keeps the listing waiting
+
+// The scripted backend, with something the test does at every wait for the printer
+// before the script goes on.
+class GateBackend final : public terminal::Backend {
+ public:
+  GateBackend(terminal::ScriptedBackend& script, std::function<void(int, short)> at_wait)
+      : script_(script), at_wait_(std::move(at_wait)) {
+    script_.set_descriptor_patience(0);  // the test says when the printer goes on
+  }
+  void present(const terminal::CellScreen& screen) override { script_.present(screen); }
+  int peek_key(int timeout) override { return script_.peek_key(timeout); }
+  int read_key() override { return script_.read_key(); }
+  int wait_key_or_ready(int fd, short events, int timeout) override {
+    at_wait_(fd, events);
+    return script_.wait_key_or_ready(fd, events, timeout);
+  }
+  void beep() override { script_.beep(); }
+  std::int32_t today() override { return script_.today(); }
+  std::int32_t time_of_day() override { return script_.time_of_day(); }
+
+ private:
+  terminal::ScriptedBackend& script_;
+  std::function<void(int, short)> at_wait_;
+};
+
+// Opens `gate`, a FIFO a print command is held reading, once the script has run out
+// and the command is there to read it: the command goes on, and is given the real time
+// it needs.
+std::function<void(int, short)> gate_opener(terminal::ScriptedBackend& script, std::string gate) {
+  return [&script, gate, opened = false](int fd, short events) mutable {
+    if (!script.script_empty()) return;
+    for (int tries = 0; !opened && tries < 10'000; ++tries) {
+      const int writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO: not there yet
+      opened = writer >= 0;
+      if (opened) {
+        ::close(writer);
+      } else {
+        usleep(1000);
+      }
+    }
+    terminal::descriptor_ready(fd, events, 10'000);
+  };
+}
+
+std::vector<ListedItem> many_items() {
+  std::vector<ListedItem> list;
+  for (int i = 1; i <= 300; ++i) {
+    list.push_back({.item = i, .product = "Product " + std::to_string(i), .serial = "S"});
+  }
+  return list;
+}
+
+struct SlowCase {
+  const char* name;
+  const char* command;  // %g: the gate, %o: the printer file
+  std::vector<ListedItem> (*inventory)();
+};
+
+class SlowPrinter : public ListingTest, public ::testing::WithParamInterface<SlowCase> {
+ protected:
+  std::string command() {
+    std::string line = GetParam().command;
+    for (const auto& [mark, with] :
+         {std::pair{"%g", path("gate")}, std::pair{"%o", path("ZENTORY.PRN")}}) {
+      line.replace(line.find(mark), 2, "'" + with + "'");
+    }
+    return line;
+  }
+};
+
+// Fourteen seconds on the clock with the printer taking nothing: the listing waits (no
+// print command is ended for being slow), tells the user after a second, keeps the keys
+// typed meanwhile for the program, and every byte arrives once the printer goes on.
+TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
+  site(samples::kHarbourLight);
+  items(GetParam().inventory());
+  script().key(kEnter);
+  ASSERT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  const std::optional<std::string> expected = printed();
+  ASSERT_TRUE(expected.has_value());
+  std::filesystem::remove(path("ZENTORY.PRN"));
+
+  ASSERT_EQ(::mkfifo(path("gate").c_str(), 0600), 0);
+  print_to("|" + command());
+  script().key(kEnter).pause(200).key('q').pause(1200);
+  GateBackend backend(script(), gate_opener(script(), path("gate")));
+  int after = 0;
+  EXPECT_EQ(run_on(backend,
+                   [&after] {
+                     reports::RPT_ITEM();
+                     after = screens::READ_KEY();
+                   }),
+            run::kExitNormal);
+  EXPECT_EQ(printed(), expected);
+  EXPECT_TRUE(waiting_notice_seen(script().frames()));
+  EXPECT_FALSE(notice_seen(script().frames(), ""));
+  EXPECT_EQ(after, 'q');
+  EXPECT_FALSE(waiting_notice_seen({run::display()}));  // gone with the print
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SlowPrinter,
+                         ::testing::Values(SlowCase{"WriteThatBlocks", "cat %g; cat >> %o",
+                                                    many_items},
+                                           SlowCase{"CommandStillRunningAfterItsInput",
+                                                    "cat >> %o; cat %g", samples::eight_items}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A print command that never ends: after a second the notice, Esc gives up, the command
+// is ended and reaped, and the failure notice says so. Keys typed before the failure
+// notice showed do not answer it.
+TEST_F(ListingTest, EscGivesUpAHungPrintCommand) {
+  print_to("|cat >> '" + path("ZENTORY.PRN") + "'; echo $$ > '" + path("pid") +
+           "'; exec sleep 1000");
+  site(samples::kHarbourLight);
+  items(samples::eight_items());
+  // An Esc before the notice shows is kept, not taken as giving up.
+  script().key(kEnter).pause(50).key(kEsc).pause(100).key(kEsc).key('x').pause(1).key('k');
+  // The clock starts to run once the command has taken the listing and is hanging.
+  const std::string pid_file = path("pid");
+  GateBackend backend(script(), [&pid_file](int, short) {
+    for (int i = 0; i < 1000 && !bytes_in(pid_file).ends_with('\n'); ++i) usleep(10'000);
+  });
+  EXPECT_EQ(run_on(backend, reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(script().keys_left(), 0u);  // 'k', not 'x', answered the failure notice
+  EXPECT_TRUE(waiting_notice_seen(script().frames()));
+  EXPECT_TRUE(notice_seen(script().frames(), "printing given up, the print command was ended"));
+  EXPECT_EQ(printed(), golden("eight_items.prn"));  // what it took before it hung
+  const pid_t pid = static_cast<pid_t>(std::stol(bytes_in(path("pid"))));
+  errno = 0;
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+// The failure notice wraps at blanks: a long reason is shown whole, no word cut.
+TEST_F(ListingTest, LongFailureNoticeWrapsAtWordBoundaries) {
+  static const std::string kLong =
+      "the report had an error: print command exit status 2: the spooler refused the job "
+      "because the queue named in the settings is paused by the administrator";
+  script().pause(1).key('k');
+  EXPECT_EQ(run([] { reports::show_printer_notice(kLong); }), run::kExitNormal);
+  std::string words;
+  for (const auto& frame : script().frames()) {
+    words = notice_words(frame);
+    if (!words.empty()) break;
+  }
+  EXPECT_EQ(words, kLong);
 }
 
 }  // namespace

@@ -99,12 +99,29 @@ TEST(BlockItemTest, OneSlotMaySitInSeveralPlaces) {
   EXPECT_EQ(block.text(), "ab    \n\r ab \r\n\r");
 }
 
-TEST(BlockItemTest, BytesThatMoveThePaperPrintAsBlanksOthersUnchanged) {
-  Block block(1, {{1, 1, 8, assigned(kName)}});
-  block.assign(kName, std::string("a\nb\rc\fd\ve") + "\x1b\xb3");
-  EXPECT_EQ(block.text(), "a b c d \r\n\r");
-  block.assign(kName, "\x1b\xb3\x0c\x01");
-  EXPECT_EQ(block.text(), "\x1b\xb3 \x01    \r\n\r");
+// Every control byte (0x00-0x1F and 0x7F) inside a value, assigned or bound, prints as a
+// blank; every other byte, the code page 437 letters and lines above 0x7F included, goes
+// out as it is. The block's own LF CR line ends stay.
+TEST(BlockItemTest, ControlBytesInValuesPrintAsBlanks) {
+  std::vector<unsigned char> controls;
+  for (int byte = 0x00; byte < 0x20; ++byte) controls.push_back(static_cast<unsigned char>(byte));
+  controls.push_back(0x7F);
+  ASSERT_EQ(controls.size(), 33u);
+  std::string bound_value;
+  Block block(2, {{1, 1, 3, assigned(kName)}, {2, 1, 3, bound([&] { return bound_value; })}});
+  for (const unsigned char control : controls) {
+    const std::string value = std::string("a") + static_cast<char>(control) + "@";
+    bound_value = value;
+    block.assign(kName, value);
+    block.refresh();
+    EXPECT_EQ(block.text(), "a @\n\ra @\r\n\r") << "byte " << int(control);
+  }
+  for (const char kept : {' ', '~', '\x80', '\xb3', '\xdb', '\xff'}) {
+    bound_value = std::string(1, kept);
+    block.assign(kName, std::string(1, kept));
+    block.refresh();
+    EXPECT_EQ(block.text(), std::string(1, kept) + "  \n\r" + kept + "  \r\n\r") << int(kept);
+  }
 }
 
 TEST(BlockItemTest, AssignedNumbersGoThroughTheItemsPicture) {
@@ -195,9 +212,16 @@ class ReportTest : public ::testing::Test {
   static constexpr const char* kOne = "one\r\n\r";
   static constexpr const char* kThree = "t1\n\rt2\n\rt3\r\n\r";
 
+  // What reached the scratch file, once the printer's job has ended.
+  std::string printed() {
+    job_.close();
+    return printer_.printed();
+  }
+
   Block one_{1, {{1, 1, 0, literal("one")}}};
   Block three_{3, {{1, 1, 0, literal("t1")}, {2, 1, 0, literal("t2")}, {3, 1, 0, literal("t3")}}};
   ScratchPrinter printer_;
+  printer::Printer job_;
 };
 
 std::string operator*(const std::string& piece, int times) {
@@ -207,7 +231,7 @@ std::string operator*(const std::string& piece, int times) {
 }
 
 TEST_F(ReportTest, OpenPrintsTheFirstHeaderAndCloseFillsThePage) {
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.open();
   EXPECT_EQ(RPT_PAGE, 1);
   EXPECT_EQ(RPT_LINE, 0);
@@ -215,49 +239,49 @@ TEST_F(ReportTest, OpenPrintsTheFirstHeaderAndCloseFillsThePage) {
   EXPECT_EQ(RPT_LINE, 1);
   report.close();
   EXPECT_FALSE(report.is_open());
-  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kOne + "\r" + "\n\n\n\n" + "\r");
+  EXPECT_EQ(printed(), std::string(kPage1) + kOne + "\r" + "\n\n\n\n" + "\r");
   EXPECT_EQ(report.error_code(), 0);
   EXPECT_EQ(report.error_notice(), "");
 }
 
 TEST_F(ReportTest, PrintingOnAClosedReportOpensIt) {
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.print(one_);
   EXPECT_TRUE(report.is_open());
   report.close();
-  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kOne + "\r\n\n\n\n\r");
+  EXPECT_EQ(printed(), std::string(kPage1) + kOne + "\r\n\n\n\n\r");
 }
 
 TEST_F(ReportTest, FullPageEndsWithoutFillerAndTheNextBlockStartsAPage) {
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.open();
   for (int i = 0; i < 6; ++i) report.print(one_);
   EXPECT_EQ(RPT_PAGE, 2);
   report.close();
-  EXPECT_EQ(printer_.printed(), kPage1 + std::string(kOne) * 5 + "\r" + "\r" +  // no filler
-                                    kPage2 + kOne + "\r" + "\n\n\n\n" + "\r");
+  EXPECT_EQ(printed(), kPage1 + std::string(kOne) * 5 + "\r" + "\r" +  // no filler
+                           kPage2 + kOne + "\r" + "\n\n\n\n" + "\r");
 }
 
 TEST_F(ReportTest, BlockThatDoesNotFitMovesWhole) {
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.open();
   report.print(three_);
   report.print(three_);  // 3 + 3 > 5
   report.print(one_);    // 3 + 1 fits
   report.close();
-  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kThree + "\r" + "\n\n" + "\r" + kPage2 +
-                                    kThree + kOne + "\r" + "\n" + "\r");
+  EXPECT_EQ(printed(), std::string(kPage1) + kThree + "\r" + "\n\n" + "\r" + kPage2 + kThree +
+                           kOne + "\r" + "\n" + "\r");
 }
 
 TEST_F(ReportTest, OverFullPageGetsNoFooterAtTheBreakAndNoFillerAtClose) {
-  Report report(layout(2));
+  Report report(layout(2), job_);
   report.open();
   report.print(three_);  // longer than a page: its page is over-full
   EXPECT_EQ(RPT_LINE, 3);
   report.print(one_);  // over-full: a new header without a footer first
   report.print(three_);
   report.close();  // over-full again: the footer has no filler
-  EXPECT_EQ(printer_.printed(),
+  EXPECT_EQ(printed(),
             std::string(kPage1) + "\r" + "\n\n" + "\r" +  // the empty first page, filled
                 kPage2 + kThree +                         // over-full
                 kPage3 + kOne + "\r" + "\n" + "\r" +      // footer with its filler
@@ -265,20 +289,20 @@ TEST_F(ReportTest, OverFullPageGetsNoFooterAtTheBreakAndNoFillerAtClose) {
 }
 
 TEST_F(ReportTest, WithoutPagingBlocksFlowAndTheFooterHasNoFiller) {
-  Report report(layout(0));
+  Report report(layout(0), job_);
   report.open();
   for (int i = 0; i < 4; ++i) report.print(three_);
   report.close();
-  EXPECT_EQ(printer_.printed(), kPage1 + std::string(kThree) * 4 + "\r" + "\r");
+  EXPECT_EQ(printed(), kPage1 + std::string(kThree) * 4 + "\r" + "\r");
   EXPECT_EQ(RPT_PAGE, 1);
 }
 
 TEST_F(ReportTest, WithoutFooterABreakIsJustTheNextHeader) {
-  Report report(layout(2, /*with_footer=*/false));
+  Report report(layout(2, /*with_footer=*/false), job_);
   report.open();
   for (int i = 0; i < 3; ++i) report.print(one_);
   report.close();
-  EXPECT_EQ(printer_.printed(), kPage1 + std::string(kOne) * 2 + kPage2 + kOne);
+  EXPECT_EQ(printed(), kPage1 + std::string(kOne) * 2 + kPage2 + kOne);
 }
 
 TEST_F(ReportTest, FooterLinesCountAfterTheFiller) {
@@ -286,14 +310,13 @@ TEST_F(ReportTest, FooterLinesCountAfterTheFiller) {
   std::int16_t pages_seen = 0;
   with_lines.footer = Block(1, {{1, 1, 0, literal("end of page")},
                                 {1, 13, 3, bound(pages_seen, pictures::small_count())}});
-  Report report(std::move(with_lines));
+  Report report(std::move(with_lines), job_);
   report.open();
   report.print(one_);
   pages_seen = 9;  // bound fields of the footer are refreshed when it prints
   report.close();
   EXPECT_EQ(RPT_LINE, 1 + 3 + 1);
-  EXPECT_EQ(printer_.printed(),
-            std::string(kPage1) + kOne + "\r" + "\n\n\n" + "end of page   9\r\n\r");
+  EXPECT_EQ(printed(), std::string(kPage1) + kOne + "\r" + "\n\n\n" + "end of page   9\r\n\r");
 }
 
 TEST_F(ReportTest, HeaderBoundFieldsAreRefreshedOnEveryPage) {
@@ -301,44 +324,44 @@ TEST_F(ReportTest, HeaderBoundFieldsAreRefreshedOnEveryPage) {
   ReportLayout bound_header = layout(1);
   bound_header.header =
       Block(1, {{1, 1, 5, bound(company)}, {1, 7, 3, bound(RPT_PAGE, pictures::small_count())}});
-  Report report(std::move(bound_header));
+  Report report(std::move(bound_header), job_);
   report.print(one_);
   company = "ZEN";
   report.print(one_);
   report.close();
-  EXPECT_EQ(printer_.printed(),
+  EXPECT_EQ(printed(),
             "ACME    1\r\n\r" + std::string(kOne) + "\r\r" + "ZEN     2\r\n\r" + kOne + "\r\r");
 }
 
 TEST_F(ReportTest, EveryOpenStartsThePagesAgainAndCloseIsOnce) {
-  Report report(layout(1));
+  Report report(layout(1), job_);
   report.open();
   report.print(one_);
   report.print(one_);
   EXPECT_EQ(RPT_PAGE, 2);
   report.close();
   report.close();  // already closed: nothing more
-  const std::string first = printer_.printed();
+  const std::string first = printed();
   EXPECT_EQ(first, kPage1 + std::string(kOne) + "\r\r" + kPage2 + kOne + "\r\r");
 
   report.open();
   EXPECT_EQ(RPT_PAGE, 1);
   report.close();
-  EXPECT_EQ(printer_.printed(), first + kPage1 + "\r\n\r");
+  EXPECT_EQ(printed(), first + kPage1 + "\r\n\r");
 }
 
 TEST_F(ReportTest, OpeningAnOpenReportStartsItsPagesAgain) {
-  Report report(layout(3));
+  Report report(layout(3), job_);
   report.open();
   report.print(one_);
   report.open();
   report.close();
-  EXPECT_EQ(printer_.printed(), kPage1 + std::string(kOne) + kPage1 + "\r\n\n\n\r");
+  EXPECT_EQ(printed(), kPage1 + std::string(kOne) + kPage1 + "\r\n\n\n\r");
 }
 
 TEST_F(ReportTest, PageNumberAndLineCounterAreSharedBetweenReports) {
-  Report first(layout(5));
-  Report second(layout(5));
+  Report first(layout(5), job_);
+  Report second(layout(5), job_);
   first.open();
   first.print(one_);
   first.print(one_);
@@ -356,20 +379,22 @@ TEST_F(ReportTest, PageNumberAndLineCounterAreSharedBetweenReports) {
 TEST_F(ReportTest, EmptyListingIsAHeaderAndAFilledPage) {
   Report listing({.page_length = 49,
                   .header = Block(10, {{1, 77, 3, bound(RPT_PAGE, pictures::small_count())}}),
-                  .footer = Block::carriage_return()});
+                  .footer = Block::carriage_return()},
+                 job_);
   const std::string header = std::string(76, ' ') + "  1" + std::string("\n\r") * 9 + "\r\n\r";
   Block end = Block::carriage_return();
   listing.open();
   listing.print(end);
   listing.close();
-  EXPECT_EQ(printer_.printed(), header + "\r" + "\r" + std::string(49, '\n') + "\r");
+  EXPECT_EQ(printed(), header + "\r" + "\r" + std::string(49, '\n') + "\r");
 }
 
 TEST_F(ReportTest, SeventhItemFillsTheListingPageAndTheEighthStartsPageTwo) {
   Report listing({.page_length = 49,
                   .header = Block(1, {{1, 71, 0, literal("Page:")},
                                       {1, 77, 3, bound(RPT_PAGE, pictures::small_count())}}),
-                  .footer = Block::carriage_return()});
+                  .footer = Block::carriage_return()},
+                 job_);
   std::int16_t item = 0;
   Block detail(6, {{1, 2, 4, bound(item, pictures::item_number())}});
   Block dotted(1, {{1, 3, 3, literal("...")}});
@@ -390,14 +415,15 @@ TEST_F(ReportTest, SeventhItemFillsTheListingPageAndTheEighthStartsPageTwo) {
   expected += std::string("\r") + "\r";  // 49 lines used: no filler
   expected += pad + "Page:   2\r\n\r" + detail_of("   8") + "  ...\r\n\r";
   expected += "\r" + std::string(42, '\n') + "\r";
-  EXPECT_EQ(printer_.printed(), expected);
+  EXPECT_EQ(printed(), expected);
 }
 
 TEST_F(ReportTest, OrderFormMovesThePaperThirtyLinesPastTheForm) {
   Report form({.page_length = 30,
                .header = Block(29, {{1, 36, 0, literal("ORDER FORM")}}),
                .footer = Block::carriage_return(),
-               .page_number = nullptr});
+               .page_number = nullptr},
+              job_);
   RPT_PAGE = 17;
   Block carriage_return = Block::carriage_return();
   form.open();
@@ -407,14 +433,16 @@ TEST_F(ReportTest, OrderFormMovesThePaperThirtyLinesPastTheForm) {
   EXPECT_EQ(RPT_PAGE, 17);  // a form without a page number leaves the counter alone
   const std::string header =
       std::string(35, ' ') + "ORDER FORM" + std::string("\n\r") * 28 + "\r\n\r";
-  EXPECT_EQ(printer_.printed(), header + "\r\r" + "\r" + std::string(30, '\n') + "\r");
+  EXPECT_EQ(printed(), header + "\r\r" + "\r" + std::string(30, '\n') + "\r");
 }
 
 TEST_F(ReportTest, WarmUpReportIsOneCarriageReturnAndTouchesNoCounter) {
   RPT_PAGE = 42;
   RPT_LINE = 7;
-  EXPECT_EQ(print_warm_up_report(), "");
-  EXPECT_EQ(printer_.printed(), "\r");
+  print_warm_up_report(job_);
+  EXPECT_TRUE(job_.is_open());  // the report that follows goes on the same job
+  EXPECT_EQ(printed(), "\r");
+  EXPECT_EQ(Report::failure_notice(job_), "");
   EXPECT_EQ(RPT_PAGE, 42);
   EXPECT_EQ(RPT_LINE, 7);
 }
@@ -423,7 +451,7 @@ TEST_F(ReportTest, WarmUpReportIsOneCarriageReturnAndTouchesNoCounter) {
 // order, and a report dropped while open (a restart unwinding through a listing) still
 // delivers what it printed.
 TEST_F(ReportTest, ManyChunksArriveWholeAndInOrder) {
-  Report report(layout(0));
+  Report report(layout(0), job_);
   std::string expected = kPage1;
   int counter = 0;
   Block numbered(1, {{1, 1, 6, bound([&counter] { return std::to_string(counter); })}});
@@ -433,15 +461,15 @@ TEST_F(ReportTest, ManyChunksArriveWholeAndInOrder) {
   }
   ASSERT_GT(expected.size(), 3 * kPrinterChunk);
   report.close();
-  EXPECT_EQ(printer_.printed(), expected + "\r\r");
+  EXPECT_EQ(printed(), expected + "\r\r");
 }
 
 TEST_F(ReportTest, ReportDroppedWhileOpenDeliversWhatItPrinted) {
   {
-    Report report(layout(5));
+    Report report(layout(5), job_);
     report.print(one_);
   }
-  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kOne);
+  EXPECT_EQ(printed(), std::string(kPage1) + kOne);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -450,7 +478,7 @@ TEST_F(ReportTest, ReportDroppedWhileOpenDeliversWhatItPrinted) {
 TEST_F(ReportTest, UnopenableDestinationIsOneErrorAndTheReportRunsOn) {
   const std::string missing = printer_.path("no-such-dir/out.prn");
   printer_.print_to(missing);
-  Report report(layout(1));
+  Report report(layout(1), job_);
   report.open();
   report.print(one_);
   report.print(one_);
@@ -461,37 +489,56 @@ TEST_F(ReportTest, UnopenableDestinationIsOneErrorAndTheReportRunsOn) {
   EXPECT_TRUE(report.error_notice().ends_with("no-such-dir/out.prn: No such file or directory"))
       << report.error_notice();
 
-  // The next opening reads the variable again and forgets the failure.
+  // The next job reads the variable again and forgets the failure.
+  job_.close();
   printer_.print_to(printer_.path("out.prn"));
   report.open();
   report.close();
   EXPECT_EQ(report.error_code(), 0);
   EXPECT_EQ(report.error_notice(), "");
-  EXPECT_EQ(printer_.printed(), kPage1 + std::string("\r\n\r"));  // filler 1
+  EXPECT_EQ(printed(), kPage1 + std::string("\r\n\r"));  // filler 1
 }
 
 TEST_F(ReportTest, FailingCommandIsReportedAfterClose) {
   printer_.print_to("|false");
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.open();
   for (int i = 0; i < 2000; ++i) report.print(three_);  // well past what a pipe holds
   report.close();
+  job_.close();
   EXPECT_EQ(report.error_code(), EIO);
   EXPECT_EQ(report.error_notice(), "the report had an error: print command exit status 1");
 }
 
 TEST_F(ReportTest, WarmUpReportTellsItsOwnFailure) {
   printer_.print_to("/dev/full");
-  EXPECT_EQ(print_warm_up_report(), "the report had an error: /dev/full: No space left on device");
+  print_warm_up_report(job_);
+  EXPECT_EQ(Report::failure_notice(job_),
+            "the report had an error: /dev/full: No space left on device");
 }
 
 TEST_F(ReportTest, CommandDestinationGetsTheSameBytes) {
   printer_.print_to("|cat > '" + printer_.path("out.prn") + "'");
-  Report report(layout(5));
+  Report report(layout(5), job_);
   report.print(three_);
   report.close();
   EXPECT_EQ(report.error_notice(), "");
-  EXPECT_EQ(printer_.printed(), std::string(kPage1) + kThree + "\r\n\n\r");
+  EXPECT_EQ(printed(), std::string(kPage1) + kThree + "\r\n\n\r");
+}
+
+// Closing a report leaves the printer's job open: the warm-up and the report after it
+// reach one command, started once, and the job ends when the print does.
+TEST_F(ReportTest, WarmUpAndReportAfterItAreOneJob) {
+  const std::string starts = printer_.path("starts");
+  printer_.print_to("|echo started >> '" + starts + "'; cat > '" + printer_.path("out.prn") + "'");
+  print_warm_up_report(job_);
+  Report report(layout(5), job_);
+  report.print(three_);
+  report.close();
+  EXPECT_TRUE(job_.is_open());
+  EXPECT_EQ(printed(), "\r" + std::string(kPage1) + kThree + "\r\n\n\r");
+  std::ifstream in(starts);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "started\n");
 }
 
 }  // namespace

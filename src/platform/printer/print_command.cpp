@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
+#include <chrono>
+#include <ctime>
 #include <vector>
 
 extern char** environ;
@@ -21,11 +22,10 @@ namespace {
 
 // A command that ignores SIGTERM gets this long before SIGKILL.
 constexpr std::chrono::milliseconds kTermGrace{1000};
-// When no pidfd can be had, the end of the command is looked for this often.
-constexpr std::chrono::milliseconds kReapInterval{10};
 // How much of the command's standard error is looked at for its message.
 constexpr std::size_t kMessageScan = 512;
-constexpr std::size_t kMessageLimit = 60;
+// The notice wraps; a longer message is cut at a blank.
+constexpr std::size_t kMessageLimit = 160;
 
 // `fd` moved to a number above the standard streams, so that placing the command's
 // streams on 0, 1 and 2 cannot overwrite one another.
@@ -112,10 +112,10 @@ void reap_blocking(pid_t pid, int& status) {
 }  // namespace
 
 PrintCommand::~PrintCommand() {
-  if (running()) finish();
+  if (running()) stop();
 }
 
-int PrintCommand::start(const std::string& command_line, std::chrono::milliseconds finish_limit) {
+int PrintCommand::start(const std::string& command_line) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return errno;
   UniqueFd read_end(ends[0]);
@@ -142,33 +142,16 @@ int PrintCommand::start(const std::string& command_line, std::chrono::millisecon
     return rc;
 
   pid_ = pid;
-  finish_limit_ = finish_limit;
-  end_signal_ = UniqueFd(pidfd_for(pid));  // without one, the end is polled for
+  end_signal_ = UniqueFd(pidfd_for(pid));  // without one, the end is looked for now and then
   messages_ = std::move(messages);
   input_ = std::move(write_end);
   const int flags = fcntl(input_.get(), F_GETFL);
   if (flags < 0 || fcntl(input_.get(), F_SETFL, flags | O_NONBLOCK) < 0) {
     const int err = errno;
-    finish();
+    stop();
     return err;
   }
   return 0;
-}
-
-bool PrintCommand::wait_for_end(std::chrono::milliseconds limit, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (reap_now(pid_, status)) return true;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (end_signal_.valid()) {
-      pollfd ended{end_signal_.get(), POLLIN, 0};
-      poll(&ended, 1, static_cast<int>(left.count()));
-    } else {
-      std::this_thread::sleep_for(std::min(left, kReapInterval));
-    }
-  }
 }
 
 std::string PrintCommand::first_message_line() const {
@@ -178,7 +161,11 @@ std::string PrintCommand::first_message_line() const {
   std::string_view text(buffer, static_cast<std::size_t>(got));
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string line = printable(text.substr(0, end), kMessageLimit);
+    std::string line = printable(text.substr(0, end), kMessageLimit + 1);
+    if (line.size() > kMessageLimit) {
+      const std::size_t blank = line.rfind(' ', kMessageLimit);
+      line.resize(blank == std::string::npos || blank == 0 ? kMessageLimit : blank);
+    }
     if (!line.empty()) return line;
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
@@ -186,28 +173,42 @@ std::string PrintCommand::first_message_line() const {
   return {};
 }
 
-Failure PrintCommand::finish() {
-  if (!running()) return {};
-  input_.reset();  // end of input: the command may finish its work now
+void PrintCommand::forget() {
+  pid_ = -1;
+  input_.reset();
+  end_signal_.reset();
+  messages_.reset();
+}
+
+void PrintCommand::stop() {
+  if (!running()) return;
+  input_.reset();
   int status = 0;
-  bool stopped = false;
-  if (!wait_for_end(finish_limit_, status)) {
-    stopped = true;
+  if (!reap_now(pid_, status)) {
     kill(-pid_, SIGTERM);
-    if (!wait_for_end(kTermGrace, status)) {
+    // A command that ignores SIGTERM gets a moment before SIGKILL.
+    const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+    bool ended = false;
+    while (!(ended = reap_now(pid_, status)) && std::chrono::steady_clock::now() < deadline) {
+      if (end_signal_.valid()) {
+        pollfd end{end_signal_.get(), POLLIN, 0};
+        poll(&end, 1, static_cast<int>(kTermGrace.count()));
+      } else {
+        const timespec interval{0, 10'000'000};
+        nanosleep(&interval, nullptr);
+      }
+    }
+    if (!ended) {
       kill(-pid_, SIGKILL);
       reap_blocking(pid_, status);
     }
   }
-  pid_ = -1;
-  end_signal_.reset();
-  const std::string message = first_message_line();
-  messages_.reset();
+  forget();
+}
 
+Failure PrintCommand::outcome(int status) const {
   Failure failure;
-  if (stopped) {
-    failure = {ETIMEDOUT, "print command did not finish within " + duration_text(finish_limit_)};
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     failure = {EIO, "print command exit status " + std::to_string(WEXITSTATUS(status))};
   } else if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));
@@ -215,7 +216,29 @@ Failure PrintCommand::finish() {
         EIO, std::string("print command ended by signal ") +
                  (name != nullptr ? std::string("SIG") + name : std::to_string(WTERMSIG(status)))};
   }
-  if (failure.failed() && !message.empty()) failure.text += ": " + message;
+  if (failure.failed()) {
+    if (const std::string message = first_message_line(); !message.empty()) {
+      failure.text += ": " + message;
+    }
+  }
+  return failure;
+}
+
+Failure PrintCommand::finish(Waiter& waiter) {
+  if (!running()) return {};
+  input_.reset();  // end of input: the command may finish its work now
+  int status = 0;
+  bool waited = false;
+  while (!reap_now(pid_, status)) {
+    if (!waiter.wait(end_signal_.get(), POLLIN)) {
+      stop();
+      return {ECANCELED, kCommandGivenUp};
+    }
+    waited = true;
+  }
+  if (waited) waiter.went_on();
+  Failure failure = outcome(status);
+  forget();
   return failure;
 }
 

@@ -9,44 +9,47 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/printer/failure.h"
 #include "platform/printer/unique_fd.h"
+#include "platform/printer/waiter.h"
 
 namespace zentory::printer {
 
 class PrintCommand {
  public:
   PrintCommand() = default;
-  // A command still running is finished as by finish().
+  // A command still running is stopped: only a print that was abandoned gets here.
   ~PrintCommand();
   PrintCommand(const PrintCommand&) = delete;
   PrintCommand& operator=(const PrintCommand&) = delete;
 
-  // Starts the command. 0 or the system error number. `finish_limit` is the time the
-  // command gets to end once its input is closed.
-  int start(const std::string& command_line, std::chrono::milliseconds finish_limit);
+  // Starts the command. 0 or the system error number.
+  int start(const std::string& command_line);
   bool running() const { return pid_ > 0; }
   // The non-blocking write end of the command's standard input.
   int input() const { return input_.get(); }
 
-  // Closes the input, waits for the command to end (stopping it, with its process group,
-  // when it has not ended within the finish limit) and reaps it. Its failure: exit status
-  // not 0, ended by a signal, or stopped for taking too long.
-  Failure finish();
+  // Closes the input and waits, through `waiter`, for as long as the command works;
+  // reaps it. Its failure: exit status not 0, or ended by a signal. When the waiter gives
+  // up, the command is stopped (with its process group) and reaped: ECANCELED.
+  Failure finish(Waiter& waiter);
+  // Stops the command now, with its process group, and reaps it.
+  void stop();
 
  private:
-  // True when the command ended within `limit`; `status` then holds its wait status.
-  bool wait_for_end(std::chrono::milliseconds limit, int& status);
+  Failure outcome(int status) const;
   std::string first_message_line() const;
+  void forget();
 
   pid_t pid_ = -1;
   UniqueFd input_;
   UniqueFd end_signal_;  // a pidfd, readable once the command has ended; may be absent
   UniqueFd messages_;    // the command's standard error, an anonymous memory file
-  std::chrono::milliseconds finish_limit_{0};
 };
+
+// The failure text when the user gave up waiting for a print command.
+inline constexpr const char* kCommandGivenUp = "printing given up, the print command was ended";
 
 }  // namespace zentory::printer

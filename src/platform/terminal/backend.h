@@ -16,6 +16,9 @@ class ScriptEnded : public std::exception {
   const char* what() const noexcept override { return "key script ended"; }
 };
 
+// What wait_key_or_ready() returns when the descriptor became ready.
+inline constexpr int kDescriptorReady = -2;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -31,11 +34,23 @@ class Backend {
   virtual int read_key() = 0;
   // Either may throw ScriptEnded on the scripted backend; the terminal backend never does.
 
+  // Waits up to `timeout_hundredths` for a key, as peek_key() does, or for `fd` to be
+  // ready for `events` (poll() events; fd -1: a key only), whichever comes first: the
+  // key's code (not consumed), kDescriptorReady, or kNoKey when neither came in time.
+  // A key already waiting is returned first. This one wait serves a program that waits
+  // for something else (a slow printer) while it keeps reading keys. The default looks
+  // at `fd` once, then waits for a key.
+  virtual int wait_key_or_ready(int fd, short events, int timeout_hundredths);
+
   virtual void beep() = 0;
 
   // Today as a day number and the time of day in hundredths since midnight plus 1.
   virtual std::int32_t today() = 0;
   virtual std::int32_t time_of_day() = 0;
 };
+
+// True when `fd` is ready for `events` within `timeout_ms` (0: now; -1: no limit), or
+// has an error to report; false for fd -1.
+bool descriptor_ready(int fd, short events, int timeout_ms);
 
 }  // namespace zentory::terminal

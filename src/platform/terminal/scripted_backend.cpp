@@ -88,6 +88,14 @@ int ScriptedBackend::peek_key(int timeout_hundredths) {
   return kNoKey;
 }
 
+int ScriptedBackend::wait_key_or_ready(int fd, short events, int timeout_hundredths) {
+  if (!script_.empty() && !script_.front().is_pause) return peek_key(0);
+  if (descriptor_ready(fd, events, descriptor_patience_)) return kDescriptorReady;
+  const int key = peek_key(timeout_hundredths);
+  if (key == kNoKey && descriptor_ready(fd, events, 0)) return kDescriptorReady;
+  return key;
+}
+
 int ScriptedBackend::read_key() {
   while (!script_.empty() && script_.front().is_pause) {
     advance(script_.front().value);

@@ -19,6 +19,12 @@
 //     found no key.
 //  5. The clock starts at the date and time given to set_clock() (default 2024-01-01,
 //     midnight) and passes midnight into the next day.
+//  6. wait_key_or_ready(fd, events, t): a key at the front is returned at once.
+//     Otherwise the real descriptor `fd` gets up to descriptor_patience() of real time
+//     to be ready (default 5 s: the printers of tests answer promptly, and the clock
+//     should not run ahead of them); then it is peek_key(t), and `fd` is looked at
+//     again after the pauses it went through. A test of a printer that keeps the
+//     program waiting sets the patience to 0: the clock then drives the wait.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +57,8 @@ class ScriptedBackend final : public Backend {
   // day: day number (4 = 1801-01-01); time: hundredths since midnight plus 1.
   void set_clock(std::int32_t day, std::int32_t time);
   void set_idle_limit(std::int32_t hundredths) { idle_limit_ = hundredths; }
+  void set_descriptor_patience(int milliseconds) { descriptor_patience_ = milliseconds; }
+  int descriptor_patience() const { return descriptor_patience_; }
   std::int32_t idle_limit() const { return idle_limit_; }
 
   // What the test reads back.
@@ -66,6 +74,7 @@ class ScriptedBackend final : public Backend {
   void present(const CellScreen& screen) override;
   int peek_key(int timeout_hundredths) override;
   int read_key() override;
+  int wait_key_or_ready(int fd, short events, int timeout_hundredths) override;
   void beep() override { ++beeps_; }
   std::int32_t today() override { return day_; }
   std::int32_t time_of_day() override { return hundredths_ + 1; }
@@ -89,6 +98,7 @@ class ScriptedBackend final : public Backend {
   std::int32_t idle_limit_ = kDefaultIdleLimit;
   std::int64_t idle_elapsed_ = 0;  // clock moved since the script ran out
   long idle_polls_ = 0;
+  int descriptor_patience_ = 5000;
 };
 
 }  // namespace zentory::terminal

@@ -85,6 +85,10 @@ class TerminalBackend final : public Backend {
     return wait_for_key(std::max(timeout_hundredths, 0) * 10);
   }
 
+  int wait_key_or_ready(int fd, short events, int timeout_hundredths) override {
+    return wait_for_key(std::max(timeout_hundredths, 0) * 10, fd, events);
+  }
+
   int read_key() override {
     for (;;) {
       const int code = wait_for_key(-1);
@@ -101,8 +105,9 @@ class TerminalBackend final : public Backend {
   std::int32_t time_of_day() override { return system_time_of_day(); }
 
  private:
-  // timeout_ms < 0: wait for as long as it takes.
-  int wait_for_key(int timeout_ms) {
+  // timeout_ms < 0: wait for as long as it takes. With `other_fd` (not -1), also ends
+  // when that descriptor is ready for `other_events`: kDescriptorReady.
+  int wait_for_key(int timeout_ms, int other_fd = -1, short other_events = 0) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     bool polled = false;
     for (;;) {
@@ -120,12 +125,13 @@ class TerminalBackend final : public Backend {
         const int esc_ms = remaining_ms(now, esc_deadline_);
         wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
       }
-      pollfd fds[2] = {{input_fd_, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-      const nfds_t count = signal_scope_.active ? 2 : 1;
-      const int ready = poll(fds, count, wait_ms);
+      pollfd fds[3] = {{input_fd_, POLLIN, 0}, {other_fd, other_events, 0}, {-1, POLLIN, 0}};
+      if (signal_scope_.active) fds[2].fd = signals::wake_fd();
+      const int ready = poll(fds, 3, wait_ms);  // a negative fd is left out by poll()
       polled = true;
       if (ready < 0 && errno != EINTR) input_lost();
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
+      if (ready > 0 && fds[1].revents != 0 && keys_.empty()) return kDescriptorReady;
     }
   }
 

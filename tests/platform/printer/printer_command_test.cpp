@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,15 +17,14 @@ namespace {
 
 using testing::file_bytes;
 using testing::shell_quoted;
-using namespace std::chrono_literals;
-
-constexpr Limits kShortLimits{200ms, 200ms};
 
 class PrinterCommandTest : public ::testing::Test {
  protected:
-  bool print(const std::string& command, const std::string& bytes, Limits limits = {}) {
+  // One job on `command`; `give_up_at` as in CountingWait (0: the job waits it out).
+  bool print(const std::string& command, const std::string& bytes, int give_up_at = 0) {
     variable_.set("|" + command);
-    Printer printer(limits);
+    testing::CountingWait waiter(give_up_at);
+    Printer printer(waiter);
     bool ok = printer.open();
     ok = printer.write(bytes) && ok;
     ok = printer.close() && ok;
@@ -57,10 +57,19 @@ TEST_F(PrinterCommandTest, BytesNeverPassThroughTheShell) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-TEST_F(PrinterCommandTest, EachConnectionRunsTheCommandOnce) {
-  ASSERT_TRUE(print("cat >> " + shell_quoted(out()), "one\r"));
-  ASSERT_TRUE(print("cat >> " + shell_quoted(out()), "two\r"));
-  EXPECT_EQ(file_bytes(out()), "one\rtwo\r");
+TEST_F(PrinterCommandTest, EachJobRunsTheCommandOnce) {
+  const std::string starts = scratch_.file("starts");
+  variable_.set("|echo start >> " + shell_quoted(starts) + "; cat >> " + shell_quoted(out()));
+  for (const char* report : {"one\r", "two\r"}) {
+    Printer printer;
+    ASSERT_TRUE(printer.open());
+    ASSERT_TRUE(printer.write("\r"));
+    ASSERT_TRUE(printer.open());  // a job already open: nothing new is started
+    ASSERT_TRUE(printer.write(report));
+    ASSERT_TRUE(printer.close());
+  }
+  EXPECT_EQ(file_bytes(out()), "\rone\r\rtwo\r");
+  EXPECT_EQ(file_bytes(starts), "start\nstart\n");
 }
 
 struct CommandFailureCase {
@@ -76,7 +85,7 @@ class PrinterCommandFailureTest : public PrinterCommandTest,
 
 TEST_P(PrinterCommandFailureTest, FailureIsRecordedAndTheProgramGoesOn) {
   const CommandFailureCase& c = GetParam();
-  EXPECT_FALSE(print(c.command, testing::every_byte_value(c.bytes), kShortLimits));
+  EXPECT_FALSE(print(c.command, testing::every_byte_value(c.bytes), 3));
   EXPECT_EQ(failure_.code, c.expected_code);
   EXPECT_EQ(failure_.text, c.expected_text);
 }
@@ -92,13 +101,91 @@ INSTANTIATE_TEST_SUITE_P(
                            "print command stopped reading"},
         CommandFailureCase{"KilledBySignal", "kill -SEGV $$", 10, EIO,
                            "print command ended by signal SIGSEGV"},
-        // Never reads: the write gives up, and the command is then stopped.
-        CommandFailureCase{"TakesNothing", "sleep 30", 4 << 20, ETIMEDOUT,
-                           "printer took no data for 200 ms"},
-        CommandFailureCase{"DoesNotFinish", "exec sleep 30", 10, ETIMEDOUT,
-                           "print command did not finish within 200 ms"},
+        // Never reads, or never ends: waited for until the waiter gives up, and then
+        // stopped.
+        CommandFailureCase{"TakesNothingAndIsGivenUp", "sleep 30", 4 << 20, ECANCELED,
+                           "printing given up, the print command was ended"},
+        CommandFailureCase{"DoesNotFinishAndIsGivenUp", "exec sleep 30", 10, ECANCELED,
+                           "printing given up, the print command was ended"},
         CommandFailureCase{"NoCommand", " ", 10, EINVAL, "no print command after '|'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A command that takes its time, before it reads and after its input closed, is waited
+// for through the waiter as long as it works: never stopped, every byte arrives. Its
+// gate opens only after many waits, so the command is plainly slower than the printer.
+TEST_F(PrinterCommandTest, SlowCommandIsWaitedForAndNeverStopped) {
+  const std::string gate = scratch_.file("gate");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  const std::string bytes = testing::every_byte_value(1 << 20);
+  // Opens the gate from the waiter's 5th wait on, as soon as the command is there to
+  // read it: the command's read of the gate ends.
+  class GateWait final : public Waiter {
+   public:
+    explicit GateWait(std::string gate) : gate_(std::move(gate)) {}
+    bool wait(int fd, short events) override {
+      if (++waits_ >= 5 && !opened_) {
+        const int writer = ::open(gate_.c_str(), O_WRONLY | O_NONBLOCK);
+        opened_ = writer >= 0;
+        if (opened_) ::close(writer);
+      }
+      return inner_.wait(opened_ ? fd : -1, events);
+    }
+    int waits_ = 0;
+
+   private:
+    std::string gate_;
+    bool opened_ = false;
+    testing::CountingWait inner_;
+  };
+  for (const char* when : {"before reading", "after its input closed"}) {
+    const std::string slow = std::string(when).starts_with("before")
+                                 ? "cat " + shell_quoted(gate) + "; " + into_out("cat")
+                                 : into_out("cat") + "; cat " + shell_quoted(gate);
+    variable_.set("|" + slow);
+    GateWait waiter(gate);
+    Printer printer(waiter);
+    ASSERT_TRUE(printer.open());
+    EXPECT_TRUE(printer.write(bytes)) << when << ": " << printer.failure().text;
+    EXPECT_TRUE(printer.close()) << when << ": " << printer.failure().text;
+    EXPECT_GE(waiter.waits_, 5) << when;
+    EXPECT_EQ(file_bytes(out()), bytes) << when;
+    std::filesystem::remove(out());
+  }
+}
+
+// Giving up ends the command and reaps it: no process is left behind, even one that
+// ignores SIGTERM.
+TEST_F(PrinterCommandTest, GivingUpEndsAndReapsTheCommand) {
+  const std::string pid_file = scratch_.file("pid");
+  // Gives up once the command has told its process number.
+  class GiveUpOnceStarted final : public Waiter {
+   public:
+    explicit GiveUpOnceStarted(std::string file) : file_(std::move(file)) {}
+    bool wait(int, short) override {
+      if (file_bytes(file_).ends_with('\n')) return false;
+      usleep(1000);
+      return true;
+    }
+
+   private:
+    std::string file_;
+  };
+  for (const char* command : {"exec sleep 30", "trap '' TERM; sleep 30; sleep 30"}) {
+    std::filesystem::remove(pid_file);
+    variable_.set("|echo $$ > " + shell_quoted(pid_file) + "; " + command);
+    GiveUpOnceStarted waiter(pid_file);
+    Printer printer(waiter);
+    ASSERT_TRUE(printer.open());
+    EXPECT_TRUE(printer.write("x"));
+    EXPECT_FALSE(printer.close());
+    EXPECT_EQ(printer.failure().code, ECANCELED) << command;
+    EXPECT_EQ(printer.failure().text, "printing given up, the print command was ended");
+    const pid_t pid = static_cast<pid_t>(std::stol(file_bytes(pid_file)));
+    errno = 0;
+    EXPECT_EQ(::kill(pid, 0), -1) << command;
+    EXPECT_EQ(errno, ESRCH) << command << ": still there, or never reaped";
+  }
+}
 
 TEST_F(PrinterCommandTest, UnknownCommandIsReportedWithTheShellsMessage) {
   EXPECT_FALSE(print("zentory-no-such-command", "x"));

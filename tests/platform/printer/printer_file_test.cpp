@@ -2,11 +2,13 @@
 // can give, each with its system error number.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 #include "platform/printer/printer.h"
 #include "printer_test_support.h"
@@ -19,13 +21,21 @@ using testing::file_bytes;
 class PrinterFileTest : public ::testing::Test {
  protected:
   // One connection: open, every piece written, close; true when all went well.
-  bool print(std::initializer_list<std::string> pieces, Limits limits = {}) {
-    Printer printer(limits);
+  bool print(std::initializer_list<std::string> pieces) {
+    Printer printer;
     bool ok = printer.open();
     for (const std::string& piece : pieces) ok = printer.write(piece) && ok;
     ok = printer.close() && ok;
     last_failure_ = printer.failure();
     return ok;
+  }
+
+  // The printer set to a new FIFO; its read end (non-blocking), or -1.
+  int printer_on_fifo() {
+    const std::string path = scratch_.file("fifo");
+    if (mkfifo(path.c_str(), 0600) != 0) return -1;
+    variable_.set(path);
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   }
 
   testing::ScratchDirectory scratch_;
@@ -115,7 +125,10 @@ TEST_P(PrinterOpenFailureTest, OpenFailsWithSystemErrorNumber) {
   variable_.set(path);
   Printer printer;
   EXPECT_FALSE(printer.open());
-  EXPECT_FALSE(printer.is_open());
+  // The job is open and takes nothing: the print runs on and is told at its end. A
+  // second open in the same job tries nothing new.
+  EXPECT_TRUE(printer.is_open());
+  EXPECT_FALSE(printer.open());
   EXPECT_FALSE(printer.write("lost"));
   EXPECT_FALSE(printer.close());
   EXPECT_EQ(printer.failure().code, GetParam().expected_code);
@@ -158,19 +171,52 @@ TEST_F(PrinterFileTest, UnwritableFileGivesAccessDenied) {
   EXPECT_EQ(last_failure_.code, EACCES);
 }
 
-TEST_F(PrinterFileTest, DeviceThatTakesNothingFailsAfterTheStallLimit) {
-  const std::string path = scratch_.file("fifo");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+// A device that takes nothing for now is waited for through the waiter, and only the
+// waiter gives up; the bytes written before stay written, nothing more goes out after.
+TEST_F(PrinterFileTest, DeviceThatTakesNothingIsWaitedForUntilGivenUp) {
   // A reader that never reads: the pipe fills and then takes nothing more.
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = printer_on_fifo();
   ASSERT_GE(reader, 0);
-  variable_.set(path);
-
-  EXPECT_FALSE(print({testing::every_byte_value(4 << 20)},
-                     Limits{std::chrono::milliseconds(200), std::chrono::milliseconds(200)}));
-  EXPECT_EQ(last_failure_.code, ETIMEDOUT);
-  EXPECT_EQ(last_failure_.text, "printer took no data for 200 ms");
+  testing::CountingWait waiter(3);
+  Printer printer(waiter);
+  ASSERT_TRUE(printer.open());
+  EXPECT_FALSE(printer.write(testing::every_byte_value(4 << 20)));
+  EXPECT_FALSE(printer.write("more"));
+  EXPECT_FALSE(printer.close());
+  EXPECT_EQ(waiter.waits(), 3);
+  EXPECT_EQ(printer.failure().code, ECANCELED);
+  EXPECT_EQ(printer.failure().text, "printing given up");
   ::close(reader);
+}
+
+// A reader that takes its time: every wait ends in bytes taken, and the waiter hears
+// that printing went on.
+TEST_F(PrinterFileTest, SlowReaderGetsEveryByte) {
+  const int reader = printer_on_fifo();
+  ASSERT_GE(reader, 0);
+  const std::string bytes = testing::every_byte_value(1 << 20);
+  testing::CountingWait waiter;
+  Printer printer(waiter);
+  ASSERT_TRUE(printer.open());
+  std::string received;
+  std::thread drain([&] {  // a little at a time, until the printer closes its end
+    char buffer[4096];
+    for (;;) {
+      pollfd readable{reader, POLLIN, 0};
+      poll(&readable, 1, 1000);
+      const ssize_t got = ::read(reader, buffer, sizeof buffer);
+      if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0) break;
+      usleep(500);
+    }
+  });
+  EXPECT_TRUE(printer.write(bytes));
+  EXPECT_TRUE(printer.close());
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(received, bytes);
+  EXPECT_GT(waiter.waits(), 0);
+  EXPECT_EQ(waiter.times_went_on(), 1);
 }
 
 TEST_F(PrinterFileTest, ClosingTwiceAndWritingWhenClosedDoNothing) {

@@ -2,6 +2,7 @@
 // length of a test, and file contents read back as bytes.
 #pragma once
 
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+
+#include "platform/printer/waiter.h"
 
 namespace zentory::printer::testing {
 
@@ -94,5 +97,32 @@ inline std::string shell_quoted(const std::string& text) {
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+// A waiter for tests that nobody watches: waits as a PlainWait does (for at most a
+// second at a time), counts its waits and gives up at the wait numbered `give_up_at`
+// (0: never).
+class CountingWait final : public Waiter {
+ public:
+  explicit CountingWait(int give_up_at = 0) : give_up_at_(give_up_at) {}
+  bool wait(int fd, short events) override {
+    ++waits_;
+    if (give_up_at_ > 0 && waits_ >= give_up_at_) return false;
+    if (fd >= 0) {
+      pollfd target{fd, events, 0};
+      poll(&target, 1, 1000);
+    } else {
+      usleep(10'000);
+    }
+    return true;
+  }
+  void went_on() override { ++went_on_; }
+  int waits() const { return waits_; }
+  int times_went_on() const { return went_on_; }
+
+ private:
+  int give_up_at_;
+  int waits_ = 0;
+  int went_on_ = 0;
+};
 
 }  // namespace zentory::printer::testing

@@ -1,4 +1,4 @@
-#include "platform/printer/bounded_write.h"
+#include "platform/printer/patient_write.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -42,36 +42,23 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
-// Waits until `fd` can take bytes again or `limit` ends. 0 when it may be written,
-// ETIMEDOUT when the time ran out, or the error of poll().
-int wait_writable(int fd, std::chrono::steady_clock::time_point limit) {
-  for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return ETIMEDOUT;
-    pollfd target{fd, POLLOUT, 0};
-    const int ready = poll(&target, 1, static_cast<int>(left.count()));
-    if (ready > 0) return 0;  // writable, or an error the next write() will name
-    if (ready < 0 && errno != EINTR) return errno;
-  }
-}
-
 }  // namespace
 
-int write_all(int fd, std::string_view bytes, std::chrono::milliseconds stall) {
+int write_all(int fd, std::string_view bytes, Waiter& waiter) {
   SigpipeHold hold;
-  auto limit = std::chrono::steady_clock::now() + stall;
+  bool waited = false;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      limit = std::chrono::steady_clock::now() + stall;
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    if (const int waited = wait_writable(fd, limit); waited != 0) return waited;
+    if (!waiter.wait(fd, POLLOUT)) return ECANCELED;
+    waited = true;
   }
+  if (waited) waiter.went_on();
   return 0;
 }
 

@@ -1,0 +1,54 @@
+// One print (a listing, an order form) on the printer: one printer job for everything
+// the print sends, waited for on the screen.
+//
+// Waiting: when the printer takes no bytes for now, or a print command is still at work
+// after its input closed, the print waits as long as the printer works and keeps reading
+// keys meanwhile. Once one wait has lasted more than about a second, a notice says so
+// ("Waiting for the printer  -  Esc to give up") and stays until the print ends; from
+// then on Esc gives the print up (a print command is ended). Every other key read while
+// waiting comes back to the program afterwards, as if typed then.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/printer/printer.h"
+#include "screens/screen.h"
+
+namespace zentory::reports {
+
+class PrintJob {
+ public:
+  PrintJob();
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  // The printer the print's reports print on; its job opens with the first report.
+  printer::Printer& printer() { return printer_; }
+
+  // Ends the printer's job (waiting as above), then tells the user of a failure once,
+  // in the printer notice, which no key typed before it answers. Keys read while waiting
+  // come back to the program when there was no failure to tell.
+  void finish();
+
+ private:
+  class ScreenWait final : public printer::Waiter {
+   public:
+    bool wait(int fd, short events) override;
+    void went_on() override { since_.reset(); }
+    // Closes the waiting notice; the keys read while waiting, oldest first.
+    std::vector<int> end();
+
+   private:
+    std::optional<std::int64_t> since_;  // when the current wait began, in hundredths
+    std::optional<screens::Screen> notice_;
+    std::vector<int> keys_;
+  };
+
+  ScreenWait wait_;  // before the printer: the printer waits through it to the end
+  printer::Printer printer_;
+};
+
+}  // namespace zentory::reports
