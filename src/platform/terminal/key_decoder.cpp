@@ -247,7 +247,7 @@ KeyDecoder::~KeyDecoder() {
 }
 
 void KeyDecoder::push(std::string_view bytes) {
-  backlog_.append(bytes);
+  filter_.push(bytes, &backlog_);
   feed_backlog();
 }
 
@@ -282,6 +282,12 @@ int KeyDecoder::next() {
 
 int KeyDecoder::flush() {
   if (!tk_) return kNoKey;
+  if (filter_.holding()) {
+    filter_.flush(&backlog_);
+    feed_backlog();
+    const int code = next();
+    if (code != kNoKey || !waiting_) return code;
+  }
   for (;;) {
     TermKeyKey key;
     const TermKeyResult res = termkey_getkey_force(tk_, &key);

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into the program's key codes (keys.h), without a
 // terminal: bytes are pushed in and codes taken out, so the escape-sequence handling
-// can be tested on its own. Built on libtermkey's abstract instance.
+// can be tested on its own. Built on libtermkey's abstract instance, behind a filter
+// that keeps from it the sequences it cannot read (sequence_filter.h).
 //
 // Both encodings of modified keys are accepted whatever was negotiated (kitty
 // `CSI 13;5u` and modifyOtherKeys `CSI 27;5;13~`); lock bits in the modifier are
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/terminal/sequence_filter.h"
 
 struct TermKey;
 
@@ -44,7 +47,7 @@ class KeyDecoder {
   int next();
   // True when the bytes held could be a lone Esc or the start of a sequence: wait up
   // to kEscapeDelayMs for more, then call flush().
-  bool waiting() const { return waiting_; }
+  bool waiting() const { return waiting_ || filter_.holding(); }
   // Takes the held bytes as they stand (a lone Esc is Esc) and returns the next code.
   int flush();
 
@@ -52,7 +55,8 @@ class KeyDecoder {
   void feed_backlog();
 
   TermKey* tk_;
-  std::string backlog_;  // bytes libtermkey's buffer had no room for yet
+  SequenceFilter filter_;
+  std::string backlog_;  // filtered bytes libtermkey's buffer had no room for yet
   bool waiting_ = false;
 };
 

@@ -124,6 +124,53 @@ INSTANTIATE_TEST_SUITE_P(
                                {'a', kRefusedCharacter, 'b'}}),
     name_of);
 
+// What terminals send besides keys, and line noise: each is dropped whole and the key
+// after it still comes through. libtermkey alone crashed on the first two.
+INSTANTIATE_TEST_SUITE_P(
+    ForeignSequencesAreDropped, Decode,
+    testing::Values(DecodeCase{"intermediate_byte", "\x1b[(Fa", {'a'}},
+                    DecodeCase{"intermediate_byte_8_bit", "\x9b(Fa", {'a'}},
+                    DecodeCase{"private_marker_on_a_table_key", "\x1b[?Aa\x1b[>1;2Ra", {'a', 'a'}},
+                    DecodeCase{"kitty_flags_reply", "\x1b[?1ua", {'a'}},
+                    DecodeCase{"device_attributes_reply", "\x1b[?62;22c\x1b[>1;95;0ca", {'a'}},
+                    DecodeCase{"mode_report", "\x1b[?2004;1$ya", {'a'}},
+                    DecodeCase{
+                        "sixteen_parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Aa", {'a'}},
+                    DecodeCase{"other_keys_without_code", "\x1b[27;5~a", {'a'}},
+                    DecodeCase{"kitty_without_code", "\x1b[;5u\x1b[ua", {'a'}},
+                    DecodeCase{"code_too_long", "\x1b[99999999999999999999ua", {'a'}},
+                    DecodeCase{"sgr_mouse", "\x1b[<0;10;20M\x1b[<0;10;20ma", {'a'}},
+                    DecodeCase{"x10_mouse", "\x1b[M !!a", {'a'}},
+                    DecodeCase{"osc_reply_bel",
+                               "\x1b]11;rgb:0000/0000/0000\x07"
+                               "a",
+                               {'a'}},
+                    DecodeCase{"osc_reply_st", "\x1b]0;title\x1b\\a", {'a'}},
+                    DecodeCase{"dcs_reply_8_bit",
+                               "\x90"
+                               "1$r0m\x9c"
+                               "a",
+                               {'a'}},
+                    DecodeCase{"apc_reply", "\x1b_Gi=1;OK\x1b\\a", {'a'}},
+                    DecodeCase{"ss3_with_parameters", "\x1bO5Pa", {'a'}},
+                    DecodeCase{"sequence_cut_short", "\x1b[12\x1b[A", {kUp}},
+                    DecodeCase{"alt_and_sequence", "\x1b\x1b[(Fa", {'a'}},
+                    DecodeCase{"csi_8_bit_key",
+                               "\x9b"
+                               "A\x8f"
+                               "P",
+                               {kUp, kF1}},
+                    DecodeCase{"broken_utf8",
+                               "\xc3(\xe2\x82"
+                               "a\xed\xa0\x80",
+                               {kRefusedCharacter, '(', kRefusedCharacter, 'a', kRefusedCharacter,
+                                kRefusedCharacter, kRefusedCharacter}},
+                    DecodeCase{"utf8_holding_a_c1_byte",
+                               "\xc4\x9b"
+                               "a",
+                               {kRefusedCharacter, 'a'}}),
+    name_of);
+
 TEST(KeyDecoder, LoneEscWaitsForTheRestOfASequence) {
   KeyDecoder d("xterm-256color");
   d.push("\x1b");
