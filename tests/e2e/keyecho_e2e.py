@@ -140,11 +140,27 @@ class KeyEcho(unittest.TestCase):
         self.assertTrue(os.path.exists(hook_file))
 
     def test_crash_signals_give_the_terminal_back(self):
+        # Built with the sanitizers, they own the crash signals: the crash is reported
+        # with its stack (to a log here, as the screen is the program's) and the process
+        # exits with their status; otherwise it dies by the signal.
+        with open(e2e_args.keyecho, "rb") as f:
+            sanitized = b"__asan_init" in f.read()
         for key, sig in (("F7", signal.SIGSEGV), ("F8", signal.SIGABRT)):
             with self.subTest(sig.name):
-                t = self.session(probe=True)
+                log = os.path.join(tempfile.mkdtemp(), "report")
+                options = os.environ.get("ASAN_OPTIONS", "") + f":log_path={log}"
+                t = self.session(probe=True, env={"ASAN_OPTIONS": options})
+                pid = t.program_pid()
                 t.send_keys(key)
-                self.assertEqual(t.wait_exit().signal, sig)
+                ended = t.wait_exit()
+                if sanitized:
+                    self.assertEqual(ended.status, 1)
+                    with open(f"{log}.{pid}") as f:
+                        report = f.read()
+                    self.assertIn("ERROR: AddressSanitizer", report)
+                    self.assertIn("#0 ", report)
+                else:
+                    self.assertEqual(ended.signal, sig)
                 self.assert_terminal_given_back(t)
 
     def test_sigint_is_ctrl_break(self):

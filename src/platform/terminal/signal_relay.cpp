@@ -10,11 +10,34 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENTORY_SANITIZERS_OWN_CRASHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define ZENTORY_SANITIZERS_OWN_CRASHES 1
+#endif
+#endif
+#ifdef ZENTORY_SANITIZERS_OWN_CRASHES
+#include <sanitizer/common_interface_defs.h>
+
+// Aborts and illegal instructions reported with a stack trace too, like the faults the
+// sanitizers take by default. The environment's options still come first.
+extern "C" const char* __asan_default_options() {
+  return "handle_abort=1:handle_sigill=1:allow_user_segv_handler=0";
+}
+#endif
+
 namespace zentory::terminal::signals {
 
 namespace {
 
+#ifdef ZENTORY_SANITIZERS_OWN_CRASHES
+// The sanitizers' own handlers report a crash with its stack; a handler here would hide
+// it. The terminal is given back from their death callback instead.
+constexpr std::array<int, 0> kCrashSignals = {};
+#else
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+#endif
 constexpr std::array<int, 6> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGHUP, SIGTERM, SIGTSTP};
 constexpr std::size_t kHandled = kCrashSignals.size() + kNotedSignals.size();
 
@@ -70,9 +93,13 @@ void raise_with_default_action(int sig) {
   raise(sig);
 }
 
-void on_crash(int sig) {
+[[maybe_unused]] void on_crash(int sig) {
   give_terminal_back();
   die_by(sig);
+}
+
+[[maybe_unused]] void on_sanitizer_death() {
+  if (g_state.installed) give_terminal_back();
 }
 
 void on_stop(int);
@@ -151,6 +178,9 @@ void install(int tty_fd, int out_fd, const termios& shell_modes) {
   for (int sig : kCrashSignals) {
     set_handler(sig, on_crash, SA_RESETHAND | SA_NODEFER, &g_state.previous[slot++]);
   }
+#ifdef ZENTORY_SANITIZERS_OWN_CRASHES
+  __sanitizer_set_death_callback(on_sanitizer_death);
+#endif
   for (int sig : kNotedSignals) {
     set_handler(sig, sig == SIGTSTP ? on_stop : on_noted, SA_RESTART, &g_state.previous[slot++]);
   }

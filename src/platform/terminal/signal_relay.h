@@ -10,7 +10,9 @@
 //    middle of one), the terminal is restored and the process ends by the signal. A
 //    second one before that ends the process at once, terminal restored.
 //  - SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: restore the terminal, then die by the
-//    signal as before.
+//    signal as before. In a build with the address or undefined-behaviour sanitizer
+//    these signals stay theirs, so that a crash is reported with its stack; the
+//    terminal is restored by their death callback.
 // "Restore" in a handler means writing bytes prepared beforehand and resetting the
 // saved terminal settings, both safe to do there.
 #pragma once
