@@ -1,13 +1,15 @@
-// The terminal backend: a Renderer for output, a KeyDecoder fed from the input file
+// The terminal backend: a Renderer for output, KeyInput fed from the input file
 // descriptor, the signal relay, and the system clock.
 //
 // A key wait:
 //  1. acts on noted signals (Ctrl-Break from SIGINT, resize, resume, termination);
-//  2. returns the first decoded key if one is queued;
-//  3. blocks in poll() on the input and the signal pipe until the timeout, or the end
-//     of the Esc delay while a lone Esc may still begin a sequence;
-//  4. decodes what came: a refused character beeps, Ctrl-Z suspends, keys are queued;
-//  5. back to 1 until a key is queued or the time is up.
+//  2. takes held bytes as they stand once their Esc delay is over;
+//  3. returns the first queued key; a refused character at the front beeps and Ctrl-Z
+//     suspends, and both are taken out;
+//  4. blocks in poll() on the input and the signal pipe until the timeout; while bytes
+//     are held (a lone Esc), until the end of their delay even past the timeout, as a
+//     held Esc is a key waiting;
+//  5. queues what came, and back to 1 until a key is queued or the time is up.
 #include "platform/terminal/terminal_backend.h"
 
 #include <poll.h>
@@ -15,16 +17,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <string_view>
 
 #include "data/calendar.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_input.h"
 #include "platform/terminal/keyboard_modes.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/renderer.h"
@@ -50,7 +52,7 @@ class TerminalBackend final : public Backend {
       : signal_scope_(options, shell_modes),
         input_fd_(options.input_fd),
         renderer_(options.output_fd, term, extended_keys),
-        decoder_(term) {
+        input_(term) {
     if (!signal_scope_.active) return;
     if (!renderer_.ok()) {
       signals::uninstall();
@@ -93,7 +95,7 @@ class TerminalBackend final : public Backend {
     for (;;) {
       const int code = wait_for_key(-1);
       if (code != kNoKey) {
-        keys_.pop_front();
+        input_.pop();
         return code;
       }
     }
@@ -105,69 +107,63 @@ class TerminalBackend final : public Backend {
   std::int32_t time_of_day() override { return system_time_of_day(); }
 
  private:
+  static std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+  }
+
   // timeout_ms < 0: wait for as long as it takes. With `other_fd` (not -1), also ends
   // when that descriptor is ready for `other_events`: kDescriptorReady.
   int wait_for_key(int timeout_ms, int other_fd = -1, short other_events = 0) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const std::int64_t deadline = now_ms() + timeout_ms;
     bool polled = false;
     for (;;) {
       act_on_signals();
-      if (decoder_.waiting() && Clock::now() >= esc_deadline_) {
-        accept(decoder_.flush());
-        take_decoded();
-      }
-      if (!keys_.empty()) return keys_.front();
-      const Clock::time_point now = Clock::now();
+      input_.settle(now_ms());
+      if (const int code = front_key(); code != kNoKey) return code;
+      const std::int64_t now = now_ms();
       // Even a zero wait looks once at what the terminal has sent.
-      if (timeout_ms >= 0 && polled && now >= deadline) return kNoKey;
-      int wait_ms = timeout_ms < 0 ? -1 : remaining_ms(now, deadline);
-      if (decoder_.waiting()) {
-        const int esc_ms = remaining_ms(now, esc_deadline_);
-        wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
-      }
+      if (timeout_ms >= 0 && polled && now >= deadline && !input_.holding()) return kNoKey;
+      std::int64_t until = timeout_ms < 0 ? -1 : deadline;
+      if (input_.holding())
+        until = until < 0 ? input_.hold_until_ms() : std::max(until, input_.hold_until_ms());
+      const int wait_ms =
+          until < 0 ? -1
+                    : static_cast<int>(std::clamp<std::int64_t>(until - now, 0, 1'000'000'000));
       pollfd fds[3] = {{input_fd_, POLLIN, 0}, {other_fd, other_events, 0}, {-1, POLLIN, 0}};
       if (signal_scope_.active) fds[2].fd = signals::wake_fd();
       const int ready = poll(fds, 3, wait_ms);  // a negative fd is left out by poll()
       polled = true;
       if (ready < 0 && errno != EINTR) input_lost();
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
-      if (ready > 0 && fds[1].revents != 0 && keys_.empty()) return kDescriptorReady;
+      if (ready > 0 && fds[1].revents != 0 && !input_.has_code()) return kDescriptorReady;
     }
   }
 
-  static int remaining_ms(Clock::time_point now, Clock::time_point until) {
-    if (until <= now) return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-    return static_cast<int>(std::min<long long>(ms, 1'000'000'000));
+  // The key at the front of the queue, after acting on the decoder's own codes there.
+  int front_key() {
+    while (input_.has_code()) {
+      const int code = input_.front();
+      if (code == kRefusedCharacter) {
+        input_.pop();
+        renderer_.beep();
+      } else if (code == kSuspendRequest) {
+        input_.pop();
+        suspend();
+      } else {
+        return code;
+      }
+    }
+    return kNoKey;
   }
 
   void read_input() {
     char buf[512];
     const ssize_t n = read(input_fd_, buf, sizeof buf);
     if (n > 0) {
-      decoder_.push(std::string_view(buf, static_cast<std::size_t>(n)));
-      take_decoded();
+      input_.arrived(std::string_view(buf, static_cast<std::size_t>(n)), now_ms());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       input_lost();
-    }
-  }
-
-  void take_decoded() {
-    const bool was_waiting = decoder_.waiting();
-    for (int code = decoder_.next(); code != kNoKey; code = decoder_.next()) accept(code);
-    if (decoder_.waiting() && !was_waiting) {
-      esc_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeDelayMs);
-    }
-  }
-
-  void accept(int code) {
-    if (code == kNoKey) return;
-    if (code == kRefusedCharacter) {
-      renderer_.beep();
-    } else if (code == kSuspendRequest) {
-      suspend();
-    } else {
-      keys_.push_back(code);
     }
   }
 
@@ -181,7 +177,7 @@ class TerminalBackend final : public Backend {
     if (!signal_scope_.active) return;
     const signals::Pending p = signals::take();
     if (p.terminate != 0) terminate(p.terminate);
-    if (p.interrupt) keys_.push_back(kCtrlBreak);
+    if (p.interrupt) input_.add(kCtrlBreak);
     if (p.resumed) {
       renderer_.resumed();
     } else if (p.resize) {
@@ -212,9 +208,7 @@ class TerminalBackend final : public Backend {
   SignalScope signal_scope_;
   int input_fd_;
   Renderer renderer_;
-  KeyDecoder decoder_;
-  std::deque<int> keys_;
-  Clock::time_point esc_deadline_{};
+  KeyInput input_;
 };
 
 void restore_at_exit() {

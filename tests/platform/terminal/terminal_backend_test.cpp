@@ -319,6 +319,26 @@ TEST_F(KeysOnPty, EscFollowedQuicklyByASequenceIsThatSequence) {
   late.join();
 }
 
+// A lone Esc typed last is still in its delay when the keys before it have been read;
+// a look at the keys waits it out instead of reporting none.
+TEST_F(KeysOnPty, ALoneEscTypedAheadCountsAsAWaitingKey) {
+  t.pty.type("a\x1b");
+  EXPECT_EQ(t.backend->peek_key(100), 'a');
+  EXPECT_EQ(t.backend->read_key(), 'a');
+  EXPECT_EQ(t.backend->peek_key(0), kEsc);
+  EXPECT_EQ(t.backend->read_key(), kEsc);
+  EXPECT_EQ(t.backend->peek_key(0), kNoKey);
+}
+
+TEST_F(KeysOnPty, ASequenceNobodyKnowsIsDroppedAndTheKeyAfterItComes) {
+  t.pty.take_output();
+  t.pty.type(
+      "\x1b[(F\x9b(F\x1b]0;x\x07"
+      "a");
+  EXPECT_EQ(t.backend->read_key(), 'a');
+  EXPECT_EQ(t.pty.take_output(), "");  // neither beeped nor echoed
+}
+
 TEST_F(KeysOnPty, ARefusedCharacterBeepsAndGivesNoKey) {
   t.pty.take_output();
   t.pty.type(
