@@ -232,6 +232,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, OpeningKeysTest,
                                            OpeningKeys{{kEsc, 'a'}, false},
                                            OpeningKeys{{kF1, kEsc, kDown}, false}));
 
+// The terminal sends 'a' and a lone Esc together: the Esc is still within its delay
+// when the 'a' is read, and must still count as the last key typed.
+TEST_F(OpeningScreenTest, ALoneEscArrivingWithAKeyIsTheLastKey) {
+  keys.bytes("a\x1b").pause(20).key(kEnter);
+  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+
+  EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
+  EXPECT_GT(first(is_main_menu), prompt_frame("Normal Termination By User"));
+}
+
 TEST_F(OpeningScreenTest, EscThenEnterClosesTheOpeningScreenAndGoesOnToTheMenu) {
   keys.key(kEsc).pause(20).key(kEnter);
   EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);

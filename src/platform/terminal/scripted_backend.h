@@ -25,17 +25,27 @@
 //     should not run ahead of them); then it is peek_key(t), and `fd` is looked at
 //     again after the pauses it went through. A test of a printer that keeps the
 //     program waiting sets the patience to 0: the clock then drives the wait.
+//  7. An item may also be terminal bytes (bytes()), which go the terminal backend's way
+//     (KeyInput, xterm-256color) when the script reaches them: bytes items with no
+//     pause between them arrive together. Their keys come before the script's next
+//     item; a held lone Esc is taken as it stands once the clock has passed its delay,
+//     and a look at the keys meanwhile lets the clock run to that point (so peek_key(0)
+//     moves the clock then). A key item reached while bytes are held ends the hold.
+//     Refused characters beep; Ctrl-Z is dropped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/cell_screen.h"
+#include "platform/terminal/key_input.h"
 
 namespace zentory::terminal {
 
@@ -53,6 +63,8 @@ class ScriptedBackend final : public Backend {
   // Each byte of `cp437` as the key of that character.
   ScriptedBackend& type(std::string_view cp437);
   ScriptedBackend& pause(int hundredths);
+  // Bytes as a terminal sends them, decoded as the terminal backend decodes them.
+  ScriptedBackend& bytes(std::string_view terminal_bytes);
 
   // day: day number (4 = 1801-01-01); time: hundredths since midnight plus 1.
   void set_clock(std::int32_t day, std::int32_t time);
@@ -80,15 +92,25 @@ class ScriptedBackend final : public Backend {
   std::int32_t time_of_day() override { return hundredths_ + 1; }
 
  private:
+  enum class Kind { kKey, kPause, kBytes };
   struct Item {
-    bool is_pause;
-    int value;  // key code, or hundredths left of the pause
+    Kind kind;
+    int value;  // key code, hundredths left of the pause, or index into bytes_
   };
 
   void advance(std::int32_t hundredths);
+  std::int64_t now_ms() const;
+  // Hands bytes items at the front to the input, and settles what it holds.
+  void take_arrivals();
+  // The first key the input has, acting on refused characters; kNoKey for none.
+  int input_key();
+  // Hundredths until held bytes are taken as they stand; 0 when none are held.
+  int hold_left() const;
   [[noreturn]] void end_of_script();
 
   std::deque<Item> script_;
+  std::vector<std::string> bytes_;
+  std::unique_ptr<KeyInput> input_;  // made with the first bytes item
   CellScreen frame_;
   std::vector<CellScreen> frames_;
   long presents_ = 0;

@@ -32,6 +32,23 @@ TEST_F(ScriptedBackendTest, ReadKeyConsumesKeysInOrderAndWalksThroughPauses) {
   EXPECT_TRUE(b.script_empty());
 }
 
+TEST_F(ScriptedBackendTest, TerminalBytesAreDecodedAndAHeldEscWaitsOutItsDelay) {
+  b.bytes("a\x1b").pause(50).bytes("\x1b").pause(1).bytes("[A\xe2\x82\xac").key('z');
+  EXPECT_EQ(b.read_key(), 'a');
+  EXPECT_EQ(elapsed(), 0);
+  // The Esc is held: even a zero wait lets the clock run to the end of its delay.
+  EXPECT_EQ(b.peek_key(0), kEsc);
+  EXPECT_EQ(elapsed(), 3);
+  EXPECT_EQ(b.read_key(), kEsc);
+  // An Esc followed within the delay by the rest of a sequence is that sequence; the
+  // euro sign has no code page 437 form and beeps.
+  EXPECT_EQ(b.read_key(), kUp);
+  EXPECT_EQ(b.beeps(), 0);
+  EXPECT_EQ(b.read_key(), 'z');
+  EXPECT_EQ(b.beeps(), 1);
+  EXPECT_EQ(elapsed(), 51);
+}
+
 TEST_F(ScriptedBackendTest, PeekShowsTheKeyWithoutConsumingItOrMovingTheClock) {
   b.key(kF9);
   EXPECT_EQ(b.peek_key(0), kF9);
