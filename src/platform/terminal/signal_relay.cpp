@@ -135,11 +135,11 @@ void on_noted(int sig) {
       g_state.resumed = 1;
       break;
     default:
-      if (g_state.terminate != 0) {
-        give_terminal_back();
-        die_by(sig);
-      }
-      g_state.terminate = sig;
+      // Only the first counts; the others change nothing. Closing a terminal often
+      // brings two (the shell passes its SIGHUP on, and the kernel sends one to the
+      // foreground group when the shell exits), and ending at the second would leave
+      // the files open in the middle of whatever was being done.
+      if (g_state.terminate == 0) g_state.terminate = sig;
       break;
   }
   wake();
@@ -214,7 +214,7 @@ Pending take() {
   p.interrupt = g_state.interrupt.exchange(0) != 0;
   p.resize = g_state.resize.exchange(0) != 0;
   p.resumed = g_state.resumed.exchange(0) != 0;
-  p.terminate = g_state.terminate;  // stays set: a second one ends the process at once
+  p.terminate = g_state.terminate;  // stays set until the process ends
   return p;
 }
 

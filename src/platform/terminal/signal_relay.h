@@ -7,8 +7,9 @@
 //    takes the terminal again and repaints. A plain SIGCONT does the same.
 //  - SIGHUP, SIGTERM: noted for the backend's next key wait or present, where the
 //    termination hook runs (closing the data files between operations, never in the
-//    middle of one), the terminal is restored and the process ends by the signal. A
-//    second one before that ends the process at once, terminal restored.
+//    middle of one), the terminal is restored and the process ends by the signal. More
+//    of them before that change nothing: the process is ending already, and must not
+//    end before the files are closed.
 //  - SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: restore the terminal, then die by the
 //    signal as before. In a build with the address or undefined-behaviour sanitizer
 //    these signals stay theirs, so that a crash is reported with its stack; the

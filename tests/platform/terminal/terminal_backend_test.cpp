@@ -381,6 +381,27 @@ TEST(KeysWithSignals, TheSignalDispositionsComeBackAsTheyWere) {
   EXPECT_EQ(after_winch.sa_handler, before_winch.sa_handler);  // not one of ncurses' own
 }
 
+// Closing a terminal often brings a second SIGHUP while the first is being acted on
+// (the shell passes its own on, then the kernel sends one when the shell exits): it must
+// not end the process before the termination hook (closing the files) has run to its end.
+void hook_that_gets_another_hangup() {
+  std::raise(SIGHUP);
+  constexpr std::string_view kDone = "the hook ran to its end\n";
+  [[maybe_unused]] ssize_t n = write(2, kDone.data(), kDone.size());
+}
+
+TEST(KeysWithSignalsDeathTest, MoreHangupsWaitForTheTerminationHookToFinish) {
+  EXPECT_EXIT(
+      {
+        BackendOnPty t("xterm-256color", true);
+        set_termination_hook(hook_that_gets_another_hangup);
+        std::raise(SIGHUP);
+        std::raise(SIGHUP);
+        t.backend->read_key();
+      },
+      testing::KilledBySignal(SIGHUP), "the hook ran to its end");
+}
+
 TEST(KeysWithSignals, SigintIsCtrlBreak) {
   BackendOnPty t("xterm-256color", true);
   ASSERT_TRUE(t.backend);
