@@ -34,7 +34,7 @@ ScriptedBackend& ScriptedBackend::pause(int hundredths) {
 }
 
 ScriptedBackend& ScriptedBackend::bytes(std::string_view terminal_bytes) {
-  script_.push_back(Item{Kind::kBytes, static_cast<int>(bytes_.size())});
+  script_.push_back(Item{Kind::kBytes, 0});
   bytes_.emplace_back(terminal_bytes);
   return *this;
 }
@@ -75,7 +75,8 @@ std::int64_t ScriptedBackend::now_ms() const {
 void ScriptedBackend::take_arrivals() {
   while (!script_.empty() && script_.front().kind == Kind::kBytes) {
     if (!input_) input_ = std::make_unique<KeyInput>("xterm-256color");
-    input_->arrived(bytes_[static_cast<std::size_t>(script_.front().value)], now_ms());
+    input_->arrived(bytes_.front(), now_ms());
+    bytes_.pop_front();
     script_.pop_front();
   }
   if (input_) input_->settle(now_ms());

@@ -95,7 +95,7 @@ class ScriptedBackend final : public Backend {
   enum class Kind { kKey, kPause, kBytes };
   struct Item {
     Kind kind;
-    int value;  // key code, hundredths left of the pause, or index into bytes_
+    int value;  // key code, or hundredths left of the pause
   };
 
   void advance(std::int32_t hundredths);
@@ -109,7 +109,7 @@ class ScriptedBackend final : public Backend {
   [[noreturn]] void end_of_script();
 
   std::deque<Item> script_;
-  std::vector<std::string> bytes_;
+  std::deque<std::string> bytes_;    // of the bytes items, in script order
   std::unique_ptr<KeyInput> input_;  // made with the first bytes item
   CellScreen frame_;
   std::vector<CellScreen> frames_;
