@@ -3,6 +3,7 @@
 #include <termkey.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "platform/terminal/cp437.h"
@@ -197,6 +198,16 @@ int code_of(const TermKeyKey& key) {
   // Only Shift, Alt and Ctrl count: Caps Lock and Num Lock (and Super, Hyper, Meta)
   // must not turn Ctrl-Enter into something else.
   const int mods = key.modifiers & (kShift | kAlt | kCtrl);
+  // The type read as the number it is, so that a value outside the enumeration (what
+  // libtermkey gave for sequences the filter now keeps from it) is no key rather than
+  // undefined behaviour.
+  static_assert(sizeof key.type == sizeof(int));
+  int type;
+  std::memcpy(&type, &key.type, sizeof type);
+  if (type != TERMKEY_TYPE_UNICODE && type != TERMKEY_TYPE_KEYSYM &&
+      type != TERMKEY_TYPE_FUNCTION) {
+    return kIgnored;
+  }
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {
       const char32_t cp = static_cast<char32_t>(key.code.codepoint);
@@ -261,7 +272,7 @@ void KeyDecoder::feed_backlog() {
 int KeyDecoder::next() {
   if (!tk_) return kNoKey;
   for (;;) {
-    TermKeyKey key;
+    TermKeyKey key{};
     const TermKeyResult res = termkey_getkey(tk_, &key);
     if (res == TERMKEY_RES_KEY) {
       waiting_ = false;
@@ -289,7 +300,7 @@ int KeyDecoder::flush() {
     if (code != kNoKey || !waiting_) return code;
   }
   for (;;) {
-    TermKeyKey key;
+    TermKeyKey key{};
     const TermKeyResult res = termkey_getkey_force(tk_, &key);
     if (res != TERMKEY_RES_KEY) {
       waiting_ = false;

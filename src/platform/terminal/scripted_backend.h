@@ -9,7 +9,7 @@
 //     the clock. Otherwise it lets up to t hundredths pass: pauses at the front are
 //     consumed, a pause longer than what is left of t only in part, so a wait uses up
 //     min(pause, t); a key reached within t is returned. peek_key(0) never moves the
-//     clock.
+//     clock (but see 6).
 //  4. When the script is empty, read_key() throws ScriptEnded. peek_key(t) lets t pass
 //     and returns kNoKey, so that timed waits (a locator's half second, a clock loop)
 //     still run out after the last key; once the clock has moved idle_limit()
