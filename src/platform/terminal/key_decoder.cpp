@@ -315,17 +315,20 @@ int KeyDecoder::flush() {
   }
 }
 
+std::vector<int> KeyDecoder::take_all() {
+  std::vector<int> codes;
+  for (;;) {
+    int code = next();
+    if (code == kNoKey && waiting()) code = flush();
+    if (code == kNoKey) return codes;
+    codes.push_back(code);
+  }
+}
+
 std::vector<int> decode_keys(std::string_view bytes, const char* term) {
   KeyDecoder decoder(term);
   decoder.push(bytes);
-  std::vector<int> codes;
-  for (;;) {
-    int code = decoder.next();
-    if (code == kNoKey && decoder.waiting()) code = decoder.flush();
-    if (code == kNoKey) break;
-    codes.push_back(code);
-  }
-  return codes;
+  return decoder.take_all();
 }
 
 }  // namespace zentory::terminal

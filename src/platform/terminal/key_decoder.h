@@ -50,6 +50,8 @@ class KeyDecoder {
   bool waiting() const { return waiting_ || filter_.holding(); }
   // Takes the held bytes as they stand (a lone Esc is Esc) and returns the next code.
   int flush();
+  // Every code still to come, the end taken as a pause longer than the Esc delay.
+  std::vector<int> take_all();
 
  private:
   void feed_backlog();

@@ -9,42 +9,31 @@
 #include <string_view>
 #include <vector>
 
-#include "key_codes.h"
+#include "fuzz_support.h"
 #include "platform/terminal/key_decoder.h"
 
 using namespace zentory::terminal;
 
 namespace {
 
-void drain(KeyDecoder& decoder, std::vector<int>* codes) {
-  for (;;) {
-    int code = decoder.next();
-    if (code == kNoKey && decoder.waiting()) code = decoder.flush();
-    if (code == kNoKey) break;
-    codes->push_back(code);
-  }
-}
-
 std::vector<int> decode_whole(std::string_view bytes) {
   static KeyDecoder decoder("xterm-256color");
-  std::vector<int> codes;
   decoder.push(bytes);
-  drain(decoder, &codes);
-  return codes;
+  return decoder.take_all();
 }
 
 std::vector<int> decode_in_pieces(std::string_view bytes) {
   static KeyDecoder decoder("xterm-256color");
   std::vector<int> codes;
-  std::uint32_t cut = 2166136261u;
+  fuzzing::Cuts cuts(7);
   for (std::size_t at = 0; at < bytes.size();) {
-    cut = (cut ^ static_cast<unsigned char>(bytes[at])) * 16777619u;
-    const std::size_t n = std::min<std::size_t>(1 + cut % 7, bytes.size() - at);
+    const std::size_t n = cuts.next(static_cast<unsigned char>(bytes[at]), bytes.size() - at);
     decoder.push(bytes.substr(at, n));
     at += n;
     for (int code = decoder.next(); code != kNoKey; code = decoder.next()) codes.push_back(code);
   }
-  drain(decoder, &codes);
+  const std::vector<int> rest = decoder.take_all();
+  codes.insert(codes.end(), rest.begin(), rest.end());
   return codes;
 }
 
@@ -55,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<int> whole = decode_whole(bytes);
   const std::vector<int> pieces = decode_in_pieces(bytes);
   for (const int code : whole) {
-    if (!zentory::terminal::fuzzing::is_decoder_code(code)) {
+    if (!fuzzing::is_decoder_code(code)) {
       std::fprintf(stderr, "not a key code: %d\n", code);
       std::abort();
     }

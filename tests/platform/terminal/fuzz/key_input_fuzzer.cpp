@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_codes.h"
+#include "fuzz_support.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
@@ -57,30 +57,27 @@ ScriptedBackend& backend() {
   return b;
 }
 
-std::vector<int> decode_whole(std::string_view bytes) {
+std::vector<int> keys_of_decoder(std::string_view bytes) {
   static KeyDecoder decoder("xterm-256color");
   decoder.push(bytes);
-  std::vector<int> codes;
-  for (;;) {
-    int code = decoder.next();
-    if (code == kNoKey && decoder.waiting()) code = decoder.flush();
-    if (code == kNoKey) break;
-    if (code != kRefusedCharacter && code != kSuspendRequest) codes.push_back(code);
+  std::vector<int> keys;
+  for (const int code : decoder.take_all()) {
+    if (code != kRefusedCharacter && code != kSuspendRequest) keys.push_back(code);
   }
-  return codes;
+  return keys;
 }
 
 std::vector<int> through_backend(std::string_view bytes, bool with_pauses) {
   ScriptedBackend& b = backend();
-  std::uint32_t cut = 2166136261u;
+  fuzzing::Cuts cuts(9);
   for (std::size_t at = 0; at < bytes.size();) {
-    cut = (cut ^ static_cast<unsigned char>(bytes[at])) * 16777619u;
-    const std::size_t n = std::min<std::size_t>(1 + cut % 9, bytes.size() - at);
+    const std::size_t n = cuts.next(static_cast<unsigned char>(bytes[at]), bytes.size() - at);
     b.bytes(bytes.substr(at, n));
     at += n;
-    if (with_pauses && (cut >> 8) % 4 == 0) b.pause(1 + static_cast<int>((cut >> 12) % 4));
+    const std::uint32_t h = cuts.hash();
+    if (with_pauses && (h >> 8) % 4 == 0) b.pause(1 + static_cast<int>((h >> 12) % 4));
   }
-  return read_all(b, cut);
+  return read_all(b, cuts.hash());
 }
 
 }  // namespace
@@ -91,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const int code : paused) {
     if (!fuzzing::is_key_code(code)) fail("not a key code:", code);
   }
-  if (through_backend(bytes, false) != decode_whole(bytes)) {
+  if (through_backend(bytes, false) != keys_of_decoder(bytes)) {
     fail("the backend's keys differ from the decoder's");
   }
   return 0;
