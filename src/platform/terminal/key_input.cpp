@@ -9,7 +9,7 @@ void KeyInput::arrived(std::string_view bytes, std::int64_t now_ms) {
   take_decoded();
   // The delay runs from the last bytes that came: a sequence coming in pieces over a
   // slow line stays whole.
-  if (holding()) hold_until_ms_ = now_ms + kEscapeDelayMs;
+  if (holding()) hold_until_ms_ = now_ms + escape_delay_ms_;
 }
 
 void KeyInput::settle(std::int64_t now_ms) {

@@ -3,10 +3,10 @@
 //
 //  1. Bytes are decoded as they arrive; the keys wait in order of arrival.
 //  2. Bytes that may still begin a key (a lone Esc, a sequence or character not yet
-//     complete) are held until kEscapeDelayMs after the last byte came, then taken as they stand
-//     (a lone Esc is Esc). While they are held, a key counts as waiting: a look at the
-//     keys waits out the delay rather than report none, so that an Esc typed last is
-//     seen as typed last.
+//     complete) are held until the escape delay (kEscapeDelayMs) after the last byte came, then
+//     taken as they stand (a lone Esc is Esc). While they are held, a key counts as waiting: a look
+//     at the keys waits out the delay rather than report none, so that an Esc typed last is seen as
+//     typed last.
 //  3. A refused character (no code page 437 form) and Ctrl-Z stay in the queue as the
 //     decoder's codes, at their place among the keys; the backend acts on them when it
 //     reaches them.
@@ -23,7 +23,9 @@ namespace zentory::terminal {
 
 class KeyInput {
  public:
-  explicit KeyInput(const char* term) : decoder_(term) {}
+  // `escape_delay_ms`: how long held bytes wait for the rest of a sequence.
+  explicit KeyInput(const char* term, int escape_delay_ms = kEscapeDelayMs)
+      : decoder_(term), escape_delay_ms_(escape_delay_ms) {}
 
   // Bytes from the terminal at `now_ms`.
   void arrived(std::string_view bytes, std::int64_t now_ms);
@@ -47,6 +49,7 @@ class KeyInput {
 
   KeyDecoder decoder_;
   std::deque<int> codes_;
+  int escape_delay_ms_;
   std::int64_t hold_until_ms_ = 0;
 };
 

@@ -52,7 +52,7 @@ class TerminalBackend final : public Backend {
       : signal_scope_(options, shell_modes),
         input_fd_(options.input_fd),
         renderer_(options.output_fd, term, extended_keys),
-        input_(term) {
+        input_(term, options.escape_delay_ms) {
     if (!signal_scope_.active) return;
     if (!renderer_.ok()) {
       signals::uninstall();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/terminal/backend.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace zentory::terminal {
 
@@ -15,6 +16,9 @@ struct TerminalOptions {
   // Off only where a second terminal is driven in-process (benchmarks, tests): no
   // signal handlers, no restore at exit.
   bool handle_signals = true;
+  // How long a lone Esc waits for the rest of a sequence. Tests that split a sequence
+  // lengthen it, so that the second part lands inside the wait however slow the machine.
+  int escape_delay_ms = kEscapeDelayMs;
 };
 
 // Takes over the terminal until the backend is destroyed; the terminal is restored on

@@ -9,8 +9,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,22 +41,19 @@ class PtyTerminal {
   bool ok() const { return master_ >= 0; }
   int slave() const { return slave_; }
 
-  // Everything received since the last call, once the output has been quiet a while.
+  // Everything the slave side was sent since the last call. The backend writes before
+  // its calls return, so a marker written to the slave now comes after all of it: the
+  // output is whole when the marker has come through, however slow the machine.
   std::string take_output() {
-    std::size_t size = 0;
-    for (int quiet = 0; quiet < 5;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::lock_guard lock(mutex_);
-      if (received_.size() == size) {
-        ++quiet;
-      } else {
-        size = received_.size();
-        quiet = 0;
-      }
-    }
-    std::lock_guard lock(mutex_);
-    std::string out;
-    out.swap(received_);
+    const std::string marker = "\x1b]pty-marker;" + std::to_string(++markers_) + "\x07";
+    [[maybe_unused]] ssize_t n = write(slave_, marker.data(), marker.size());
+    std::unique_lock lock(mutex_);
+    // The bound only keeps a broken backend from hanging the test; the marker decides.
+    arrived_.wait_for(lock, std::chrono::seconds(60),
+                      [&] { return received_.find(marker) != std::string::npos; });
+    const std::size_t at = std::min(received_.find(marker), received_.size());
+    std::string out = received_.substr(0, at);
+    received_.erase(0, at + marker.size());
     return out;
   }
 
@@ -79,6 +78,7 @@ class PtyTerminal {
       if (n <= 0) continue;
       std::lock_guard lock(mutex_);
       received_.append(buf, static_cast<std::size_t>(n));
+      arrived_.notify_all();
     }
   }
 
@@ -86,7 +86,9 @@ class PtyTerminal {
   int slave_ = -1;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::string received_;
+  int markers_ = 0;
   std::thread reader_;
 };
 

@@ -156,13 +156,19 @@ TEST_F(ScriptedBackendTest, EndlessZeroWaitsAreStopped) {
   EXPECT_EQ(polls, ScriptedBackend::kMaxIdlePolls - 1);
 }
 
+// Each round polls one short of the guard without finding a key (the pause in front
+// cannot pass in a zero wait); only the key read in between lets the next round start
+// from nothing again.
 TEST_F(ScriptedBackendTest, AKeyResetsTheZeroWaitGuard) {
   for (int round = 0; round < 3; ++round) {
-    b.key('k');
-    for (long i = 0; i < ScriptedBackend::kMaxIdlePolls - 1; ++i) b.peek_key(0);
-    b.read_key();
+    b.pause(1).key('k');
+    long found = 0;
+    for (long i = 0; i < ScriptedBackend::kMaxIdlePolls - 1; ++i) {
+      if (b.peek_key(0) != kNoKey) ++found;
+    }
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(b.read_key(), 'k') << "round " << round;
   }
-  SUCCEED();
 }
 
 TEST_F(ScriptedBackendTest, ClockPassesMidnightIntoTheNextDay) {

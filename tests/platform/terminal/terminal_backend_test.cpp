@@ -26,8 +26,10 @@ constexpr std::uint8_t kBlackOnLightGrey = 0x70;
 
 class BackendOnPty {
  public:
-  explicit BackendOnPty(const char* term, bool signals = false) {
+  explicit BackendOnPty(const char* term, bool signals = false,
+                        int escape_delay_ms = kEscapeDelayMs) {
     TerminalOptions options;
+    options.escape_delay_ms = escape_delay_ms;
     options.input_fd = pty.slave();
     options.output_fd = pty.slave();
     options.term = term;
@@ -309,7 +311,11 @@ TEST_F(KeysOnPty, ALoneEscIsEscAfterTheDelay) {
   EXPECT_EQ(t.backend->read_key(), kEsc);
 }
 
-TEST_F(KeysOnPty, EscFollowedQuicklyByASequenceIsThatSequence) {
+// The rest of the sequence comes in a write of its own while the Esc waits. The wait is
+// made long, so that it lands inside it however late the writing thread runs.
+TEST(KeysOnPtyWithALongEscapeDelay, EscFollowedByTheRestOfASequenceIsThatSequence) {
+  BackendOnPty t("xterm-256color", false, 60'000);
+  ASSERT_TRUE(t.backend);
   t.pty.type("\x1b");
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
