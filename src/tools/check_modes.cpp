@@ -1,9 +1,10 @@
 // Repair:
 //   1. Check the files (writing nothing). Another ZenTory holding them, or an
 //      inventory that cannot be opened, ends the repair before anything is written.
-//   2. When a key file is wrong, or a log holds unfinished changes, open the inventory
-//      as start-up does and rebuild its key files (the open finishes the log's changes).
-//      A site file with unfinished changes is opened and closed, which finishes them.
+//   2. When a key file is wrong, a log holds unfinished changes, or a data file is in
+//      the earlier layout, open the inventory as start-up does and rebuild its key files
+//      (the open finishes the log's changes and brings the layout up to date). A site
+//      file with unfinished changes or of the earlier layout is opened and closed.
 //   3. Say what was found and what was done, check again, and print what is still
 //      wrong: that is what rebuilding cannot mend.
 
@@ -55,6 +56,8 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
   if (before.unfinished_changes > 0)
     console.out << file.companion_name(files::kLogExtension) << ": finished the "
                 << before.unfinished_changes << " unfinished changes in " << name << ".\n";
+  if (before.earlier_layout)
+    console.out << name << ": brought up to the current layout, a checksum per record.\n";
   const std::size_t keys = file.declaration().keys.size();
   console.out << file.companion_name(files::key_extension(0)) << " to "
               << file.companion_name(files::key_extension(keys - 1)) << ": rebuilt from the "
@@ -77,8 +80,11 @@ bool finish_site_changes(const FileReport& before, Console& console) {
                 << " " << status_in_words(s) << ".\n";
     return false;
   }
-  console.out << file.companion_name(files::kLogExtension) << ": finished the "
-              << before.unfinished_changes << " unfinished changes in " << before.name << ".\n";
+  if (before.unfinished_changes > 0)
+    console.out << file.companion_name(files::kLogExtension) << ": finished the "
+                << before.unfinished_changes << " unfinished changes in " << before.name << ".\n";
+  if (before.earlier_layout)
+    console.out << before.name << ": brought up to the current layout, a checksum per record.\n";
   return true;
 }
 
@@ -97,9 +103,10 @@ int run_repair(Console& console) {
     console.out << "Nothing repaired.\n";
     return kExitCannotOpen;
   }
-  const bool rebuild =
-      before.inventory.needs(Remedy::kRepair) || before.inventory.unfinished_changes > 0;
-  const bool finish_site = before.site.opened && before.site.unfinished_changes > 0;
+  const bool rebuild = before.inventory.needs(Remedy::kRepair) ||
+                       before.inventory.unfinished_changes > 0 || before.inventory.earlier_layout;
+  const bool finish_site =
+      before.site.opened && (before.site.unfinished_changes > 0 || before.site.earlier_layout);
   if (!rebuild && !finish_site) {
     if (problem_count(before) == 0) {
       console.out << "Nothing to repair: all files are sound.\n";

@@ -4,7 +4,8 @@
 //   2. Open the notes (memo) file and check that it belongs to this data file.
 //   3. Replay what a crash left in the log into the view, as the next start would, and
 //      count those changes.
-//   4. Read the header's counts, then every slot: a status byte of a live or deleted
+//   4. Read the header's counts, then every slot: its checksum (a file of the earlier
+//      layout has none, which is a finding too), a status byte of a live or deleted
 //      record, live records counted as the header says, the deleted ones each once on
 //      the free list; the record's own fields where they can be judged.
 //   5. Follow every live record's notes chain: readable, no block used twice, the
@@ -238,6 +239,12 @@ bool DataFileCheck::read_slots() {
   if (state.keys_behind && report_->unfinished_changes == 0 && !declaration_.keys.empty())
     add("its key files may lack changes: ZenTory stopped before it had brought them up to date",
         Remedy::kRepair);
+  if (!data_.has_slot_checksums()) {
+    report_->earlier_layout = true;
+    add("is in the earlier layout, without a checksum per record, so damage inside a record "
+        "cannot be found; ZenTory brings it up to date when it next opens it (so does --repair)",
+        Remedy::kNextStart);
+  }
   snapshot_.slot_count = state.slot_count;
   snapshot_.live.assign(state.slot_count + 1, 0);
   snapshot_.records.assign(static_cast<std::size_t>(state.slot_count) * declaration_.record_length,
@@ -249,7 +256,7 @@ bool DataFileCheck::read_slots() {
   std::vector<std::uint8_t> chunk(kSlotsPerRead * stored);
   for (std::uint32_t first = 1; first <= state.slot_count; first += kSlotsPerRead) {
     const std::uint32_t count = std::min(kSlotsPerRead, state.slot_count - first + 1);
-    if (const files::Fault f = data_.read_slots(first, count, chunk); f.failed()) {
+    if (const files::Fault f = data_.read_slots_as_stored(first, count, chunk); f.failed()) {
       add("cannot be read from record " + std::to_string(first) +
               " on: " + data::error_text(f.code(), f.message()),
           Remedy::kBackup);
@@ -259,8 +266,14 @@ bool DataFileCheck::read_slots() {
       const std::uint32_t n = first + i;
       const std::uint8_t* slot = chunk.data() + static_cast<std::size_t>(i) * stored;
       const std::uint8_t status = slot[0];
-      if ((status & ~files::kStatusDeleted) != 0)
+      if (!data_.slot_is_sound(slot)) {
+        // Its bytes are not what was written; what they say of the record may be wrong,
+        // so it is named by number only.
+        add("its bytes are damaged (the record's checksum fails): ZenTory refuses to read it",
+            Remedy::kBackup, static_cast<std::int32_t>(n));
+      } else if ((status & ~files::kStatusDeleted) != 0) {
         add("its status byte is damaged", Remedy::kBackup, static_cast<std::int32_t>(n));
+      }
       if ((status & files::kStatusDeleted) != 0) {
         deleted[n] = 1;
         next_free[n] = files::load_u32(slot + 1);

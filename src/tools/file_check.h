@@ -33,6 +33,7 @@ struct FileReport {
   bool in_use = false;        // another ZenTory has it open
   std::int32_t records = -1;  // live records found; -1 when they could not be counted
   std::size_t unfinished_changes = 0;  // waiting in its log
+  bool earlier_layout = false;         // its slots have no checksums yet: an open mends it
   std::vector<Finding> findings;
 
   bool sound() const { return opened && findings.empty(); }

@@ -52,7 +52,9 @@ def used_length(path, count_offset, unit):
         header = f.read(512)
     count = struct.unpack_from("<I", header, count_offset)[0]
     if unit is None:
-        unit = 5 + struct.unpack_from("<H", header, 14)[0]
+        # status and memo reference, the record, and (from version 2) its checksum
+        version = struct.unpack_from("<H", header, 8)[0]
+        unit = 5 + struct.unpack_from("<H", header, 14)[0] + (4 if version >= 2 else 0)
     return 512 + count * unit, unit
 
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 #include "data/records/declarations.h"
@@ -21,21 +22,18 @@ namespace zentory::tools::testing {
 namespace {
 
 constexpr std::size_t kHeader = 512;
-constexpr std::size_t kSlot = 313;
 constexpr std::size_t kStateOffset = 464;
 constexpr std::size_t kKeyPage = 4096;
-
-std::size_t slot_offset(int record) {
-  return kHeader + static_cast<std::size_t>(record - 1) * kSlot;
-}
 
 // The damage table works on the fixture from outside, so its helpers are public here.
 class CheckTest : public ToolsTest {
  public:
   using ToolsTest::bytes_of;
+  using ToolsTest::change_slot;
   using ToolsTest::dir_;
   using ToolsTest::flip_byte;
   using ToolsTest::set_bytes;
+  using ToolsTest::to_earlier_layout;
 
   void SetUp() override {
     ToolsTest::SetUp();
@@ -122,17 +120,36 @@ std::vector<DamageCase> damage_cases() {
          t.change_state("ZENTORY.DAT", [](std::uint8_t* s) { files::store_u32(s + 16, 7); });
        },
        1, "its list of free record slots is damaged (it reaches record 7", 0},
-      {"status_byte_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(3), 0x01); }, 1,
+      // A byte flipped inside a record (its serial number): the slot's checksum finds it.
+      {"record_byte_flipped",
+       [](T& t) {
+         const std::string bytes = t.bytes_of("ZENTORY.DAT");
+         const std::size_t at = bytes.find("SN-" + std::to_string(6 * 7919), slot_offset(6));
+         ASSERT_LT(at, slot_offset(7));
+         t.flip_byte("ZENTORY.DAT", at + 4, 0x01);
+       },
+       1,
+       "ZENTORY.DAT: record 6: its bytes are damaged (the record's checksum fails): ZenTory "
+       "refuses to read it",
+       1},
+      {"record_checksum_flipped",
+       [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(12) + kSlotLength - 1, 0x80); }, 1,
+       "ZENTORY.DAT: record 12: its bytes are damaged", 1},
+      // Damage written with a checksum that matches it: the fields are judged as well.
+      {"status_byte_damaged", [](T& t) { t.change_slot(3, [](std::uint8_t* s) { s[0] ^= 1; }); }, 1,
        "ZENTORY.DAT: record 3: its status byte is damaged", 1},
-      {"cost_damaged", [](T& t) { t.flip_byte("ZENTORY.DAT", slot_offset(2) + 5 + 119 + 2, 0xAA); },
-       1, "ZENTORY.DAT: record 2 (item 2): its cost is damaged", 1},
+      {"cost_damaged",
+       [](T& t) { t.change_slot(2, [](std::uint8_t* s) { s[5 + 119 + 2] ^= 0xAA; }); }, 1,
+       "ZENTORY.DAT: record 2 (item 2): its cost is damaged", 1},
       {"key_value_changed_behind_the_keys",
        [](T& t) {
-         std::string bytes = t.bytes_of("ZENTORY.DAT");
-         bytes.replace(slot_offset(5) + 5 + 44, 6, "Zzzzzz");
-         t.set_bytes("ZENTORY.DAT", bytes);
+         t.change_slot(5, [](std::uint8_t* s) { std::memcpy(s + 5 + 44, "Zzzzzz", 6); });
        },
        1, "ZENTORY.K03: record 5 (item 5): is missing from the order by product name", 0},
+      {"earlier_layout", [](T& t) { t.to_earlier_layout("ZENTORY.DAT"); }, 1,
+       "ZENTORY.DAT: is in the earlier layout, without a checksum per record", 0},
+      {"site_file_of_the_earlier_layout", [](T& t) { t.to_earlier_layout("SITEINFO.DAT"); }, 1,
+       "SITEINFO.DAT: is in the earlier layout", 0},
       {"notes_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "ZENTORY.MEM"); }, 1,
        "ZENTORY.MEM: is missing: no item's notes can be read without it", 1},
       {"notes_file_garbage", [](T& t) { t.set_bytes("ZENTORY.MEM", std::string(600, 'x')); }, 1,
@@ -182,10 +199,10 @@ std::vector<DamageCase> damage_cases() {
        "ZENTORY.DAT: its key files may lack changes", 0},
       {"duplicate_item_numbers",
        [](T& t) {
-         std::string bytes = t.bytes_of("ZENTORY.DAT");
-         bytes[slot_offset(9) + 5] = 3;  // item 9 becomes item 3
-         bytes[slot_offset(9) + 6] = 0;
-         t.set_bytes("ZENTORY.DAT", bytes);
+         t.change_slot(9, [](std::uint8_t* s) {
+           s[5] = 3;  // item 9 becomes item 3
+           s[6] = 0;
+         });
        },
        1, "ZENTORY.DAT: record 9 (item 3): has the same item number as record 3", 1},
       {"site_file_missing", [](T& t) { std::filesystem::remove(t.dir_ / "SITEINFO.DAT"); }, 2,
@@ -299,9 +316,8 @@ TEST_F(CheckTest, ASoundDirectoryIsSummedUpFileByFile) {
 }
 
 TEST_F(CheckTest, ManyMissingEntriesAreCountedAfterTheFirstFew) {
-  std::string bytes = bytes_of("ZENTORY.DAT");
-  for (int n = 1; n <= 20; ++n) bytes[slot_offset(n) + 5 + 248] = '~';  // storage location
-  set_bytes("ZENTORY.DAT", bytes);
+  for (int n = 1; n <= 20; ++n)
+    change_slot(n, [](std::uint8_t* s) { s[5 + 248] = '~'; });  // storage location
   const RunResult r = run({"--check"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(

@@ -244,6 +244,7 @@ class SalvageTest : public ToolsTest, public ::testing::WithParamInterface<Damag
  public:
   using ToolsTest::dir_;
   using ToolsTest::flip_byte;
+  using ToolsTest::to_earlier_layout;
 };
 
 TEST_P(SalvageTest, ExportsWhatStillReadsBackAndNamesTheRest) {
@@ -303,6 +304,21 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "its notes cannot be read (ZENTORY.MEM block 2",
                {4}},
+        Damage{"DataHeaderAndARecord",
+               [](SalvageTest& t) {
+                 t.flip_byte("ZENTORY.DAT", 100);
+                 t.flip_byte("ZENTORY.DAT", slot_offset(3) + 5 + 80, 0x04);
+               },
+               "record 3 left out: its bytes are damaged (the record's checksum fails)",
+               {3}},
+        // The layout before slot checksums is read as such, its header damaged or not.
+        Damage{"EarlierLayoutDataHeader",
+               [](SalvageTest& t) {
+                 t.to_earlier_layout("ZENTORY.DAT");
+                 t.flip_byte("ZENTORY.DAT", 12);
+               },
+               "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {}},
         Damage{"NotesFileMissing",
                [](SalvageTest& t) { std::filesystem::remove(t.dir_ / "ZENTORY.MEM"); },
                "ZENTORY.MEM is missing",
@@ -330,7 +346,7 @@ TEST_F(ExportTest, ARecordSlotWithADamagedStatusIsNamedAndLeftOut) {
   for (int n = 1; n <= 3; ++n) items.push_back(sample_item(n));
   write_inventory(items);
   flip_byte("ZENTORY.DAT", 0);
-  flip_byte("ZENTORY.DAT", 512 + 313, 0x40);  // record 2's status byte
+  change_slot(2, [](std::uint8_t* s) { s[0] ^= 0x40; });  // record 2's status byte
   const RunResult r = run({"--export", "-"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("record 2 left out: its status byte is damaged"), std::string::npos)

@@ -9,6 +9,7 @@
 
 #include "data/records/declarations.h"
 #include "data/records/record_codec.h"
+#include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
 #include "tools/csv_reader.h"
 #include "tools/tool_modes.h"
@@ -139,6 +140,29 @@ void ToolsTest::flip_byte(const std::string& name, std::size_t offset, std::uint
   ASSERT_LT(offset, bytes.size()) << name;
   bytes[offset] = static_cast<char>(bytes[offset] ^ static_cast<char>(mask));
   set_bytes(name, bytes);
+}
+
+void ToolsTest::change_slot(int record,
+                            const std::function<void(std::uint8_t* slot)>& change) const {
+  std::string bytes = bytes_of("ZENTORY.DAT");
+  auto* slot = reinterpret_cast<std::uint8_t*>(bytes.data()) + slot_offset(record);
+  change(slot);
+  files::store_u32(slot + kSlotLength - 4, files::crc_of({slot, kSlotLength - 4}));
+  set_bytes("ZENTORY.DAT", bytes);
+}
+
+void ToolsTest::to_earlier_layout(const std::string& name) const {
+  const std::string bytes = bytes_of(name);
+  auto* header = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  ASSERT_EQ(files::load_u16(header + 8), 2) << name;
+  const std::size_t stored = 5 + files::load_u16(header + 14) + 4;
+  const std::size_t slots = files::load_u32(header + 472);
+  std::string old = bytes.substr(0, 512);
+  auto* h = reinterpret_cast<std::uint8_t*>(old.data());
+  files::store_u16(h + 8, 1);
+  files::store_u32(h + 448, files::crc_of({h, 448}));
+  for (std::size_t n = 0; n < slots; ++n) old += bytes.substr(512 + n * stored, stored - 4);
+  set_bytes(name, old);
 }
 
 bool ToolsTest::exists(const std::string& name) const {

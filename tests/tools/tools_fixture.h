@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ struct RunResult {
 
 // An item with every field the screens show filled in from `n`.
 records::InventoryRecord sample_item(int n);
+
+// Where record n's slot starts in the inventory's data file, and its length: status,
+// memo reference, the record, its checksum.
+inline constexpr std::size_t kSlotLength = 5 + records::kInventoryRecordLength + 4;
+inline std::size_t slot_offset(int record) {
+  return 512 + static_cast<std::size_t>(record - 1) * kSlotLength;
+}
 
 class ToolsTest : public ::testing::Test {
  protected:
@@ -43,6 +51,11 @@ class ToolsTest : public ::testing::Test {
   std::string bytes_of(const std::string& name) const;
   void set_bytes(const std::string& name, const std::string& bytes) const;
   void flip_byte(const std::string& name, std::size_t offset, std::uint8_t mask = 0xFF) const;
+  // Changes record n's stored bytes (the slot: status, memo reference, record) and sets
+  // its checksum to match, as a writer that got the record wrong would leave it.
+  void change_slot(int record, const std::function<void(std::uint8_t* slot)>& change) const;
+  // Rewrites a data file in the layout before slot checksums (version 1).
+  void to_earlier_layout(const std::string& name) const;
   bool exists(const std::string& name) const;
   // Every file's name and a digest of its bytes, to show that a mode wrote nothing.
   std::map<std::string, std::size_t> contents() const;

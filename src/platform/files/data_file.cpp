@@ -1,5 +1,5 @@
 // Data file header (512 bytes, integers little-endian):
-//   0   8  magic "ZTRYDAT1"            8  2  format version (1)
+//   0   8  magic "ZTRYDAT1"            8  2  format version (2; 1 = slots without checksums)
 //   10  2  header length (512)         12 2  field count
 //   14  2  record length               16 2  memo length (0 = no memo)
 //   18  2  key count                   20 8  file identity (random, set at create)
@@ -9,6 +9,8 @@
 //   464 48 state: generation u64, slot count u32, live records u32, first free slot u32,
 //          keys-behind flag u8 (1 from the first change to the clean close), reserved,
 //          crc32 of bytes 464..507 at 508
+// Slot (version 2): status u8, memo reference or free-list link u32, the record, crc32
+// of the bytes before it. Version 1 slots end with the record.
 
 #include "platform/files/data_file.h"
 
@@ -17,15 +19,17 @@
 
 #include "data/error_codes.h"
 #include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_ahead_file.h"
 #include "platform/files/redo_log.h"
 
 namespace zentory::files {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'D', 'A', 'T', '1'};
-constexpr std::uint16_t kVersion = 1;
 constexpr std::uint32_t kStaticCrcOffset = 448;
 constexpr std::uint32_t kKeyTableOffset = 32;
+constexpr std::size_t kUpgradeBytes = 1u << 20;
 
 }  // namespace
 
@@ -34,20 +38,21 @@ DataFile::DataFile(const FileDeclaration& declaration, std::string path)
 
 void DataFile::prepare_new() {
   file_id_ = random_u64();
+  version_ = kDataVersion;
   state_ = DataState{};
 }
 
-Fault DataFile::write_new_header() {
-  std::uint8_t header[kDataHeaderLength] = {};
-  std::memcpy(header, kMagic, 8);
-  store_u16(header + 8, kVersion);
-  store_u16(header + 10, kDataHeaderLength);
-  store_u16(header + 12, declaration_.field_count);
-  store_u16(header + 14, declaration_.record_length);
-  store_u16(header + 16, declaration_.memo_length);
-  store_u16(header + 18, static_cast<std::uint16_t>(declaration_.keys.size()));
-  store_u64(header + 20, file_id_);
-  std::uint8_t* k = header + kKeyTableOffset;
+void DataFile::encode_header(std::span<std::uint8_t, kDataHeaderLength> header) const {
+  std::fill(header.begin(), header.end(), 0);
+  std::memcpy(header.data(), kMagic, 8);
+  store_u16(header.data() + 8, version_);
+  store_u16(header.data() + 10, kDataHeaderLength);
+  store_u16(header.data() + 12, declaration_.field_count);
+  store_u16(header.data() + 14, declaration_.record_length);
+  store_u16(header.data() + 16, declaration_.memo_length);
+  store_u16(header.data() + 18, static_cast<std::uint16_t>(declaration_.keys.size()));
+  store_u64(header.data() + 20, file_id_);
+  std::uint8_t* k = header.data() + kKeyTableOffset;
   for (const KeyDeclaration& key : declaration_.keys) {
     store_u16(k, key.part.offset);
     store_u16(k + 2, key.part.length);
@@ -55,8 +60,13 @@ Fault DataFile::write_new_header() {
     k[5] = key.attributes;
     k += 8;
   }
-  store_u32(header + kStaticCrcOffset, crc_of({header, kStaticCrcOffset}));
-  encode_state(state_, {header + kDataStateOffset, kDataStateLength});
+  store_u32(header.data() + kStaticCrcOffset, crc_of({header.data(), kStaticCrcOffset}));
+  encode_state(state_, header.subspan(kDataStateOffset));
+}
+
+Fault DataFile::write_new_header() {
+  std::uint8_t header[kDataHeaderLength];
+  encode_header(header);
   if (const int e = file_->truncate(0); e != 0) return Fault::from_errno(e, path_);
   if (const int e = file_->write_at(0, header); e != 0) return Fault::from_errno(e, path_);
   return {};
@@ -67,9 +77,11 @@ Fault DataFile::load_header() {
   std::size_t got = 0;
   if (const int e = file_->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
   if (got < kDataHeaderLength || std::memcmp(header, kMagic, 8) != 0 ||
-      load_u16(header + 8) != kVersion || load_u16(header + 10) != kDataHeaderLength ||
+      (load_u16(header + 8) != 1 && load_u16(header + 8) != kDataVersion) ||
+      load_u16(header + 10) != kDataHeaderLength ||
       load_u32(header + kStaticCrcOffset) != crc_of({header, kStaticCrcOffset}))
     return Fault::code(data::kInvalidDataFile);
+  version_ = load_u16(header + 8);
   file_id_ = load_u64(header + 20);
 
   const std::uint16_t key_count = load_u16(header + 18);
@@ -130,6 +142,19 @@ void DataFile::plan_slot(std::uint32_t slot, std::uint8_t status, std::uint32_t 
     std::fill(out.begin() + kRecordHeaderLength, out.end(), 0);
   else
     std::memcpy(out.data() + kRecordHeaderLength, record.data(), declaration_.record_length);
+  seal_slot(out.data());
+}
+
+bool DataFile::slot_is_sound(const std::uint8_t* slot) const {
+  if (!has_slot_checksums()) return true;
+  const std::size_t covered = kRecordHeaderLength + declaration_.record_length;
+  return load_u32(slot + covered) == crc_of({slot, covered});
+}
+
+void DataFile::seal_slot(std::uint8_t* slot) const {
+  if (!has_slot_checksums()) return;
+  const std::size_t covered = kRecordHeaderLength + declaration_.record_length;
+  store_u32(slot + covered, crc_of({slot, covered}));
 }
 
 Fault DataFile::read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const {
@@ -138,6 +163,17 @@ Fault DataFile::read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const
 
 Fault DataFile::read_slots(std::uint32_t first, std::uint32_t count,
                            std::span<std::uint8_t> out) const {
+  if (Fault f = read_slots_as_stored(first, count, out); f.failed()) return f;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!slot_is_sound(out.data() + static_cast<std::size_t>(i) * stored_length()))
+      return Fault::fatal(data::kInvalidDataFile,
+                          path_ + " record " + std::to_string(first + i) + ": damaged");
+  }
+  return {};
+}
+
+Fault DataFile::read_slots_as_stored(std::uint32_t first, std::uint32_t count,
+                                     std::span<std::uint8_t> out) const {
   const std::size_t length = static_cast<std::size_t>(count) * stored_length();
   if (before_read_) {
     if (Fault f = before_read_(slot_offset(first), length); f.failed()) return f;
@@ -148,6 +184,57 @@ Fault DataFile::read_slots(std::uint32_t first, std::uint32_t count,
   if (got < length)
     return Fault::fatal(data::kInvalidDataFile,
                         path_ + " record " + std::to_string(first) + ": file ends inside it");
+  return {};
+}
+
+Fault DataFile::upgrade(FileSystem& fs) {
+  if (has_slot_checksums()) return {};
+  const std::string temporary = path_ + std::string(kTemporaryExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = fs.open(temporary, OpenMode::kCreate, &handle); e != 0)
+    return Fault::from_errno(e, temporary);
+  // Locked before it takes the name, so that no other open can use it in between.
+  if (const int e = handle->lock_exclusive(); e != 0) return Fault::from_errno(e, temporary);
+  if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, temporary);
+  const std::uint32_t old_length = stored_length();
+  const std::uint32_t new_length = old_length + kSlotChecksumLength;
+  const std::uint32_t per_read = std::max<std::uint32_t>(1, kUpgradeBytes / new_length);
+  std::vector<std::uint8_t> in(static_cast<std::size_t>(per_read) * old_length);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(per_read) * new_length);
+  for (std::uint32_t first = 1; first <= state_.slot_count; first += per_read) {
+    const std::uint32_t count = std::min(per_read, state_.slot_count - first + 1);
+    const std::size_t in_bytes = static_cast<std::size_t>(count) * old_length;
+    std::size_t got = 0;
+    const std::uint64_t before = first - std::uint64_t{1};
+    if (const int e =
+            file_->read_at(kDataHeaderLength + before * old_length, {in.data(), in_bytes}, &got);
+        e != 0)
+      return Fault::from_errno(e, path_);
+    if (got < in_bytes) return Fault::code(data::kInvalidDataFile);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint8_t* slot = out.data() + static_cast<std::size_t>(i) * new_length;
+      std::memcpy(slot, in.data() + static_cast<std::size_t>(i) * old_length, old_length);
+      store_u32(slot + old_length, crc_of({slot, old_length}));
+    }
+    if (const int e = handle->write_at(kDataHeaderLength + before * new_length,
+                                       {out.data(), static_cast<std::size_t>(count) * new_length});
+        e != 0)
+      return Fault::from_errno(e, temporary);
+  }
+  version_ = kDataVersion;
+  // The header last: until the rename nothing under the data file's name has changed.
+  std::uint8_t header[kDataHeaderLength];
+  encode_header(header);
+  int e = handle->write_at(0, header);
+  if (e == 0) e = handle->sync();
+  if (e == 0) e = fs.rename(temporary, path_);
+  if (e != 0) {
+    version_ = 1;
+    return Fault::from_errno(e, path_);
+  }
+  // From here the new file holds the name: it is the one to use, whatever follows.
+  file_ = std::make_unique<ReadAheadFile>(std::move(handle));
+  if (const int s = fs.sync_directory(path_); s != 0) return Fault::from_errno(s, path_);
   return {};
 }
 

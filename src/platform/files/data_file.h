@@ -1,7 +1,9 @@
 // The data file: a 512-byte header holding the declaration the file was made with and
-// its changing state, then fixed slots of the 5-byte record header and the record.
-// Record number n (from 1) is slot n. A deleted slot keeps status bit 0x10 and, in
-// place of its memo reference, the number of the next deleted slot: the free list.
+// its changing state, then fixed slots of the 5-byte record header, the record and the
+// slot's checksum. Record number n (from 1) is slot n. A deleted slot keeps status bit
+// 0x10 and, in place of its memo reference, the number of the next deleted slot: the
+// free list. Files of version 1 have no checksum in their slots; they are read as they
+// are, and brought up to version 2 (upgrade()) when opened for writing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,8 @@ inline constexpr std::uint32_t kDataHeaderLength = 512;
 inline constexpr std::uint32_t kDataStateOffset = 464;
 inline constexpr std::uint32_t kDataStateLength = kDataHeaderLength - kDataStateOffset;
 inline constexpr std::uint32_t kRecordHeaderLength = 5;
+inline constexpr std::uint32_t kSlotChecksumLength = 4;  // after the record, version 2 on
+inline constexpr std::uint16_t kDataVersion = 2;
 inline constexpr std::uint8_t kStatusDeleted = 0x10;
 inline constexpr std::size_t kMaxKeys = 32;
 
@@ -42,7 +46,15 @@ class DataFile {
   DataFile(const FileDeclaration& declaration, std::string path);
 
   const std::string& path() const { return path_; }
-  std::uint32_t stored_length() const { return kRecordHeaderLength + declaration_.record_length; }
+  std::uint32_t stored_length() const {
+    return kRecordHeaderLength + declaration_.record_length +
+           (has_slot_checksums() ? kSlotChecksumLength : 0);
+  }
+  // The layout: 1 (slots without a checksum) or kDataVersion.
+  std::uint16_t version() const { return version_; }
+  bool has_slot_checksums() const { return version_ >= 2; }
+  // For reading a file whose header cannot be trusted.
+  void assume_version(std::uint16_t version) { version_ = version; }
   std::uint64_t slot_offset(std::uint32_t slot) const {
     return kDataHeaderLength + static_cast<std::uint64_t>(slot - 1) * stored_length();
   }
@@ -77,10 +89,26 @@ class DataFile {
   void plan_slot(std::uint32_t slot, std::uint8_t status, std::uint32_t memo_ref,
                  std::span<const std::uint8_t> record, ChangeSet* change) const;
 
-  // Reads slot `slot` (1..slot_count) into out (stored_length() bytes).
+  // Reads slot `slot` (1..slot_count) into out (stored_length() bytes); a slot whose
+  // checksum does not hold is a fatal 36 naming the record.
   Fault read_slot(std::uint32_t slot, std::span<std::uint8_t> out) const;
-  // Reads `count` consecutive slots from `first` into out.
+  // Reads `count` consecutive slots from `first` into out, checking each the same way.
   Fault read_slots(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) const;
+  // The same without checking the checksums: for the checks and the rebuild, which
+  // judge each slot themselves (slot_is_sound) and go on past a damaged one.
+  Fault read_slots_as_stored(std::uint32_t first, std::uint32_t count,
+                             std::span<std::uint8_t> out) const;
+  // Whether the slot's checksum holds (always, in a version 1 file).
+  bool slot_is_sound(const std::uint8_t* slot) const;
+  // Sets the checksum of a slot image (stored_length() bytes) from its other bytes.
+  void seal_slot(std::uint8_t* slot) const;
+
+  // Rewrites a version 1 file as version 2: every slot, with its checksum, into
+  // `<name>.TMP`, which is synced, locked and renamed over the file; the directory is
+  // synced and the new file takes the old one's place here. A crash at any point leaves
+  // either the old file or the new one under the name, each whole. The log must be
+  // empty (after a replay): its offsets are those of the old layout.
+  Fault upgrade(FileSystem& fs);
 
   // Writes the state part directly (not through the log).
   Fault write_state(const DataState& state);
@@ -96,8 +124,11 @@ class DataFile {
   const FileDeclaration& declaration_;
   std::string path_;
   std::unique_ptr<FileHandle> file_;
+  void encode_header(std::span<std::uint8_t, kDataHeaderLength> header) const;
+
   std::function<Fault(std::uint64_t, std::uint64_t)> before_read_;
   std::uint64_t file_id_ = 0;
+  std::uint16_t version_ = kDataVersion;
   DataState state_;
 };
 

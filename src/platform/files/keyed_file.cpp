@@ -177,6 +177,15 @@ Fault KeyedFile::Impl::open_data_and_memo() {
   }
   // A session that changed the data ended without a clean close.
   if (data_->state().keys_behind) changed_ = true;
+  // A file of the layout before slot checksums, opened for writing, is rewritten in
+  // the new one; the log is empty now, so no record of it holds the old offsets.
+  if (!read_only_ && !data_->has_slot_checksums()) {
+    if (Fault f = data_->upgrade(fs_); f.failed()) {
+      close_all();
+      return f;
+    }
+  }
+  slot_.assign(data_->stored_length(), 0);
   if (Fault f = measure_room(); f.failed()) {
     close_all();
     return f;
@@ -375,6 +384,7 @@ Fault KeyedFile::Impl::create_files() {
   // The data file takes its name last, whole and synced: a data file under its own name
   // is never one of ours cut short, and its companions are in place before it.
   if (Fault f = data_->write_new_header(); f.failed()) return f;
+  slot_.assign(data_->stored_length(), 0);
   if (Fault f = data_->sync(); f.failed()) return f;
   if (const int e = fs_.rename(data_temporary, declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);

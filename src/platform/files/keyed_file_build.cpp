@@ -68,7 +68,9 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   std::vector<std::uint32_t> memo_refs;
   for (std::uint32_t first = 1; first <= slots; first += per_read) {
     const std::uint32_t count = std::min(per_read, slots - first + 1);
-    if (Fault f = data_->read_slots(first, count, buffer); f.failed()) return f;
+    // A slot whose checksum fails still gives its keys: the damage is the check's to
+    // report and a read's to refuse, and the keys stay in step with the slots either way.
+    if (Fault f = data_->read_slots_as_stored(first, count, buffer); f.failed()) return f;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
       links[first + i] = load_u32(slot + 1);

@@ -1,6 +1,6 @@
 // Checking a keyed file's parts against each other:
-//   1. Data: the live records counted equal the header's count; the free list holds
-//      exactly the deleted slots, once each.
+//   1. Data: every slot's checksum holds; the live records counted equal the header's
+//      count; the free list holds exactly the deleted slots, once each.
 //   2. Memo: every live record's chain is whole; no block is used twice; blocks in use
 //      and free blocks together are all the blocks.
 //   3. Keys: each tree is well formed (btree.cpp's check), and its entries are exactly
@@ -27,7 +27,9 @@ Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
   std::vector<std::uint32_t> memo_refs(state.slot_count + 1, 0);
   std::uint32_t live = 0;
   for (std::uint32_t slot = 1; slot <= state.slot_count; ++slot) {
-    if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+    if (Fault f = data_->read_slots_as_stored(slot, 1, slot_); f.failed()) return f;
+    if (!data_->slot_is_sound(slot_.data()))
+      problems->push_back(record_place(data_path, slot) + ": damaged (its checksum fails)");
     if ((slot_[0] & kStatusDeleted) != 0) {
       deleted[slot] = 1;
     } else {
@@ -46,7 +48,7 @@ Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
     }
     deleted[at] = 2;
     ++free_count;
-    if (Fault f = data_->read_slot(at, slot_); f.failed()) return f;
+    if (Fault f = data_->read_slots_as_stored(at, 1, slot_); f.failed()) return f;
     at = load_u32(slot_.data() + 1);
   }
   if (free_count != state.slot_count - live)
@@ -92,7 +94,7 @@ Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
     std::vector<std::uint8_t> expected;
     for (std::uint32_t slot = 1; slot <= state.slot_count; ++slot) {
       if (deleted[slot] != 0) continue;
-      if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+      if (Fault f = data_->read_slots_as_stored(slot, 1, slot_); f.failed()) return f;
       std::memcpy(record.data(), slot_.data() + kRecordHeaderLength, record.size());
       if (!key_takes_record(key, record)) continue;
       expected.resize(expected.size() + length);

@@ -60,13 +60,15 @@ Fault DataFile::repair(const std::vector<std::uint8_t>& deleted,
   sound = sound && walked == free_count;
   DataState state = state_;
   if (!sound) {
-    // Relink every deleted slot, the lowest first.
+    // Relink every deleted slot, the lowest first; the slot's checksum follows its link.
     std::uint32_t next = 0;
-    std::uint8_t link[4];
+    std::vector<std::uint8_t> slot(stored_length());
     for (std::uint32_t n = slots; n >= 1; --n) {
       if (!deleted[n]) continue;
-      store_u32(link, next);
-      if (const int e = file_->write_at(slot_offset(n) + 1, link); e != 0)
+      if (Fault f = read_slots_as_stored(n, 1, slot); f.failed()) return f;
+      store_u32(slot.data() + 1, next);
+      seal_slot(slot.data());
+      if (const int e = file_->write_at(slot_offset(n), slot); e != 0)
         return Fault::from_errno(e, path_);
       next = n;
     }

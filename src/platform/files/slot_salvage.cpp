@@ -7,8 +7,10 @@
 //   3. Open the notes file; a damaged header there: take the blocks its length holds.
 //      Each block carries its own checksum, so a chain that reads back is the notes.
 //   4. Read every slot: skip deleted ones (and, when the count came from the length,
-//      slots of zeros); keep a live record whose status byte is sound, which the
-//      caller's judge takes, and whose notes read back whole.
+//      slots of zeros); keep a live record whose checksum holds, whose status byte is
+//      sound, which the caller's judge takes, and whose notes read back whole. (A
+//      damaged header leaves the layout to its version field when that says 1, the
+//      earlier one without checksums; otherwise slots are taken as the current layout.)
 // A log with changes in it is not applied (that would write); it is named.
 
 #include "platform/files/slot_salvage.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr std::uint32_t kSlotsPerRead = 256;
 // Where the notes file's header names the data file it belongs to.
 constexpr std::uint64_t kMemoIdentityOffset = 16;
+constexpr std::uint64_t kDataVersionOffset = 8;
 
 std::uint32_t whole_units(std::uint64_t size, std::uint64_t header, std::uint64_t unit) {
   if (size <= header) return 0;
@@ -111,6 +114,14 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
     return out;
   }
   const bool header_sound = !header.failed();
+  if (!header_sound) {
+    // The layout is taken from the version field when that still says the earlier one.
+    std::uint8_t version[2] = {};
+    std::size_t got = 0;
+    if (data.handle()->read_at(kDataVersionOffset, version, &got) == 0 && got == 2 &&
+        load_u16(version) == 1)
+      data.assume_version(1);
+  }
   const bool counted = header_sound && !data.load_state().failed();
   if (!counted)
     out.damage.push_back(name +
@@ -136,7 +147,7 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
   std::vector<std::uint8_t> notes(declaration.memo_length, ' ');
   for (std::uint32_t first = 1; first <= slots; first += kSlotsPerRead) {
     const std::uint32_t count = std::min(kSlotsPerRead, slots - first + 1);
-    if (const Fault f = data.read_slots(first, count, chunk); f.failed()) {
+    if (const Fault f = data.read_slots_as_stored(first, count, chunk); f.failed()) {
       out.damage.push_back(name + " cannot be read from record " + std::to_string(first) +
                            " on: " + data::error_text(f.code(), f.message()));
       break;
@@ -146,6 +157,10 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
       const std::uint8_t* slot = chunk.data() + static_cast<std::size_t>(i) * stored;
       const std::uint8_t status = slot[0];
       if (!counted && all_zero(slot, stored)) continue;
+      if (!data.slot_is_sound(slot)) {
+        out.skipped.push_back({n, "its bytes are damaged (the record's checksum fails)"});
+        continue;
+      }
       if ((status & ~kStatusDeleted) != 0) {
         out.skipped.push_back({n, "its status byte is damaged"});
         continue;

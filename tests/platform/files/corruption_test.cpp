@@ -11,6 +11,7 @@
 #include "read_everything.h"
 #include "recovery.h"
 #include "sim_fixture.h"
+#include "slots.h"
 
 namespace zentory::files::testing {
 namespace {
@@ -180,6 +181,73 @@ TEST_F(CorruptionTest, DamagedDataFileNeverReadsOutOfBounds) {
       (void)file->check(&problems);
       for (const std::string& p : problems)
         EXPECT_EQ(p.find(".K0"), std::string::npos) << what << ": " << p;
+    }
+  }
+}
+
+// One flipped bit inside a live record (its bytes, its header or its checksum; in its
+// notes): the check names the record, a read of it is the fatal damaged-data result
+// naming it, and every other record still reads back.
+TEST_F(CorruptionTest, AFlipInsideARecordOrItsNotesIsFoundAndNamed) {
+  std::int32_t with_memo = 0;
+  for (const auto& [number, item] : model_)
+    if (!item.memo.empty() && with_memo == 0 && number > 100) with_memo = number;
+  ASSERT_NE(with_memo, 0);
+  const std::int32_t record = 101;
+  ASSERT_EQ(model_.count(record), 1u);
+  struct Flip {
+    const char* what;
+    const char* file;
+    std::size_t at;
+    std::int32_t record;
+    int code;
+  };
+  std::uint32_t memo_block = 0;
+  {
+    const Bytes& data = pristine_["INV.DAT"];
+    const std::uint8_t* ref = data.data() + slot_at(with_memo) + 1;
+    memo_block = ref[0] | (ref[1] << 8) | (ref[2] << 16) | (std::uint32_t{ref[3]} << 24);
+  }
+  ASSERT_NE(memo_block, 0u);
+  const Flip flips[] = {
+      {"a name byte", "INV.DAT", slot_at(record) + 5 + 2 + 3, record, data::kInvalidDataFile},
+      {"the status byte", "INV.DAT", slot_at(record), record, data::kInvalidDataFile},
+      {"the memo reference", "INV.DAT", slot_at(record) + 2, record, data::kInvalidDataFile},
+      {"the last record byte", "INV.DAT", slot_at(record) + 5 + 63, record, data::kInvalidDataFile},
+      {"the checksum", "INV.DAT", slot_at(record) + 5 + 64 + 3, record, data::kInvalidDataFile},
+      {"a memo text byte", "INV.MEM", 512 + (memo_block - 1) * 256 + 12 + 7, with_memo,
+       data::kInvalidMemoFile},
+  };
+  for (const Flip& flip : flips) {
+    SCOPED_TRACE(flip.what);
+    restore();
+    Bytes bytes = pristine_[flip.file];
+    bytes[flip.at] ^= 0x04;
+    fs_.set_bytes(flip.file, bytes);
+    auto file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    std::vector<std::string> problems;
+    EXPECT_EQ(file->check(&problems).code(), data::kKeyFileMustBeRebuilt);
+    const std::string place = "INV.DAT record " + std::to_string(flip.record) + ":";
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind(place, 0), 0u) << problems[0];
+    // What follows from it: a key that disagrees with the damaged bytes, notes blocks
+    // the damaged reference no longer reaches.
+    for (std::size_t i = 1; i < problems.size(); ++i)
+      EXPECT_TRUE(problems[i].find(".K0") != std::string::npos ||
+                  problems[i].rfind("INV.MEM:", 0) == 0 || problems[i].rfind(place, 0) == 0)
+          << problems[i];
+    const Status got = file->get(flip.record);
+    EXPECT_EQ(got.code(), flip.code);
+    EXPECT_TRUE(got.fatal());
+    EXPECT_NE(got.where().find(flip.file), std::string::npos) << got.where();
+    (void)file->close();
+    file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    for (const auto& [number, item] : model_) {
+      if (number == flip.record) continue;
+      ASSERT_TRUE(file->get(number).ok()) << number;
+      EXPECT_EQ(load_item(*file), item) << number;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "data/error_codes.h"
 #include "platform/files/keyed_file.h"
 #include "sim_fixture.h"
+#include "slots.h"
 
 namespace zentory::files::testing {
 namespace {
@@ -407,7 +408,7 @@ TEST_F(SimFileTest, UnchangedPutWritesOnlyTheRecord) {
 std::uint32_t memo_reference(const SimFileSystem& fs, std::int32_t record_number) {
   // The record header of slot n: status byte, then the memo reference (little-endian).
   const auto data = fs.bytes("INV.DAT");
-  const std::size_t at = 512 + static_cast<std::size_t>(record_number - 1) * (5 + 64) + 1;
+  const std::size_t at = slot_at(record_number) + 1;
   return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
          (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
@@ -527,10 +528,11 @@ TEST_F(SimFileTest, BuildWithRepeatedUniqueValuesCompletesAndListsThem) {
   ASSERT_TRUE(file_->close().ok());
   // Give records 2 and 4 the item number of record 1, behind the manager's back.
   auto data = fs_.bytes(kData);
-  for (const std::size_t slot : {2, 4}) {
-    const std::size_t at = 512 + (slot - 1) * (5 + 64) + 5;
+  for (const std::int32_t slot : {2, 4}) {
+    const std::size_t at = slot_at(slot) + 5;
     data[at] = 1;
     data[at + 1] = 0;
+    seal_slot(&data, slot);
   }
   fs_.set_bytes(kData, data);
   model_[2].item = 1;
