@@ -20,6 +20,12 @@ void reseal_file_set(SimFileSystem* fs) {
     std::vector<std::uint8_t> b = fs->bytes(name);
     seal(b, 0, 448, 448);
     seal(b, 464, 44, 508);
+    // The record slots of the current layout end with their checksum.
+    if (std::string(name) == "INV.DAT" && b.size() >= 512 && load_u16(b.data() + 8) == 2) {
+      const std::size_t covered = 5 + std::size_t{load_u16(b.data() + 14)};
+      for (std::size_t at = 512; at + covered + 4 <= b.size(); at += covered + 4)
+        seal(b, at, covered, at + covered);
+    }
     if (std::string(name) == "INV.MEM") {
       for (std::size_t at = 512; at + 256 <= b.size(); at += 256) {
         const std::uint32_t crc = crc_of({b.data() + at + 12, 244}, crc_of({b.data() + at, 8}));

@@ -1,5 +1,6 @@
-// Recomputes every checksum of a file set (headers, state parts, key pages, memo blocks,
-// log records), so that the fuzzer's damage reaches the structure checks behind them.
+// Recomputes every checksum of a file set (headers, state parts, record slots, key
+// pages, memo blocks, log records), so that the fuzzer's damage reaches the structure checks behind
+// them.
 #pragma once
 
 #include "sim_file_system.h"
