@@ -15,6 +15,8 @@ std::string status_in_words(const files::Status& status) {
     case data::kFileIsAlreadyLocked:
       return "is in use by another ZenTory: end that one first";
     case data::kInvalidDataFile:
+      // Fatal: found while reading records (a slot's checksum, a file cut inside them).
+      if (status.fatal()) return "its data is damaged";
       return "is not a ZenTory data file, or its header is damaged";
     case data::kInvalidRecordDeclaration:
     case data::kInvalidKeyDeclaration:

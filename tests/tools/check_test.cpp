@@ -370,6 +370,44 @@ TEST_F(CheckTest, ExportSavesWhatCanStillBeRead) {
   EXPECT_NE(r.out.find("Exported 19 items"), std::string::npos) << r.out;
 }
 
+// A flipped byte inside a record is refused when read, not shown altered.
+TEST_F(CheckTest, ARecordWhoseChecksumFailsIsRefusedWhenRead) {
+  const std::string serial = "SN-" + std::to_string(6 * 7919);
+  const std::size_t at = bytes_of("ZENTORY.DAT").find(serial, slot_offset(6));
+  ASSERT_LT(at, slot_offset(7));
+  flip_byte("ZENTORY.DAT", at + 3, 0x01);
+  const RunResult r = run({"--export", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ZENTORY.DAT record 6 cannot be read (its data is damaged); left out."), std::string::npos) << r.err;
+  EXPECT_EQ(csv_rows(r.out).size(), 20u) << "the header row and the 19 sound items";
+  EXPECT_EQ(r.out.find(serial.substr(0, 3) + char(serial[3] ^ 1) + serial.substr(4)),
+            std::string::npos)
+      << "the altered serial number is not shown";
+}
+
+TEST_F(CheckTest, AFileOfTheEarlierLayoutIsReadAndOpeningItBringsItUpToDate) {
+  const auto items = read_inventory();
+  to_earlier_layout("ZENTORY.DAT");
+  to_earlier_layout("SITEINFO.DAT");
+  const auto earlier = bytes_of("ZENTORY.DAT");
+  const RunResult check = run({"--check"});
+  EXPECT_NE(check.out.find("ZENTORY.DAT: 20 records"), std::string::npos) << check.out;
+  EXPECT_EQ(bytes_of("ZENTORY.DAT"), earlier);
+  const auto read = read_inventory();  // opened for writing, as the program does
+  ASSERT_EQ(read.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    expect_same_item(items[i], read[i], "item " + std::to_string(i + 1));
+  EXPECT_EQ(
+      files::load_u16(reinterpret_cast<const std::uint8_t*>(bytes_of("ZENTORY.DAT").data()) + 8),
+      2);
+  const RunResult repair = run({"--repair"});
+  EXPECT_NE(repair.out.find("SITEINFO.DAT: brought up to the current layout"), std::string::npos)
+      << repair.out;
+  const RunResult again = run({"--check"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("All files are sound."), std::string::npos) << again.out;
+}
+
 TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
