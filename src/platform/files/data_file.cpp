@@ -42,10 +42,11 @@ void DataFile::prepare_new() {
   state_ = DataState{};
 }
 
-void DataFile::encode_header(std::span<std::uint8_t, kDataHeaderLength> header) const {
+void DataFile::encode_header(std::span<std::uint8_t, kDataHeaderLength> header,
+                             std::uint16_t version) const {
   std::fill(header.begin(), header.end(), 0);
   std::memcpy(header.data(), kMagic, 8);
-  store_u16(header.data() + 8, version_);
+  store_u16(header.data() + 8, version);
   store_u16(header.data() + 10, kDataHeaderLength);
   store_u16(header.data() + 12, declaration_.field_count);
   store_u16(header.data() + 14, declaration_.record_length);
@@ -66,7 +67,7 @@ void DataFile::encode_header(std::span<std::uint8_t, kDataHeaderLength> header) 
 
 Fault DataFile::write_new_header() {
   std::uint8_t header[kDataHeaderLength];
-  encode_header(header);
+  encode_header(header, version_);
   if (const int e = file_->truncate(0); e != 0) return Fault::from_errno(e, path_);
   if (const int e = file_->write_at(0, header); e != 0) return Fault::from_errno(e, path_);
   return {};
@@ -193,8 +194,29 @@ Fault DataFile::upgrade(FileSystem& fs) {
   std::unique_ptr<FileHandle> handle;
   if (const int e = fs.open(temporary, OpenMode::kCreate, &handle); e != 0)
     return Fault::from_errno(e, temporary);
-  // Locked before it takes the name, so that no other open can use it in between.
+  // Locked before it takes the name, so that no other open can use it in between (and
+  // not removed below when another holds it).
   if (const int e = handle->lock_exclusive(); e != 0) return Fault::from_errno(e, temporary);
+  Fault f = copy_upgraded(handle.get(), temporary);
+  if (!f.failed()) {
+    if (const int e = fs.rename(temporary, path_); e != 0) f = Fault::from_errno(e, path_);
+  }
+  if (f.failed()) {
+    // Nothing under the data file's name has changed: it stays as it was.
+    handle.reset();
+    (void)fs.remove(temporary);
+    version_ = 1;
+    return f;
+  }
+  version_ = kDataVersion;
+  // From here the new file holds the name: it is the one to use, whatever follows. Its
+  // name must be durable before any change is logged with the new slot offsets.
+  file_ = std::make_unique<ReadAheadFile>(std::move(handle));
+  if (const int e = fs.sync_directory(path_); e != 0) return Fault::from_errno(e, path_);
+  return {};
+}
+
+Fault DataFile::copy_upgraded(FileHandle* handle, const std::string& temporary) const {
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, temporary);
   const std::uint32_t old_length = stored_length();
   const std::uint32_t new_length = old_length + kSlotChecksumLength;
@@ -221,20 +243,10 @@ Fault DataFile::upgrade(FileSystem& fs) {
         e != 0)
       return Fault::from_errno(e, temporary);
   }
-  version_ = kDataVersion;
-  // The header last: until the rename nothing under the data file's name has changed.
   std::uint8_t header[kDataHeaderLength];
-  encode_header(header);
-  int e = handle->write_at(0, header);
-  if (e == 0) e = handle->sync();
-  if (e == 0) e = fs.rename(temporary, path_);
-  if (e != 0) {
-    version_ = 1;
-    return Fault::from_errno(e, path_);
-  }
-  // From here the new file holds the name: it is the one to use, whatever follows.
-  file_ = std::make_unique<ReadAheadFile>(std::move(handle));
-  if (const int s = fs.sync_directory(path_); s != 0) return Fault::from_errno(s, path_);
+  encode_header(header, kDataVersion);
+  if (const int e = handle->write_at(0, header); e != 0) return Fault::from_errno(e, temporary);
+  if (const int e = handle->sync(); e != 0) return Fault::from_errno(e, temporary);
   return {};
 }
 

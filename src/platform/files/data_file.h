@@ -107,7 +107,9 @@ class DataFile {
   // `<name>.TMP`, which is synced, locked and renamed over the file; the directory is
   // synced and the new file takes the old one's place here. A crash at any point leaves
   // either the old file or the new one under the name, each whole. The log must be
-  // empty (after a replay): its offsets are those of the old layout.
+  // empty (after a replay): its offsets are those of the old layout. A failure before
+  // the rename (no room for the copy) leaves the file as it was, still version 1;
+  // after it, has_slot_checksums() is true and the open must not go on.
   Fault upgrade(FileSystem& fs);
 
   // Writes the state part directly (not through the log).
@@ -124,7 +126,10 @@ class DataFile {
   const FileDeclaration& declaration_;
   std::string path_;
   std::unique_ptr<FileHandle> file_;
-  void encode_header(std::span<std::uint8_t, kDataHeaderLength> header) const;
+  void encode_header(std::span<std::uint8_t, kDataHeaderLength> header,
+                     std::uint16_t version) const;
+  // Writes the slots and header of the upgraded file into `handle`, locked, and syncs it.
+  Fault copy_upgraded(FileHandle* handle, const std::string& temporary) const;
 
   std::function<Fault(std::uint64_t, std::uint64_t)> before_read_;
   std::uint64_t file_id_ = 0;

@@ -180,7 +180,10 @@ Fault KeyedFile::Impl::open_data_and_memo() {
   // A file of the layout before slot checksums, opened for writing, is rewritten in
   // the new one; the log is empty now, so no record of it holds the old offsets.
   if (!read_only_ && !data_->has_slot_checksums()) {
-    if (Fault f = data_->upgrade(fs_); f.failed()) {
+    // Not done (no room for the copy, say): the file stays in the earlier layout, which
+    // is written as well, and the next open tries again. Done but its name perhaps not
+    // durable: a change logged now could be replayed into the old file.
+    if (Fault f = data_->upgrade(fs_); f.failed() && data_->has_slot_checksums()) {
       close_all();
       return f;
     }

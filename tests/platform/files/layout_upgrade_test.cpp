@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "data/error_codes.h"
 #include "platform/files/keyed_file.h"
 #include "recovery.h"
@@ -55,6 +57,26 @@ TEST_F(LayoutUpgradeTest, OpenedForWritingItIsBroughtUpToTheCurrentLayout) {
   ASSERT_TRUE(file->close().ok());
   file = make_file();
   ASSERT_TRUE(file->open().ok());
+  expect_file_holds(*file, model_);
+}
+
+// No room for the copy: the file opens all the same, in the earlier layout, changes
+// work, and the next open upgrades it.
+TEST_F(LayoutUpgradeTest, WithoutRoomForTheCopyItStaysAsItWasAndWorks) {
+  fs_.fail_write(1, ENOSPC);
+  auto file = make_file();
+  ASSERT_TRUE(file->open().ok());
+  EXPECT_EQ(layout_version(fs_.bytes(kData)), 1);
+  EXPECT_FALSE(fs_.has("INV.DAT.TMP"));
+  expect_file_holds(*file, model_);
+  store_item(*file, named(500, "after"));
+  ASSERT_TRUE(file->add().ok());
+  model_[file->pointer()] = named(500, "after");
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_EQ(layout_version(fs_.bytes(kData)), 1);
+  file = make_file();
+  ASSERT_TRUE(file->open().ok());
+  EXPECT_EQ(layout_version(fs_.bytes(kData)), 2);
   expect_file_holds(*file, model_);
 }
 
