@@ -10,7 +10,8 @@
 //      Keys cannot have followed a change the log still held: they must be rebuilt.
 //   5. Read the data and memo state (36, 60). Its keys-behind flag, set by every change
 //      and cleared by a clean close, also asks for a rebuild: the keys may lag even when
-//      the log was lost.
+//      the log was lost. A data file of the layout before slot checksums, opened for
+//      writing, is rewritten in the current one (DataFile::upgrade).
 //   6. Open each key file in turn (46, 38, 27). 46 leaves the file open for build().
 //
 // Create:
