@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/picture.h"
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 
 namespace {
 

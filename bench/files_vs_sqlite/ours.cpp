@@ -13,11 +13,11 @@
 
 #include "bench.h"
 #include "counting_file_system.h"
-#include "data/records/declarations.h"
-#include "data/records/inventory_record.h"
-#include "data/records/record_codec.h"
 #include "inventory_data.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/inventory_record.h"
+#include "records/record_codec.h"
 
 namespace zentory::bench {
 namespace {

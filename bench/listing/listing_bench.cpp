@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "data/records/files.h"
 #include "platform/files/keyed_file.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "reports/listings.h"
 
 namespace {

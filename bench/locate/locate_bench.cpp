@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "data/records/files.h"
 #include "platform/files/keyed_file.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
+#include "records/files.h"
 #include "screens/locate_screen.h"
 #include "screens/screen.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/tool_modes.h"
 
 namespace {

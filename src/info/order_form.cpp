@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "data/records/files.h"
 #include "info/order_form_layout.h"
 #include "platform/run/run_control.h"
+#include "records/files.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"
 #include "screens/confirm.h"

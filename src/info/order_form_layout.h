@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 #include "reports/report_model.h"
 
 namespace zentory::info::order_form {

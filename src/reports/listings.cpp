@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/records/files.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "reports/listings_layout.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"

@@ -6,8 +6,8 @@
 
 #include "data/conversions.h"
 #include "data/picture.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
+#include "records/files.h"
+#include "records/globals.h"
 
 namespace zentory::reports::listing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 #include "reports/report_model.h"
 
 namespace zentory::reports::listing {

@@ -8,11 +8,11 @@
 #include <array>
 #include <cstdint>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/memory.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "reports/main_menu_layout.h"
 #include "reports/memory_line.h"
 #include "reports/reports_menu.h"

@@ -1,7 +1,7 @@
 // NOFILE_TXT: the notice window shown when the site file is missing.
 #include <vector>
 
-#include "data/records/globals.h"
+#include "records/globals.h"
 #include "run/site_check.h"
 #include "screens/colours.h"
 #include "screens/prompt_loop.h"

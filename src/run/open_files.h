@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "data/records/files.h"
+#include "records/files.h"
 
 namespace zentory::run {
 

@@ -2,10 +2,10 @@
 // in one file so that whatever links the cycle's start also gets its end.
 #include "run/opening.h"
 
-#include "data/records/files.h"
 #include "info/closing.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "reports/main_menu.h"
 #include "run/big_clock.h"
 #include "run/opening_screen.h"

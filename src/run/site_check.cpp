@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "data/error_codes.h"
-#include "data/records/files.h"
 #include "platform/run/run_control.h"
+#include "records/files.h"
 #include "run/open_files.h"
 #include "run/progress_line.h"
 #include "screens/colours.h"

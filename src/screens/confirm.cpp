@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "data/records/globals.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "screens/colours.h"
 #include "screens/prompt_loop.h"
 #include "screens/screen.h"

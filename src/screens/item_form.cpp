@@ -22,10 +22,10 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "screens/item_form_layout.h"
 #include "screens/screen.h"
 #include "screens/screen_pass.h"

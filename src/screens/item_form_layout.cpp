@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/picture.h"
-#include "data/records/files.h"
+#include "records/files.h"
 
 namespace zentory::screens {
 namespace {

@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "screens/screen.h"
 
 namespace zentory::screens {

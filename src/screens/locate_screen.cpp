@@ -16,9 +16,9 @@
 #include <string>
 
 #include "data/conversions.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "screens/item_form.h"
 #include "screens/locate_page.h"
 #include "screens/locate_variant.h"

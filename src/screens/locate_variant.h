@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "data/fixed_text.h"
-#include "data/records/files.h"
-#include "data/records/inventory_record.h"
+#include "records/files.h"
+#include "records/inventory_record.h"
 #include "screens/screen_definition.h"
 
 namespace zentory::screens {

@@ -1,6 +1,6 @@
 #include "screens/new_item_number.h"
 
-#include "data/records/files.h"
+#include "records/files.h"
 #include "screens/screen.h"
 
 namespace zentory::screens {

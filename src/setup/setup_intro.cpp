@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "data/records/globals.h"
+#include "records/globals.h"
 #include "screens/prompt_loop.h"
 #include "screens/screen.h"
 #include "setup/setup_layouts.h"

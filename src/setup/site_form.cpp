@@ -18,10 +18,10 @@
 
 #include <string>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "screens/screen.h"
 #include "screens/screen_pass.h"
 #include "setup/setup_layouts.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/picture.h"
-#include "data/records/files.h"
+#include "records/files.h"
 #include "setup/setup_layouts.h"
 
 namespace zentory::setup {

@@ -11,9 +11,9 @@
 #include "tools/check_modes.h"
 
 #include "data/error_codes.h"
-#include "data/records/declarations.h"
 #include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
 #include "tools/check_output.h"
 #include "tools/file_check.h"
 #include "tools/status_words.h"

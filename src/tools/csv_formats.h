@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 
 namespace zentory::tools {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/csv_writer.h"
 #include "tools/inventory_reading.h"
 #include "tools/output_file.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 #include "tools/console.h"
 #include "tools/csv_formats.h"
 

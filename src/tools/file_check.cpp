@@ -22,14 +22,14 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "data/records/declarations.h"
-#include "data/records/inventory_record.h"
-#include "data/records/record_codec.h"
 #include "platform/files/bytes.h"
 #include "platform/files/data_file.h"
 #include "platform/files/file_names.h"
 #include "platform/files/memo_file.h"
 #include "platform/files/redo_log.h"
+#include "records/declarations.h"
+#include "records/inventory_record.h"
+#include "records/record_codec.h"
 #include "tools/file_check_parts.h"
 
 namespace zentory::tools {

@@ -27,9 +27,9 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/csv_formats.h"
 #include "tools/csv_reader.h"
 #include "tools/inventory_reading.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 #include "tools/csv_formats.h"
 #include "tools/csv_values.h"
 #include "tools/exchanged_text.h"

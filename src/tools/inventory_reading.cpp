@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/error_codes.h"
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 
 namespace zentory::tools {
 namespace {

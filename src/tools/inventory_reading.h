@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/records/inventory_record.h"
 #include "platform/files/keyed_file.h"
+#include "records/inventory_record.h"
 
 namespace zentory::tools {
 

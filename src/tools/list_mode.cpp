@@ -14,12 +14,12 @@
 #include <string>
 
 #include "data/error_codes.h"
-#include "data/records/files.h"
 #include "platform/files/status.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/backend.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/system_clock.h"
+#include "records/files.h"
 #include "tools/status_words.h"
 
 namespace zentory::tools {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/records/declarations.h"
 #include "platform/files/file_names.h"
+#include "records/declarations.h"
 
 namespace zentory::tools {
 namespace {

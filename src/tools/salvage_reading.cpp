@@ -1,8 +1,8 @@
 #include "tools/salvage_reading.h"
 
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/bytes.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 
 namespace zentory::tools {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "data/error_codes.h"
-#include "data/records/record_codec.h"
 #include "platform/run/run_control.h"
+#include "records/record_codec.h"
 #include "support/data_directory.h"
 #include "support/data_files.h"
 #include "support/faulty_file_system.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "data/records/record_codec.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/pty_terminal.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/vt_screen.h"
+#include "records/record_codec.h"
 #include "support/data_directory.h"
 #include "support/data_files.h"
 #include "support/hostile_records.h"

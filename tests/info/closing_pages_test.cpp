@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "data/calendar.h"
-#include "data/records/globals.h"
 #include "info/closing.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "run/opening.h"
 #include "screens/screen.h"
 #include "setup/site_fixture.h"

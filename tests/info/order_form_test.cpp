@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "data/records/globals.h"
 #include "platform/printer/destination.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "screens/screen.h"
 #include "setup/site_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "data/records/globals.h"
 #include "info/closing.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "setup/site_fixture.h"
 
 namespace zentory::testing {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "reports/listing_fixture.h"
 #include "reports/listing_samples.h"
 #include "reports/printer_notice.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "data/calendar.h"
-#include "data/records/globals.h"
 #include "platform/run/memory.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "reports/memory_line.h"
 #include "screens/inventory_fixture.h"
 

@@ -2,8 +2,8 @@
 // new working cycle.
 #include <string>
 
-#include "data/records/files.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "run/opening.h"
 #include "run/site_check.h"
 #include "startup_fixture.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "data/records/files.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "data/records/files.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
 #include "run/opening.h"
 #include "run/zentory.h"
 #include "startup_fixture.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/help_file.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "run/zentory.h"
 #include "startup_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {

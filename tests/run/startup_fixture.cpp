@@ -8,9 +8,9 @@
 #include <random>
 
 #include "data/conversions.h"
-#include "data/records/globals.h"
-#include "data/records/inventory_record.h"
 #include "platform/files/keyed_file.h"
+#include "records/globals.h"
+#include "records/inventory_record.h"
 #include "screens/screen.h"
 #include "support/test_data_directory.h"
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/files.h"
 #include "platform/files/file_system.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/scripted_backend.h"
+#include "records/files.h"
 
 namespace zentory::startup_test {
 

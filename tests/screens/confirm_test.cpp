@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
+#include "records/globals.h"
 #include "screens/screen.h"
 #include "support/screen_test.h"
 

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
-#include "support/test_data_directory.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "support/screen_test.h"
+#include "support/test_data_directory.h"
 
 namespace zentory::testing {
 

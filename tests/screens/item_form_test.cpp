@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "data/calendar.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "screens/inventory_fixture.h"
 
 namespace zentory::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/globals.h"
 #include "screens/inventory_fixture.h"
 
 namespace zentory::testing {

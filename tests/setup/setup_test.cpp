@@ -7,10 +7,10 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/files/file_system.h"
 #include "platform/terminal/keys.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "reports/main_menu.h"
 #include "setup/setup_intro.h"
 #include "setup/site_form.h"

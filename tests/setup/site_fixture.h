@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "data/calendar.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/files/keyed_file.h"
 #include "platform/printer/destination.h"
-#include "support/test_data_directory.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "support/screen_test.h"
+#include "support/test_data_directory.h"
 
 namespace zentory::testing {
 

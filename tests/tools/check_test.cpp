@@ -10,12 +10,12 @@
 #include <cstring>
 #include <functional>
 
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/node_format.h"
 #include "platform/files/page_cache.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {

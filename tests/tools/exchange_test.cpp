@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "data/code_page_437.h"
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 #include "tools/csv_reader.h"
 #include "tools_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <limits>
 #include <sstream>
 
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/import_mode.h"
 #include "tools_fixture.h"
 

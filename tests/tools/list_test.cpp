@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "data/calendar.h"
-#include "data/records/files.h"
-#include "data/records/globals.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "reports/listing_samples.h"
 #include "tools/list_mode.h"
 #include "tools/tool_modes.h"

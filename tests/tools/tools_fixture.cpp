@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/records/declarations.h"
-#include "data/records/record_codec.h"
 #include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/csv_reader.h"
 #include "tools/tool_modes.h"
 

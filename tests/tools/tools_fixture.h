@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records/inventory_record.h"
 #include "platform/files/file_system.h"
+#include "records/inventory_record.h"
 
 namespace zentory::tools::testing {
 

@@ -7,10 +7,10 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "data/records/declarations.h"
-#include "data/records/files.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/files.h"
+#include "records/record_codec.h"
 
 namespace zentory::hardening {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/records/inventory_record.h"
 #include "platform/files/file_system.h"
+#include "records/inventory_record.h"
 
 namespace zentory::hardening {
 

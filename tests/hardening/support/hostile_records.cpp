@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 
 namespace zentory::hardening {
 

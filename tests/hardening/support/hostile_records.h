@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 #include "support/data_files.h"
 
 namespace zentory::hardening {

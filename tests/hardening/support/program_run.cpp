@@ -1,8 +1,8 @@
 #include "program_run.h"
 
-#include "data/records/files.h"
-#include "data/records/globals.h"
 #include "platform/run/run_control.h"
+#include "records/files.h"
+#include "records/globals.h"
 #include "reports/report_model.h"
 #include "run/zentory.h"
 #include "screens/screen.h"

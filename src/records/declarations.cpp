@@ -1,8 +1,8 @@
-#include "data/records/declarations.h"
+#include "records/declarations.h"
 
-#include "data/records/files.h"
-#include "data/records/inventory_record.h"
-#include "data/records/record_codec.h"
+#include "records/files.h"
+#include "records/inventory_record.h"
+#include "records/record_codec.h"
 
 namespace zentory::records {
 namespace {

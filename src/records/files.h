@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "data/records/clear_to.h"
-#include "data/records/inventory_record.h"
 #include "platform/files/file_names.h"
+#include "records/clear_to.h"
+#include "records/inventory_record.h"
 
 namespace zentory::files {
 struct FileOptions;

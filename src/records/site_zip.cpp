@@ -1,4 +1,4 @@
-#include "data/records/site_zip.h"
+#include "records/site_zip.h"
 
 #include "data/picture.h"
 

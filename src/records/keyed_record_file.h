@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "data/records/files.h"
 #include "platform/files/keyed_file.h"
+#include "records/files.h"
 
 namespace zentory::records {
 

@@ -1,12 +1,12 @@
-#include "data/records/files.h"
+#include "records/files.h"
 
 #include <memory>
 
-#include "data/records/declarations.h"
-#include "data/records/keyed_record_file.h"
-#include "data/records/record_codec.h"
 #include "platform/files/keyed_file.h"
 #include "platform/run/termination.h"
+#include "records/declarations.h"
+#include "records/keyed_record_file.h"
+#include "records/record_codec.h"
 
 namespace zentory::records {
 

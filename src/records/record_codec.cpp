@@ -1,4 +1,4 @@
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 
 #include <algorithm>
 #include <bit>

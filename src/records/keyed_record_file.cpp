@@ -1,10 +1,10 @@
-#include "data/records/keyed_record_file.h"
+#include "records/keyed_record_file.h"
 
 #include <string>
 
-#include "data/records/record_codec.h"
 #include "platform/files/status.h"
 #include "platform/run/run_control.h"
+#include "records/record_codec.h"
 
 namespace zentory::records {
 namespace {

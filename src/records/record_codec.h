@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "data/records/clear_to.h"
-#include "data/records/inventory_record.h"
+#include "records/clear_to.h"
+#include "records/inventory_record.h"
 
 namespace zentory::records {
 

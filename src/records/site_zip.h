@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "data/records/inventory_record.h"
+#include "records/inventory_record.h"
 
 namespace zentory::records {
 

@@ -1,4 +1,4 @@
-#include "data/records/globals.h"
+#include "records/globals.h"
 
 #include <string>
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "data/records/files.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
+#include "records/files.h"
 
 namespace zentory::records {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/records/files.h"
-#include "data/records/site_zip.h"
 #include "platform/files/keyed_file.h"
+#include "records/files.h"
+#include "records/site_zip.h"
 
 namespace zentory::records {
 namespace {

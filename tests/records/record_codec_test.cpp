@@ -1,4 +1,4 @@
-#include "data/records/record_codec.h"
+#include "records/record_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/records/declarations.h"
-#include "data/records/files.h"
+#include "records/declarations.h"
+#include "records/files.h"
 
 namespace zentory::records {
 namespace {
