@@ -12,6 +12,7 @@
 #include "platform/run/run_control.h"
 #include "platform/run/termination.h"
 #include "platform/terminal/terminal_backend.h"
+#include "run/connections.h"
 #include "run/zentory.h"
 #include "tools/tool_modes.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  zentory::run::connect_layers();
   // On SIGHUP or SIGTERM the backend closes the data files through this hook before it
   // restores the terminal and lets the signal end the process.
   zentory::terminal::set_termination_hook(zentory::run::run_termination_handlers);

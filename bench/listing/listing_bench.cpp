@@ -31,6 +31,7 @@
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "reports/listings.h"
+#include "run/connections.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
+  zentory::run::connect_layers();  // the files close when each run ends, as in the program
 
   generate(kItems);
   const std::string listing_file = (dir / "listing.prn").string();

@@ -30,6 +30,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
+#include "run/connections.h"
 #include "screens/locate_screen.h"
 #include "screens/screen.h"
 
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
+  zentory::run::connect_layers();  // the files close when each run ends, as in the program
 
   for (int items : {1000, 32767}) {
     std::filesystem::current_path(previous);

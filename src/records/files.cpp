@@ -1,9 +1,9 @@
 #include "records/files.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/files/keyed_file.h"
-#include "platform/run/termination.h"
 #include "records/declarations.h"
 #include "records/keyed_record_file.h"
 #include "records/record_codec.h"
@@ -29,13 +29,10 @@ FileState& state() {
   return s;
 }
 
-// The files close however the program ends, signals and fatal errors included.
-void register_closing() {
-  static const bool registered = [] {
-    run::on_termination(close_files);
-    return true;
-  }();
-  (void)registered;
+// Apart from the file state: reset_files() leaves what the program installed alone.
+FatalReport& installed_report() {
+  static FatalReport report = nullptr;
+  return report;
 }
 
 }  // namespace
@@ -43,7 +40,6 @@ void register_closing() {
 InventoryFile& ZENTORY_FILE() {
   FileState& s = state();
   if (!s.inventory) {
-    register_closing();
     s.inventory = make_record_file(inventory_declaration(), s.options, ZEN, s.last);
   }
   return *s.inventory;
@@ -52,7 +48,6 @@ InventoryFile& ZENTORY_FILE() {
 SiteFile& SITEINFO_FILE() {
   FileState& s = state();
   if (!s.site) {
-    register_closing();
     s.site = make_record_file(site_declaration(), s.options, SIT, s.last);
   }
   return *s.site;
@@ -74,6 +69,14 @@ void close_files() {
   FileState& s = state();
   if (s.inventory && s.inventory->is_open()) s.inventory->close();
   if (s.site && s.site->is_open()) s.site->close();
+}
+
+FatalReport set_fatal_report(FatalReport report) {
+  return std::exchange(installed_report(), report);
+}
+
+FatalReport fatal_report() {
+  return installed_report();
 }
 
 void reset_files() {

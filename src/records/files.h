@@ -2,7 +2,7 @@
 // the procedures use. Each operation sets the program's last error (0 = success) and
 // returns normally; the caller tests error_text() and then error_code(). Failures the
 // manager cannot report as a code (a stored declaration that differs from the program's,
-// damaged index pages, I/O failing halfway) end in the run-time's fatal error report.
+// damaged index pages, I/O failing halfway) go to the fatal report installed below.
 //
 // The end-of-file and beginning-of-file tests, pointer() and records() leave the last
 // error alone.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/error_codes.h"
@@ -29,7 +30,7 @@ enum InventoryKey { BY_ITEM = 1, BY_PUB = 2, BY_PRODUCT = 3, BY_WHEREINS = 4, BY
 
 // One data file bound to its record buffer. An operation other than open, create, build
 // and close on a file that is not open first tries to open it; a failure of that open
-// is a fatal error of the run-time.
+// goes to the fatal report.
 template <class Record>
 class RecordFile {
  public:
@@ -89,8 +90,17 @@ int error_code();
 std::string error_text();
 const data::LastError& last_error();
 
-// Closes whichever of the two files is open (also run whenever the program ends).
+// Closes whichever of the two files is open. The program has it run whenever it ends.
 void close_files();
+
+// What a record file does with a failure the program cannot go on from (heading such as
+// "ERROR IN OPEN", code, text). The program installs the run-time's fatal report at
+// start-up (and --list for its run of the listing); while none is installed, or when
+// the report returns, the failure is recorded as the last error like any other.
+using FatalReport = void (*)(std::string_view heading, int code, std::string_view text);
+// Installs `report` (nullptr: none) and returns the one it replaces.
+FatalReport set_fatal_report(FatalReport report);
+FatalReport fatal_report();
 
 // Fresh, closed file objects, empty buffers and no last error: for tests that run the
 // program more than once in one process. `options` reach the file manager (a

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/files/status.h"
-#include "platform/run/run_control.h"
 #include "records/record_codec.h"
 
 namespace zentory::records {
@@ -119,9 +118,8 @@ class KeyedRecordFile final : public RecordFile<Record> {
                                                               : count;
   }
 
-  // Records the status as the last error; a failure the program cannot go on from ends
-  // it with the run-time's fatal report. Outside a running program (tools, tests) that
-  // failure is recorded like any other. True on success.
+  // Records the status as the last error; a failure the program cannot go on from goes
+  // to the fatal report first (which in a running program ends it). True on success.
   bool note(const files::Status& status) const {
     if (status.fatal()) stop_on(status, files::fatal_heading(status.operation()));
     last_.set(status.code(), status.message());
@@ -140,10 +138,11 @@ class KeyedRecordFile final : public RecordFile<Record> {
   }
 
   void stop_on(const files::Status& status, const std::string& heading) const {
-    if (!run::program_running()) return;
+    const FatalReport report = fatal_report();
+    if (report == nullptr) return;
     std::string text = data::error_text(status.code(), status.message());
     if (!status.where().empty()) text += " - " + status.where();
-    run::fatal_error(heading, status.code(), text);
+    report(heading, status.code(), text);
   }
 
   // Behind a pointer so that the const queries may open the file when they must.

@@ -16,6 +16,7 @@
 #include "data/error_codes.h"
 #include "platform/files/status.h"
 #include "platform/run/run_control.h"
+#include "platform/run/termination.h"
 #include "platform/terminal/backend.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/system_clock.h"
@@ -131,6 +132,10 @@ int run_list(reports::ListingOrder order, std::int32_t today, Console& console) 
   }
   read_site(console);
 
+  // The listing runs in the program's run time, wired for it as the program is: a failure
+  // it cannot go on from ends the run with the fatal report, the files close at its end.
+  records::set_fatal_report(run::fatal_error_while_running);
+  run::on_termination(records::close_files);
   UnattendedBackend backend(order, today, console.out);
   (void)run::run_program(backend, UnattendedBackend::list);
   const int last = records::error_code();

@@ -10,6 +10,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
+#include "run/connections.h"
 
 namespace zentory::records {
 namespace {
@@ -35,6 +36,7 @@ class RecordFilesRunTest : public ::testing::Test {
     dir_ = pattern;
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    run::connect_layers();
     reset_files();
     g_went_on = false;
   }

@@ -11,6 +11,7 @@
 #include "platform/files/keyed_file.h"
 #include "records/globals.h"
 #include "records/inventory_record.h"
+#include "run/connections.h"
 #include "screens/screen.h"
 #include "support/test_data_directory.h"
 
@@ -80,6 +81,7 @@ int RefusingFileSystem::sync_directory(const std::string& path) {
 }
 
 void StartupTest::SetUp() {
+  run::connect_layers();
   previous_dir_ = fs::current_path();
   std::random_device random;
   dir_ = fs::temp_directory_path() /

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/terminal/cp437.h"
+#include "run/connections.h"
 #include "screens/screen.h"
 
 namespace zentory::testing {
@@ -33,6 +34,7 @@ std::string hex(std::uint8_t attr) {
 }  // namespace
 
 ScreenTest::ScreenTest() {
+  run::connect_layers();  // wired as the program is
   screens::reset_screen_layer();
 }
 

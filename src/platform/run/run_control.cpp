@@ -177,4 +177,8 @@ bool program_running() {
   return state().backend != nullptr;
 }
 
+void fatal_error_while_running(std::string_view operation, int code, std::string_view text) {
+  if (program_running()) fatal_error(operation, code, text);
+}
+
 }  // namespace zentory::run

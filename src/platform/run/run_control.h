@@ -42,6 +42,9 @@ void STOP_BREAK();
 // The run-time's fatal error report (operation such as "ERROR IN OPEN", code and text),
 // then the end of the program as a fatal error.
 [[noreturn]] void fatal_error(std::string_view operation, int code, std::string_view text);
+// fatal_error() while a program runs; outside one it returns at once, leaving the failure
+// to the caller. The record files' fatal report wherever a program may run.
+void fatal_error_while_running(std::string_view operation, int code, std::string_view text);
 
 // The colour override: when set, output and clearing use it instead of the screens' colours.
 // Foreground 0..15, or 16..31 for the same colours blinking; background 0..7.

@@ -4,6 +4,7 @@
 #include "records/files.h"
 #include "records/globals.h"
 #include "reports/report_model.h"
+#include "run/connections.h"
 #include "run/zentory.h"
 #include "screens/screen.h"
 
@@ -18,6 +19,7 @@ int run_zentory(terminal::Backend& backend, const files::FileOptions& options) {
   reports::RPT_PAGE = 0;
   reports::RPT_LINE = 0;
   screens::reset_screen_layer();
+  run::connect_layers();
   const int code = run::run_program(backend, run::ZENTORY);
   records::reset_files();
   screens::reset_screen_layer();

@@ -1,0 +1,15 @@
+#include "run/connections.h"
+
+#include "platform/run/run_control.h"
+#include "platform/run/termination.h"
+#include "records/files.h"
+
+namespace zentory::run {
+
+void connect_layers() {
+  // Outside a running program (a test between runs) the failure stays a recorded error.
+  records::set_fatal_report(fatal_error_while_running);
+  on_termination(records::close_files);
+}
+
+}  // namespace zentory::run
