@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "data/conversions.h"
+#include "inventory_screens/locate_screen.h"
 #include "platform/files/keyed_file.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
 #include "run/connections.h"
-#include "screens/locate_screen.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "info/order_form_layout.h"
+#include "inventory_screens/confirm.h"
 #include "platform/run/run_control.h"
 #include "records/files.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"
-#include "screens/confirm.h"
 
 namespace zentory::info {
 

@@ -16,9 +16,9 @@
 #include "info/closing.h"
 #include "info/order_form.h"
 #include "run/opening.h"
-#include "screens/menu_loop.h"
-#include "screens/screen.h"
-#include "screens/screen_definition.h"
+#include "screen_engine/menu_loop.h"
+#include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {

@@ -19,9 +19,9 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
-#include "screens/prompt_loop.h"
-#include "screens/screen.h"
-#include "screens/screen_definition.h"
+#include "screen_engine/prompt_loop.h"
+#include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {

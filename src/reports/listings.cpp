@@ -22,14 +22,14 @@
 #include <cstdint>
 #include <string>
 
+#include "inventory_screens/confirm.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "reports/listings_layout.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"
-#include "screens/confirm.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::reports {
 namespace {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "inventory_screens/locate_screen.h"
 #include "platform/run/memory.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
@@ -16,9 +17,8 @@
 #include "reports/main_menu_layout.h"
 #include "reports/memory_line.h"
 #include "reports/reports_menu.h"
-#include "screens/locate_screen.h"
-#include "screens/menu_loop.h"
-#include "screens/screen.h"
+#include "screen_engine/menu_loop.h"
+#include "screen_engine/screen.h"
 #include "setup/setup_intro.h"
 
 namespace zentory::reports {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/printer/printer.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::reports {
 

@@ -8,9 +8,9 @@
 #include "data/conversions.h"
 #include "platform/run/help_file.h"
 #include "platform/run/run_control.h"
-#include "screens/colours.h"
-#include "screens/screen_definition.h"
-#include "screens/screen_pass.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen_definition.h"
+#include "screen_engine/screen_pass.h"
 
 namespace zentory::reports {
 namespace {

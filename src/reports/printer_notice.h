@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::reports {
 

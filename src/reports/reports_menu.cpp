@@ -9,8 +9,8 @@
 #include "platform/run/run_control.h"
 #include "reports/listings.h"
 #include "reports/reports_menu_layout.h"
-#include "screens/menu_loop.h"
-#include "screens/screen.h"
+#include "screen_engine/menu_loop.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::reports {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "data/picture.h"
 #include "platform/run/run_control.h"
-#include "screens/colours.h"
-#include "screens/screen.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::run {
 

@@ -7,8 +7,8 @@
 #include "data/error_codes.h"
 #include "platform/run/run_control.h"
 #include "run/progress_line.h"
-#include "screens/colours.h"
-#include "screens/screen.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::run {
 

@@ -11,8 +11,8 @@
 #include "run/opening_screen.h"
 #include "run/site_check.h"
 #include "run/zentory.h"
-#include "screens/colours.h"
-#include "screens/screen.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::run {
 

@@ -3,7 +3,7 @@
 #include "data/conversions.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/cell_screen.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::run {
 

@@ -2,9 +2,9 @@
 
 #include "platform/run/run_control.h"
 #include "run/opening.h"
-#include "screens/colours.h"
-#include "screens/screen.h"
-#include "screens/screen_definition.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "records/globals.h"
-#include "screens/prompt_loop.h"
-#include "screens/screen.h"
+#include "screen_engine/prompt_loop.h"
+#include "screen_engine/screen.h"
 #include "setup/setup_layouts.h"
 #include "setup/site_form.h"
 

@@ -2,7 +2,7 @@
 // fields. Internal to the setup.
 #pragma once
 
-#include "screens/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::setup {
 

@@ -22,8 +22,8 @@
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
-#include "screens/screen.h"
-#include "screens/screen_pass.h"
+#include "screen_engine/screen.h"
+#include "screen_engine/screen_pass.h"
 #include "setup/setup_layouts.h"
 
 namespace zentory::setup {

@@ -8,7 +8,7 @@
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
 #include "run/opening.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 #include "setup/site_fixture.h"
 
 namespace zentory::testing {

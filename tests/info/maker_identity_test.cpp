@@ -12,7 +12,7 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "run/opening_screen.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 #include "setup/site_fixture.h"
 
 namespace zentory::testing {

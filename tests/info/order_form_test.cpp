@@ -10,7 +10,7 @@
 #include "platform/printer/destination.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 #include "setup/site_fixture.h"
 
 namespace zentory::testing {

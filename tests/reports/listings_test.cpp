@@ -23,7 +23,7 @@
 #include "reports/listing_fixture.h"
 #include "reports/listing_samples.h"
 #include "reports/printer_notice.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::testing {
 namespace {

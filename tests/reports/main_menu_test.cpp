@@ -5,12 +5,12 @@
 #include <string>
 
 #include "data/calendar.h"
+#include "inventory_screens/inventory_fixture.h"
 #include "platform/run/memory.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
 #include "reports/memory_line.h"
-#include "screens/inventory_fixture.h"
 
 namespace zentory::testing {
 namespace {

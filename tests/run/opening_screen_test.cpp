@@ -8,7 +8,7 @@
 #include "data/conversions.h"
 #include "platform/terminal/keys.h"
 #include "run/opening.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {

@@ -12,7 +12,7 @@
 #include "records/globals.h"
 #include "records/inventory_record.h"
 #include "run/connections.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 #include "support/test_data_directory.h"
 
 namespace zentory::startup_test {

@@ -5,7 +5,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "run/connections.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::testing {
 

@@ -6,7 +6,7 @@
 #include "reports/report_model.h"
 #include "run/connections.h"
 #include "run/zentory.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::hardening {
 

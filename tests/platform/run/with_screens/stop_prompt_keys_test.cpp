@@ -9,7 +9,7 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
-#include "screens/screen.h"
+#include "screen_engine/screen.h"
 
 namespace zentory::run::testing {
 namespace {

@@ -1,0 +1,171 @@
+// Menu fields: a bar over the items that follow the menu field. The bar starts on the
+// item whose text is the field's variable (the first when none is). Arrows move to the
+// nearest item that way, Home/End to the first/last item, Tab/Shift-Tab to the next/
+// previous in element order. At an end, wrap goes round; without it, leaving the top or
+// first item completes backward and leaving the bottom or last item completes forward
+// without a choice. A typed character moves the bar to the next item, onward from the
+// current one and round, whose hot key (first non-blank character, letters compared in
+// upper case) it is; none: a beep. Enter chooses: CHOSEN_ENTRY and the item's text into
+// the variable. Esc completes backward.
+#include <algorithm>
+#include <string>
+
+#include "platform/terminal/keys.h"
+#include "screen_engine/drawing.h"
+#include "screen_engine/field_values.h"
+#include "screen_engine/fields.h"
+#include "screen_engine/layer_state.h"
+#include "screen_engine/menu_moves.h"
+#include "screen_engine/screen.h"
+
+namespace zentory::screens::detail {
+
+namespace {
+
+namespace k = terminal;
+
+int upper(int ch) {
+  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+}
+
+int hot_key(const PlacedElement& item) {
+  const std::string& t = item.element->text;
+  const auto first = t.find_first_not_of(' ');
+  return first == std::string::npos ? -1 : upper(static_cast<unsigned char>(t[first]));
+}
+
+std::string_view trimmed(std::string_view s) {
+  const auto end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
+int starting_item(const Field& f) {
+  const std::string selection = text_of(f.element().variable);
+  for (int i = 0; i < static_cast<int>(f.items.size()); ++i) {
+    // Compared as the variable holds it: an item longer than the variable is cut there
+    // when chosen, and must still find its bar again.
+    const std::string_view item = f.items[static_cast<std::size_t>(i)]->element->text;
+    if (trimmed(item.substr(0, selection.size())) == trimmed(selection) && !selection.empty()) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+std::vector<Rect> item_rects(const Field& f) {
+  std::vector<Rect> rects;
+  for (const PlacedElement* item : f.items) {
+    const Copy& c = item->copies.front();
+    rects.push_back(Rect{c.row, c.col, 1, item->element->width});
+  }
+  return rects;
+}
+
+void choose(Field& f) {
+  layer().chosen_entry = f.bar + 1;
+  store_text(f.element().variable, f.items[static_cast<std::size_t>(f.bar)]->element->text);
+}
+
+}  // namespace
+
+Completion run_menu_field(OpenScreen& s, Field& f) {
+  const int count = static_cast<int>(f.items.size());
+  const bool wrap = f.element().options.wrap;
+  const std::vector<Rect> rects = item_rects(f);
+  f.bar = starting_item(f);
+  s.cursor_area = rects[static_cast<std::size_t>(f.bar)];
+
+  const auto move_to = [&](int item) {
+    paint_menu_item(*f.items[static_cast<std::size_t>(f.bar)], false);
+    f.bar = item;
+    s.cursor_area = rects[static_cast<std::size_t>(f.bar)];
+  };
+  const auto leave = [&](Way way, int key) {
+    paint_menu_item(*f.items[static_cast<std::size_t>(f.bar)], false);
+    return Completion{way, key};
+  };
+  // Forward past the last item without wrap: the field completes with no choice.
+  const auto past_end = [&](int key) {
+    layer().chosen_entry = 0;
+    return leave(Way::kForward, key);
+  };
+
+  for (;;) {
+    paint_menu_item(*f.items[static_cast<std::size_t>(f.bar)], true);
+    const FieldKey in = next_field_key(s);
+    if (in.terminator) return leave(Way::kForward, in.key);
+    const int key = in.key;
+    switch (key) {
+      case k::kEnter:
+        choose(f);
+        return leave(Way::kForward, key);
+      case k::kEsc:
+        return leave(Way::kBackward, key);
+      case k::kHome:
+        move_to(0);
+        continue;
+      case k::kEnd:
+        move_to(count - 1);
+        continue;
+      case k::kTab:
+        if (f.bar + 1 < count)
+          move_to(f.bar + 1);
+        else if (wrap)
+          move_to(0);
+        else
+          return past_end(key);
+        continue;
+      case k::kShiftTab:
+        if (f.bar > 0)
+          move_to(f.bar - 1);
+        else if (wrap)
+          move_to(count - 1);
+        else
+          return leave(Way::kBackward, key);
+        continue;
+      case k::kUp:
+      case k::kDown:
+      case k::kLeft:
+      case k::kRight: {
+        const Direction d = key == k::kUp     ? Direction::kUp
+                            : key == k::kDown ? Direction::kDown
+                            : key == k::kLeft ? Direction::kLeft
+                                              : Direction::kRight;
+        if (const auto next = item_towards(rects, f.bar, d)) {
+          move_to(*next);
+        } else if (d == Direction::kUp || d == Direction::kDown) {
+          if (wrap)
+            move_to(wrapped_item(rects, f.bar, d));
+          else if (d == Direction::kUp)
+            return leave(Way::kBackward, key);
+          else
+            return past_end(key);
+        }
+        continue;
+      }
+      default:
+        break;
+    }
+    if (key >= 32 && key <= 255) {
+      bool found = false;
+      for (int step = 1; step <= count && !found; ++step) {
+        const int i = (f.bar + step) % count;
+        if (hot_key(*f.items[static_cast<std::size_t>(i)]) == upper(key)) {
+          move_to(i);
+          found = true;
+        }
+      }
+      if (!found) BEEP();
+      continue;
+    }
+    BEEP();
+  }
+}
+
+void finish_menu_field(Field& f) {
+  if (f.items.empty()) return;
+  f.bar = starting_item(f);
+  choose(f);
+}
+
+}  // namespace zentory::screens::detail
