@@ -6,8 +6,8 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
-#include "reports/main_menu.h"
 #include "run/big_clock.h"
+#include "run/main_menu.h"
 #include "run/opening_screen.h"
 #include "run/site_check.h"
 #include "run/zentory.h"
@@ -54,7 +54,7 @@ void ORIVEL() {
     WAIT_KEY(kClockPassHundredths);
     while (KEY_WAITING() != kNoKey) READ_KEY();
   }
-  reports::MAIN();
+  run::MAIN();
 }
 
 void ENDIT() {

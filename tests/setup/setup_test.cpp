@@ -11,7 +11,7 @@
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
-#include "reports/main_menu.h"
+#include "run/main_menu.h"
 #include "setup/setup_intro.h"
 #include "setup/site_form.h"
 #include "site_fixture.h"
@@ -82,7 +82,7 @@ class SetupTest : public SiteTest {
 TEST_F(SetupTest, IntroductionOpensBelowTheMenuBarWithItsBoxTextsAndShadow) {
   site_file(kAcme);
   script().key(kF9);
-  EXPECT_FALSE(ran_to_the_end(reports::MAIN));
+  EXPECT_FALSE(ran_to_the_end(run::MAIN));
   const auto& s = shown();
   const int menu = frame_with(6, 37, "MAIN MENU");
   ASSERT_GE(menu, 0);
@@ -129,7 +129,7 @@ TEST_F(SetupTest, EscOnThePromptReturnsToTheMenuWithNothingReadOrWritten) {
   site_in_memory({.company = "Typed Before"});
   script().keys({kF9, kEsc, kCtrlEsc});
 
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
   EXPECT_EQ(records::SIT.COMPANY.trimmed(), "Typed Before");
   EXPECT_EQ(file_bytes("SITEINFO.DAT"), before);
   EXPECT_EQ(form_frames(), 0);
@@ -141,7 +141,7 @@ TEST_F(SetupTest, EscOnThePromptReturnsToTheMenuWithNothingReadOrWritten) {
 TEST_F(SetupTest, ALetterOnThePromptBeepsAndThePromptWaitsAgain) {
   site_file(kAcme);
   script().keys({kF9, 'x', kEsc, kCtrlEsc});
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
   EXPECT_EQ(beeps(), 1);
   EXPECT_EQ(form_frames(), 0);
 }
@@ -150,7 +150,7 @@ TEST_F(SetupTest, CtrlEscOnTheFormShowsThePromptAgainAndEscThenReturns) {
   site_file(kAcme);
   const std::string before = file_bytes("SITEINFO.DAT");
   script().keys({kF9, kEnter, kCtrlEsc});
-  EXPECT_FALSE(ran_to_the_end(reports::MAIN));
+  EXPECT_FALSE(ran_to_the_end(run::MAIN));
   EXPECT_GT(form_frames(), 0);
   EXPECT_FALSE(form_showing(shown()));
   EXPECT_TRUE(intro_showing(shown()));
@@ -158,7 +158,7 @@ TEST_F(SetupTest, CtrlEscOnTheFormShowsThePromptAgainAndEscThenReturns) {
 
   records::ACTION = 0;  // the run above was abandoned inside the setup
   script().keys({kF9, kEnter, kCtrlEsc, kEsc, kCtrlEsc});
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
   EXPECT_FALSE(intro_showing(shown()));
   EXPECT_EQ(file_bytes("SITEINFO.DAT"), before);
   EXPECT_EQ(records::ACTION, 0);  // the menu keeps its own
@@ -167,7 +167,7 @@ TEST_F(SetupTest, CtrlEscOnTheFormShowsThePromptAgainAndEscThenReturns) {
 TEST_F(SetupTest, CtrlEnterOnThePromptOpensTheFormAndCtrlEscThereShowsThePromptAgain) {
   site_file(kAcme);
   script().keys({kF9, kCtrlEnter, kCtrlEsc});
-  EXPECT_FALSE(ran_to_the_end(reports::MAIN));
+  EXPECT_FALSE(ran_to_the_end(run::MAIN));
   EXPECT_GT(form_frames(), 0);
   EXPECT_FALSE(form_showing(shown()));
   EXPECT_TRUE(prompt_showing(shown()));
@@ -178,7 +178,7 @@ TEST_F(SetupTest, EnterOnThePromptAgainReadsTheSavedRecordAnew) {
   script().keys({kF9, kEnter, kDown, kDown, kDown});
   retype("Elsewhere");
   script().keys({kEnter, kCtrlEsc, kEnter});
-  EXPECT_FALSE(ran_to_the_end(reports::MAIN));
+  EXPECT_FALSE(ran_to_the_end(run::MAIN));
   EXPECT_TRUE(form_showing(shown()));
   EXPECT_TRUE(shows(shown(), 15, 27, "Port Townsend            "));
 }
@@ -190,7 +190,7 @@ TEST_F(SetupTest, AChangedCityIsWrittenAndPrintedInTheNextListing) {
   script().keys({kEnter, kEnter, kEnter});  // city, state, ZIP: the record is written
   // Reports, the first listing, confirmed; the keys after it wait until it has printed.
   script().keys({'6', kEnter, kEnter, kEnter}).pause(10).keys({kCtrlEsc, kCtrlEsc});
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
 
   EXPECT_EQ(stored_site().CITY.trimmed(), "Springfield");
   EXPECT_EQ(stored_site().COMPANY.trimmed(), "Acme Widgets");
@@ -392,7 +392,7 @@ TEST_F(SetupTest, ACancelledCityIsNotPrintedInTheNextListing) {
   retype("Springfield");
   script().keys({kEnter, kCtrlEsc, kEsc});  // the city, then leave without writing
   script().keys({'6', kEnter, kEnter, kEnter}).pause(10).keys({kCtrlEsc, kCtrlEsc});
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
   const auto listing = printed();
   ASSERT_TRUE(listing.has_value());
   EXPECT_NE(listing->find("Port Townsend, WA    98368-1234"), std::string::npos);
@@ -466,7 +466,7 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   failing.armed = true;
 
   script().keys({kF9, kEnter, kCtrlEnter, kEnter, kCtrlEsc});
-  EXPECT_TRUE(ran_to_the_end(reports::MAIN));
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
   // The message: "Error: ", the error's text, " Changing SITEINFO", quoted and cut to 46.
   std::string system_text;
   const int code = data::error_code_from_errno(ENOSPC, &system_text);

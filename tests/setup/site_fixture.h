@@ -6,7 +6,7 @@
 //   TEST_F(SiteTest, ...) {
 //     site_file({.company = "Acme"});
 //     script().keys({kF9, kEnter, kCtrlEnter});
-//     run(reports::MAIN);
+//     run(run::MAIN);
 //     EXPECT_EQ(stored_site().COMPANY.trimmed(), "Acme");
 //   }
 #pragma once

@@ -1,9 +1,9 @@
-#include "reports/memory_line.h"
+#include "run/memory_line.h"
 
 #include "data/conversions.h"
 #include "data/picture.h"
 
-namespace zentory::reports {
+namespace zentory::run {
 
 std::string memory_line(std::int64_t free_bytes) {
   const double kilobytes = static_cast<double>(free_bytes / 1024);
@@ -12,4 +12,4 @@ std::string memory_line(std::int64_t free_bytes) {
   return line;
 }
 
-}  // namespace zentory::reports
+}  // namespace zentory::run

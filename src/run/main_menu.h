@@ -1,8 +1,8 @@
 // The main menu: the program's hub between the opening screen and the end.
 #pragma once
 
-namespace zentory::reports {
+namespace zentory::run {
 
 void MAIN();
 
-}  // namespace zentory::reports
+}  // namespace zentory::run

@@ -1,5 +1,5 @@
 // The main menu driven by key scripts on real inventory files.
-#include "reports/main_menu.h"
+#include "run/main_menu.h"
 
 #include <fstream>
 #include <string>
@@ -10,13 +10,13 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
-#include "reports/memory_line.h"
+#include "run/memory_line.h"
 
 namespace zentory::testing {
 namespace {
 
 using namespace terminal;
-using reports::MAIN;
+using run::MAIN;
 
 constexpr std::uint8_t kBase = 0x17, kBox = 0x1E, kPanel = 0x30, kShadow = 0x00, kItemBar = 0x03,
                        kExitBar = 0x4E;
@@ -147,17 +147,17 @@ TEST_F(MainMenuTest, MemoryLineShowsTheFreeMemoryInKilobytes) {
 }
 
 TEST(MemoryLine, FigureIsInKilobytesWithoutBlanksBeforeTheText) {
-  EXPECT_EQ(reports::memory_line(512 * 1024), "512K Total Conventional and Virtual ");
-  EXPECT_EQ(reports::memory_line(512 * 1024 + 1023), "512K Total Conventional and Virtual ");
-  EXPECT_EQ(reports::memory_line(1234567LL * 1024), "1,234,567K Total Conventional and Virtual ");
-  EXPECT_EQ(reports::memory_line(0), "K Total Conventional and Virtual ");
+  EXPECT_EQ(run::memory_line(512 * 1024), "512K Total Conventional and Virtual ");
+  EXPECT_EQ(run::memory_line(512 * 1024 + 1023), "512K Total Conventional and Virtual ");
+  EXPECT_EQ(run::memory_line(1234567LL * 1024), "1,234,567K Total Conventional and Virtual ");
+  EXPECT_EQ(run::memory_line(0), "K Total Conventional and Virtual ");
 }
 
 TEST(MemoryQuery, FigureFitsTheMemoryPicture) {
   const std::int64_t free = run::free_memory_bytes();
   EXPECT_GT(free, 0);
   EXPECT_LE(free / 1024, 999'999);
-  EXPECT_LE(reports::memory_line(free).size(), 40u);
+  EXPECT_LE(run::memory_line(free).size(), 40u);
 }
 
 // ---- Moving the bar ----

@@ -1,12 +1,12 @@
 // The main menu: a yellow double box, the seven items on a cyan panel (item 7 beside the
 // F-9 key cap), today's date, the item count and the memory line.
-#include "reports/main_menu_layout.h"
+#include "run/main_menu_layout.h"
 
 #include <string>
 
 #include "data/picture.h"
 
-namespace zentory::reports {
+namespace zentory::run {
 namespace {
 
 using namespace screens;
@@ -79,4 +79,4 @@ ScreenDefinition main_menu_definition(MenuSelection& selection) {
   return s;
 }
 
-}  // namespace zentory::reports
+}  // namespace zentory::run

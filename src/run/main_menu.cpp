@@ -3,7 +3,7 @@
 // Each pass refreshes today's date, the item count and the memory line. F9 runs the
 // setup with ACTION kept as it was, the bar staying on its item. Items 1 to 5 open the
 // locate screens, 6 the reports menu; 7 leaves.
-#include "reports/main_menu.h"
+#include "run/main_menu.h"
 
 #include <array>
 #include <cstdint>
@@ -14,14 +14,14 @@
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
-#include "reports/main_menu_layout.h"
-#include "reports/memory_line.h"
 #include "reports/reports_menu.h"
+#include "run/main_menu_layout.h"
+#include "run/memory_line.h"
 #include "screen_engine/menu_loop.h"
 #include "screen_engine/screen.h"
 #include "setup/setup_intro.h"
 
-namespace zentory::reports {
+namespace zentory::run {
 namespace {
 
 using namespace screens;
@@ -39,8 +39,8 @@ void setup_keeping_action() {
   records::ACTION = saved_action;
 }
 
-constexpr std::array<MenuProcedure, 7> kItems = {SHO_ITEM,     SHO_PRODUCT, SHO_PUB,   SHO_WHEREINS,
-                                                 SHO_WHERESTO, REPORTS,     kLeaveMenu};
+constexpr std::array<MenuProcedure, 7> kItems = {
+    SHO_ITEM, SHO_PRODUCT, SHO_PUB, SHO_WHEREINS, SHO_WHERESTO, reports::REPORTS, kLeaveMenu};
 constexpr std::array<MenuKey, 1> kKeys = {{{terminal::kF9, setup_keeping_action}}};
 
 constexpr Menu kMainMenu{.first_marker = kMenuFirstMarker,
@@ -61,4 +61,4 @@ void MAIN() {
   run_menu(kMainMenu);
 }
 
-}  // namespace zentory::reports
+}  // namespace zentory::run

@@ -4,7 +4,7 @@
 #include "data/fixed_text.h"
 #include "screen_engine/screen_definition.h"
 
-namespace zentory::reports {
+namespace zentory::run {
 
 // Fields in accept order: two markers, then the menu.
 inline constexpr int kMenuFirstMarker = 1;
@@ -18,4 +18,4 @@ using MenuSelection = data::FixedText<32>;
 
 screens::ScreenDefinition main_menu_definition(MenuSelection& selection);
 
-}  // namespace zentory::reports
+}  // namespace zentory::run

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-namespace zentory::reports {
+namespace zentory::run {
 
 // The free-memory figure in K through #,###,### (blank when zero) without its leading
 // and trailing blanks, then "K Total Conventional and Virtual ".
 std::string memory_line(std::int64_t free_bytes);
 
-}  // namespace zentory::reports
+}  // namespace zentory::run
