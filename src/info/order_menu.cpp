@@ -15,7 +15,6 @@
 #include "data/fixed_text.h"
 #include "info/closing.h"
 #include "info/order_form.h"
-#include "run/opening.h"
 #include "screen_engine/menu_loop.h"
 #include "screen_engine/screen.h"
 #include "screen_engine/screen_definition.h"
@@ -72,16 +71,16 @@ ScreenDefinition order_menu_definition(Selection& selection) {
   return s;
 }
 
-constexpr std::array<MenuProcedure, 4> kItems = {ORDER_FORM, ABOUT_ORIVEL, ABOUT_ME, run::ENDIT};
-
-constexpr Menu kOrderMenu{.first_marker = kFirstMarker,
-                          .second_marker = kSecondMarker,
-                          .menu_field = kMenuField,
-                          .items = kItems,
-                          .refresh = nullptr,
-                          .keys = {}};
+MenuProcedure& exit_procedure() {
+  static MenuProcedure exit = kLeaveMenu;
+  return exit;
+}
 
 }  // namespace
+
+void set_order_menu_exit(MenuProcedure exit) {
+  exit_procedure() = exit;
+}
 
 void ORDER_MENU() {
   Selection selection;
@@ -89,7 +88,13 @@ void ORDER_MENU() {
   Screen screen = OPEN_SCREEN(definition);
   HIDE_CURSOR();
   selection = "";
-  run_menu(kOrderMenu);
+  const std::array<MenuProcedure, 4> items = {ORDER_FORM, ABOUT_ORIVEL, ABOUT_ME, exit_procedure()};
+  run_menu(Menu{.first_marker = kFirstMarker,
+                .second_marker = kSecondMarker,
+                .menu_field = kMenuField,
+                .items = items,
+                .refresh = nullptr,
+                .keys = {}});
 }
 
 }  // namespace zentory::info

@@ -2,8 +2,14 @@
 // two pages about the maker, or ends the program (Exit).
 #pragma once
 
+#include "screen_engine/menu_loop.h"
+
 namespace zentory::info {
 
 void ORDER_MENU();
+
+// What Exit runs: the end of the working cycle, given by the program's wiring since the
+// cycle is a layer above the closing pages. With none given, Exit leaves the menu.
+void set_order_menu_exit(screens::MenuProcedure exit);
 
 }  // namespace zentory::info

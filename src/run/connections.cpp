@@ -1,8 +1,10 @@
 #include "run/connections.h"
 
+#include "info/order_menu.h"
 #include "platform/run/run_control.h"
 #include "platform/run/termination.h"
 #include "records/files.h"
+#include "run/opening.h"
 
 namespace zentory::run {
 
@@ -10,6 +12,7 @@ void connect_layers() {
   // Outside a running program (a test between runs) the failure stays a recorded error.
   records::set_fatal_report(fatal_error_while_running);
   on_termination(records::close_files);
+  info::set_order_menu_exit(ENDIT);
 }
 
 }  // namespace zentory::run

@@ -5,8 +5,8 @@
 namespace zentory::run {
 
 // The record files report the failures the program cannot go on from through the
-// run-time's fatal report (while a program runs) and are closed however the program ends.
-// Calling it again changes nothing.
+// run-time's fatal report (while a program runs) and are closed however the program ends;
+// the order menu's Exit ends the working cycle (ENDIT). Calling it again changes nothing.
 void connect_layers();
 
 }  // namespace zentory::run
