@@ -81,10 +81,9 @@ void add_frame(std::vector<Element>& e) {
       frame_row(g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTeeDown, g::kDoubleTopRight),
       kBase));
   for (int row = 2; row <= 3; ++row) {
-    e.push_back(
-        text(row, 1,
-             frame_row(g::kDoubleVertical, g::kTransparent, g::kDoubleVertical, g::kDoubleVertical),
-             kBase));
+    e.push_back(text(
+        row, 1, frame_row(g::kDoubleVertical, kTransparent, g::kDoubleVertical, g::kDoubleVertical),
+        kBase));
   }
   e.push_back(text(
       4, 1, frame_row(g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeUp, g::kDoubleTeeLeft),

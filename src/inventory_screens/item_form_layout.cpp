@@ -49,7 +49,7 @@ ScreenDefinition item_form_definition(std::int16_t* users) {
     top[79] = g::kDoubleTopRight;
     e.push_back(text(1, 1, top, kFrame));
     for (int row = 2; row <= 3; ++row) {
-      std::string line(80, g::kTransparent);
+      std::string line(80, kTransparent);
       line[0] = line[20] = line[58] = line[79] = g::kDoubleVertical;
       e.push_back(text(row, 1, line, kFrame));
     }

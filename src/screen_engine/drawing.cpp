@@ -44,7 +44,7 @@ bool is_field(ElementKind kind) {
 Attr with_modifiers(const Element& e, Attr colour) {
   if (e.swap) colour = swapped(colour);
   if (e.bright) colour = static_cast<Attr>(colour | 0x08);
-  if (e.blink) colour = static_cast<Attr>(colour | 0x80);
+  if (e.blink) colour = static_cast<Attr>(colour | kBlink);
   return colour;
 }
 

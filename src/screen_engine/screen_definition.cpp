@@ -178,7 +178,7 @@ std::vector<Element> sides(int top, int bottom, int left_col, int right_col, Lin
                            int colour) {
   const char bar = glyphs_of(line).vertical;
   const int width = right_col - left_col + 1;
-  std::string row_text(static_cast<std::size_t>(std::max(width, 1)), glyphs::kTransparent);
+  std::string row_text(static_cast<std::size_t>(std::max(width, 1)), kTransparent);
   row_text.front() = bar;
   row_text.back() = bar;
   std::vector<Element> out;

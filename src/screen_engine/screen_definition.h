@@ -18,6 +18,7 @@
 
 #include "data/fixed_text.h"
 #include "data/picture.h"
+#include "platform/terminal/frame_glyphs.h"
 #include "screen_engine/colours.h"
 
 namespace zentory::screens {
@@ -179,21 +180,9 @@ std::vector<Element> shadowed_box(int top, int left, int height, int width, Line
 // Appends `more` to `elements` (for building tables from pieces).
 void append(std::vector<Element>& elements, std::vector<Element> more);
 
-// Code page 437 frame characters.
-namespace glyphs {
-inline constexpr char kDoubleTopLeft = '\xC9', kDoubleTopRight = '\xBB', kDoubleBottomLeft = '\xC8',
-                      kDoubleBottomRight = '\xBC', kDoubleHorizontal = '\xCD',
-                      kDoubleVertical = '\xBA', kDoubleTeeRight = '\xCC', kDoubleTeeLeft = '\xB9',
-                      kDoubleTeeDown = '\xCB', kDoubleTeeUp = '\xCA', kDoubleCross = '\xCE';
-inline constexpr char kSingleTopLeft = '\xDA', kSingleTopRight = '\xBF', kSingleBottomLeft = '\xC0',
-                      kSingleBottomRight = '\xD9', kSingleHorizontal = '\xC4',
-                      kSingleVertical = '\xB3';
-// Double vertical meeting a single horizontal: the ends of a single divider in a double frame.
-inline constexpr char kDoubleSingleTeeRight = '\xC7', kDoubleSingleTeeLeft = '\xB6';
-inline constexpr char kFullBlock = '\xDB', kLowerHalfBlock = '\xDC', kUpperHalfBlock = '\xDF';
-inline constexpr char kUpArrow = '\x18', kDownArrow = '\x19', kRightTriangle = '\x10',
-                      kLeftTriangle = '\x11';
+// The frame characters are the terminal's (platform/terminal/frame_glyphs.h).
+namespace glyphs = terminal::glyphs;
+// In a text element: the cell shows what is beneath.
 inline constexpr char kTransparent = '\0';
-}  // namespace glyphs
 
 }  // namespace zentory::screens

@@ -18,9 +18,14 @@
 #include "platform/run/help_file.h"
 #include "platform/run/message_box.h"
 #include "platform/run/run_control.h"
+#include "platform/terminal/frame_glyphs.h"
 #include "platform/terminal/keys.h"
+#include "platform/terminal/pc_colours.h"
 
 namespace zentory::run {
+
+namespace glyphs = terminal::glyphs;
+using namespace terminal::colours;
 
 namespace {
 
@@ -73,10 +78,10 @@ void draw(const Page& page, std::string_view switch_hint) {
                     kBlackOnCyan);
   }
   if (page.first > 0) {
-    screen.put_text(kTop, kArrowCol, std::string(1, frame::kUpArrow), kYellowOnCyan);
+    screen.put_text(kTop, kArrowCol, std::string(1, glyphs::kUpArrow), kYellowOnCyan);
   }
   if (page.first < page.last_first()) {
-    screen.put_text(kTop + kHeight - 1, kArrowCol, std::string(1, frame::kDownArrow),
+    screen.put_text(kTop + kHeight - 1, kArrowCol, std::string(1, glyphs::kDownArrow),
                     kYellowOnCyan);
   }
   std::string hint = " Esc Close ";

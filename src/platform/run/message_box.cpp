@@ -2,24 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/terminal/frame_glyphs.h"
+
 namespace zentory::run {
+
+using namespace terminal::glyphs;
 
 void draw_box(terminal::CellScreen& screen, int top, int left, int height, int width,
               std::uint8_t colour, std::string_view title, std::uint8_t title_colour) {
   const int bottom = top + height - 1;
   const int right = left + width - 1;
   screen.fill(top, left, height, width, terminal::Cell{' ', colour});
-  const std::string edge(static_cast<std::size_t>(width - 2), frame::kHorizontal);
+  const std::string edge(static_cast<std::size_t>(width - 2), kDoubleHorizontal);
   screen.put_text(top, left + 1, edge, colour);
   screen.put_text(bottom, left + 1, edge, colour);
   for (int row = top + 1; row < bottom; ++row) {
-    screen.put_text(row, left, std::string(1, frame::kVertical), colour);
-    screen.put_text(row, right, std::string(1, frame::kVertical), colour);
+    screen.put_text(row, left, std::string(1, kDoubleVertical), colour);
+    screen.put_text(row, right, std::string(1, kDoubleVertical), colour);
   }
-  screen.put_text(top, left, std::string(1, frame::kTopLeft), colour);
-  screen.put_text(top, right, std::string(1, frame::kTopRight), colour);
-  screen.put_text(bottom, left, std::string(1, frame::kBottomLeft), colour);
-  screen.put_text(bottom, right, std::string(1, frame::kBottomRight), colour);
+  screen.put_text(top, left, std::string(1, kDoubleTopLeft), colour);
+  screen.put_text(top, right, std::string(1, kDoubleTopRight), colour);
+  screen.put_text(bottom, left, std::string(1, kDoubleBottomLeft), colour);
+  screen.put_text(bottom, right, std::string(1, kDoubleBottomRight), colour);
   if (title.empty()) return;
   const std::string shown = " " + cut_and_trim(title, width - 4) + " ";
   const int inner = width - 2;

@@ -10,20 +10,6 @@
 
 namespace zentory::run {
 
-// The run-time's colours.
-inline constexpr std::uint8_t kWhiteOnRed = 0x4F;
-inline constexpr std::uint8_t kYellowOnRed = 0x4E;
-inline constexpr std::uint8_t kBlackOnCyan = 0x30;
-inline constexpr std::uint8_t kWhiteOnCyan = 0x3F;
-inline constexpr std::uint8_t kYellowOnCyan = 0x3E;
-
-// Code page 437 double-line frame.
-namespace frame {
-inline constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
-                      kBottomRight = '\xBC', kHorizontal = '\xCD', kVertical = '\xBA';
-inline constexpr char kUpArrow = '\x18', kDownArrow = '\x19';
-}  // namespace frame
-
 // A double-line box filled with blanks, all in `colour`; a non-empty `title` is centred
 // in the top edge between single blanks, in `title_colour`.
 void draw_box(terminal::CellScreen& screen, int top, int left, int height, int width,

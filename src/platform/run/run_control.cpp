@@ -21,6 +21,7 @@
 
 #include "platform/run/run_state.h"
 #include "platform/run/termination.h"
+#include "platform/terminal/pc_colours.h"
 
 namespace zentory::run {
 
@@ -132,9 +133,9 @@ void restart_at(Procedure start) {
 
 void set_colour_override(int foreground, int background) {
   // Foregrounds 16..31 are the blinking forms of 0..15.
-  const int blink = (foreground & 0x10) != 0 ? 0x80 : 0;
+  const int blink = (foreground & 0x10) != 0 ? terminal::colours::kBlink : 0;
   state().colour_override =
-      static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | blink);
+      static_cast<std::uint8_t>(terminal::colours::colour(foreground, background) | blink);
 }
 
 void drop_colour_override() {

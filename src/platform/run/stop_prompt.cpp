@@ -7,8 +7,11 @@
 #include "platform/run/run_control.h"
 #include "platform/run/run_state.h"
 #include "platform/terminal/keys.h"
+#include "platform/terminal/pc_colours.h"
 
 namespace zentory::run {
+
+using namespace terminal::colours;
 
 namespace {
 

@@ -6,9 +6,10 @@ namespace zentory::terminal {
 
 namespace {
 
+using namespace colours;
+
 // PC order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kPcLightGrey = 7;
 
 // Pair numbers: foreground * 8 + background, foregrounds 0-15 (or 0-7). Black on black
 // would be pair 0, which terminals reserve for their own default colours; those cells
@@ -35,13 +36,13 @@ PairColours PcColours::pair_colours(int pair) const {
 }
 
 TerminalStyle PcColours::style_of(std::uint8_t attr) const {
-  int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
+  int fg = foreground_of(attr);
+  const int bg = background_of(attr);
   TerminalStyle style;
-  style.blink = (attr & 0x80) != 0;
-  if (fg == 0 && bg == 0) {
+  style.blink = blinks(attr);
+  if (fg == kBlack && bg == kBlack) {
     style.blank = true;
-    fg = kPcLightGrey;
+    fg = kLightGrey;
   }
   if (!colour_) {
     style.bold = fg >= 8;
@@ -51,8 +52,8 @@ TerminalStyle PcColours::style_of(std::uint8_t attr) const {
   if (!bright_) {
     style.bold = fg >= 8;
     fg &= 7;
-    if (fg == 0 && bg == 0) {
-      fg = kPcLightGrey;  // dark grey on black has no pair of its own: light grey
+    if (fg == kBlack && bg == kBlack) {
+      fg = kLightGrey;  // dark grey on black has no pair of its own: light grey
       style.bold = false;
       style.blank = false;
     }
