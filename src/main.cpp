@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
   zentory::run::connect_layers();
   // On SIGHUP or SIGTERM the backend closes the data files through this hook before it
   // restores the terminal and lets the signal end the process.
-  zentory::terminal::set_termination_hook(zentory::run::run_termination_handlers);
+  zentory::terminal::set_termination_hook(zentory::runtime::run_termination_handlers);
   const std::unique_ptr<zentory::terminal::Backend> backend =
       zentory::terminal::make_terminal_backend();
   if (!backend) return 1;  // the backend has said why
-  return zentory::run::run_program(*backend, zentory::run::ZENTORY);
+  return zentory::runtime::run_program(*backend, zentory::run::ZENTORY);
 }

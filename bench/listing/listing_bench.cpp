@@ -119,7 +119,7 @@ double listing_once(const std::string& out) {
   Clock::time_point start;
   static Clock::time_point* started = nullptr;
   started = &start;
-  run::run_program(backend, [] {
+  runtime::run_program(backend, [] {
     *started = Clock::now();
     reports::RPT_ITEM();
   });
@@ -131,7 +131,7 @@ double listing_once(const std::string& out) {
 double read_once() {
   QuietBackend backend;
   static double elapsed = 0;
-  run::run_program(backend, [] {
+  runtime::run_program(backend, [] {
     const auto start = Clock::now();
     auto& file = records::ZENTORY_FILE();
     file.set(records::BY_ITEM);

@@ -144,7 +144,7 @@ void measure(int items, int repetitions) {
   }
   script.key(kCtrlEsc);
   TimingBackend timing(script);
-  run::run_program(timing, screens::SHO_ITEM);
+  runtime::run_program(timing, screens::SHO_ITEM);
 
   for (const char* name : {"locator", "page_down", "last_page", "save"}) {
     const auto it = timing.samples().find(name);

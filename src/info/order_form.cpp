@@ -34,7 +34,7 @@ void ORDER_FORM() {
                           .footer = Block::carriage_return(),
                           .page_number = nullptr},
                          job.printer());
-  report.header()->assign(order_form::kDate, static_cast<double>(run::TODAY()));
+  report.header()->assign(order_form::kDate, static_cast<double>(runtime::TODAY()));
   report.header()->assign(order_form::kCityLine, order_form::city_line(records::SIT));
   report.open();
   Block first = Block::carriage_return();

@@ -51,7 +51,7 @@ constexpr int kBackOutMarker = 1, kPromptField = 2, kPassedMarker = 3;
 constexpr std::int16_t kFinished = 0, kCalledNext = 2, kEndSequence = 3;
 
 void show_today() {
-  SET_DISPLAY(kDateId, run::TODAY());
+  SET_DISPLAY(kDateId, runtime::TODAY());
 }
 
 constexpr Prompt kPrompt{.back_out_marker = kBackOutMarker,

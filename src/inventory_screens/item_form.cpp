@@ -62,7 +62,7 @@ bool finishing() {
 void refresh_header() {
   SET_DISPLAY(kFormItemId, records::ZEN.ITEM);
   SET_DISPLAY_TEXT(kFormMessageId, FORM_MESSAGE.view());
-  SET_DISPLAY(kFormDateId, run::TODAY());
+  SET_DISPLAY(kFormDateId, runtime::TODAY());
 }
 
 // Carries out ACTION on the inventory file; the last error tells how it went.
@@ -140,7 +140,7 @@ void UPD_ZENTORY() {
           break;
         }
         if (!records::error_text().empty()) {
-          run::STOP("Error: " + records::error_text() + " " + std::string(texts->failure));
+          runtime::STOP("Error: " + records::error_text() + " " + std::string(texts->failure));
         }
         ACTION = 0;
         return;

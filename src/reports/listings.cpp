@@ -101,7 +101,7 @@ class Listing {
   void print_items() {
     records::ZENTORY_FILE().set(variant_.key);
     bool done = !read_next();
-    listing::assign_header(*report_.header(), records::SIT, run::TODAY());
+    listing::assign_header(*report_.header(), records::SIT, runtime::TODAY());
     report_.open();
     while (!done) {
       report_.print(detail_);

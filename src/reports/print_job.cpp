@@ -16,7 +16,7 @@ constexpr std::int64_t kTellAfterHundredths = 100;
 constexpr std::int64_t kHundredthsPerDay = 8'640'000;
 
 std::int64_t now() {
-  return static_cast<std::int64_t>(run::TODAY()) * kHundredthsPerDay + run::CLOCK();
+  return static_cast<std::int64_t>(runtime::TODAY()) * kHundredthsPerDay + runtime::CLOCK();
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ bool PrintJob::ScreenWait::wait(int fd, short events) {
   if (!since_) since_ = started;
   if (!notice_ && now() - started > kTellAfterHundredths)
     notice_.emplace(open_printer_waiting_notice());
-  terminal::Backend& backend = run::backend();
+  terminal::Backend& backend = runtime::backend();
   const int got = backend.wait_key_or_ready(fd, events, kLookHundredths);
   if (got == terminal::kDescriptorReady || got == terminal::kNoKey) return true;
   backend.read_key();

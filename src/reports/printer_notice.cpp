@@ -40,7 +40,7 @@ constexpr std::string_view kWaiting = "Waiting for the printer  -  Esc to give u
 // line alone is broken inside), each centred.
 std::vector<std::string> notice_lines(std::string_view notice) {
   std::vector<std::string> lines =
-      run::help::wrap_lines({std::string(data::trim_trailing(notice))}, kNoticeWidth);
+      runtime::help::wrap_lines({std::string(data::trim_trailing(notice))}, kNoticeWidth);
   if (lines.size() > static_cast<std::size_t>(kMostLines)) lines.resize(kMostLines);
   for (std::string& line : lines) line = data::centre(line, kNoticeWidth);
   return lines;
@@ -93,7 +93,7 @@ Screen open_printer_waiting_notice() {
   Screen window = OPEN_SCREEN(definition);
   HIDE_CURSOR();
   show_lines(lines);
-  run::backend().present(run::display());
+  runtime::backend().present(runtime::display());
   return window;
 }
 

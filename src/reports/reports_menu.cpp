@@ -18,7 +18,7 @@ namespace {
 using namespace screens;
 
 void refresh() {
-  SET_DISPLAY(kReportsDateId, run::TODAY());
+  SET_DISPLAY(kReportsDateId, runtime::TODAY());
 }
 
 constexpr std::array<MenuProcedure, 5> kItems = {RPT_ITEM, RPT_PRODUCT, RPT_WHEREINS, RPT_WHERESTO,

@@ -104,9 +104,9 @@ void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW, std::optional<int> CLOCK_COL,
   s.CLOCK_COL = place_or(CLOCK_COL, kLastLeftCol);
   s.CLOCK_FG = colour_or(CLOCK_FG, kHighestForeground, kDefaultForeground);
   s.CLOCK_BG = colour_or(CLOCK_BG, kHighestBackground, kDefaultBackground);
-  set_colour_override(s.CLOCK_FG, s.CLOCK_BG);
+  runtime::set_colour_override(s.CLOCK_FG, s.CLOCK_BG);
 
-  s.TIME_TEXT = data::pictures::clock().format(CLOCK());
+  s.TIME_TEXT = data::pictures::clock().format(runtime::CLOCK());
   for (s.POS = kCellsPerLine; s.POS >= 1; --s.POS) {
     if (s.POS == kSecondColon || s.POS == kFirstColon) continue;
     const auto pos = static_cast<std::size_t>(s.POS);
@@ -120,7 +120,7 @@ void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW, std::optional<int> CLOCK_COL,
   for (int line = 1; line <= 3; ++line) {
     screens::SHOW(s.CLOCK_ROW + line - 1, s.CLOCK_COL, s.CLOCK_LINE(line));
   }
-  drop_colour_override();
+  runtime::drop_colour_override();
 }
 
 }  // namespace zentory::run

@@ -10,8 +10,8 @@ namespace zentory::run {
 
 void connect_layers() {
   // Outside a running program (a test between runs) the failure stays a recorded error.
-  records::set_fatal_report(fatal_error_while_running);
-  on_termination(records::close_files);
+  records::set_fatal_report(runtime::fatal_error_while_running);
+  runtime::on_termination(records::close_files);
   info::set_order_menu_exit(ENDIT);
 }
 

@@ -27,9 +27,9 @@ namespace {
 using namespace screens;
 
 void refresh() {
-  SET_DISPLAY(kMenuDateId, run::TODAY());
+  SET_DISPLAY(kMenuDateId, runtime::TODAY());
   SET_DISPLAY(kMenuCountId, records::ZENTORY_FILE().records());
-  SET_DISPLAY_TEXT(kMenuMemoryId, memory_line(run::free_memory_bytes()));
+  SET_DISPLAY_TEXT(kMenuMemoryId, memory_line(runtime::free_memory_bytes()));
 }
 
 // Whatever the setup does with ACTION, the menu has it back as it was.

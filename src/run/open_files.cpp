@@ -23,7 +23,7 @@ using screens::kLightGrey;
 // user quits: the file stays unusable and the working cycle cannot go on without it.
 template <class MessageBuilder>
 [[noreturn]] void stop_for_ever(MessageBuilder build) {
-  for (;;) STOP(build());
+  for (;;) runtime::STOP(build());
 }
 
 // "ZENTORY.MEM SET ASIDE AS ZENTORY.MEM.1", or for several files
@@ -74,14 +74,14 @@ void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE) {
 
   switch (error_code()) {
     case data::kKeyFileMustBeRebuilt:
-      set_colour_override(kBlack, kLightGrey);
+      runtime::set_colour_override(kBlack, kLightGrey);
       show_progress("REBUILDING KEY FILES FOR " + FILE_NAME);
       TARGET_FILE.build();
       if (!error_text().empty()) {
         stop_for_ever([&] { return "Cannot Build " + FILE_NAME + " - Error: " + error_text(); });
       }
       // Left set on purpose: the opening screen replaces it before it draws.
-      set_colour_override(kLightGrey, kBlack);
+      runtime::set_colour_override(kLightGrey, kBlack);
       clear_progress();
       return;
     case data::kFileNotFound:
@@ -103,10 +103,10 @@ void tell_set_aside(const std::vector<files::SetAside>& moved) {
   if (moved.empty()) return;
   // The old notes now live under another name, and the screen is cleared the moment
   // both files are open: the line waits for a key so that it is read.
-  set_colour_override(kBlack, kLightGrey);
+  runtime::set_colour_override(kBlack, kLightGrey);
   show_progress(set_aside_line(moved) + " - PRESS A KEY");
   screens::READ_KEY();
-  set_colour_override(kLightGrey, kBlack);
+  runtime::set_colour_override(kLightGrey, kBlack);
   clear_progress();
 }
 

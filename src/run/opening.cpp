@@ -29,24 +29,24 @@ void ORIVEL() {
   using terminal::kEsc;
   using terminal::kNoKey;
 
-  set_end_procedure(info::CLOSING);
+  runtime::set_end_procedure(info::CLOSING);
   // The closing pages deliver Esc as Enter; a new working cycle needs Esc again.
   MAP_KEY(kEsc, kEsc);
   CHECK_FILE();
 
   // Whatever the start-up left on the display or in the override goes.
-  set_colour_override(kLightGrey, kBlack);
+  runtime::set_colour_override(kLightGrey, kBlack);
   BLANK_AREA();
-  drop_colour_override();
+  runtime::drop_colour_override();
 
   Screen opening = OPEN_SCREEN(opening_screen());
   for (;;) {
     SHOWBIGCLOCK(kBigClockRow, kBigClockCol, kYellow, kRed);
-    SET_DISPLAY(OPEN_DATE, TODAY());
-    SET_DISPLAY(OPEN_TIME, CLOCK());
+    SET_DISPLAY(OPEN_DATE, runtime::TODAY());
+    SET_DISPLAY(OPEN_TIME, runtime::CLOCK());
     if (LAST_KEY() == kEsc) {
       opening.close();
-      STOP("Normal Termination By User");
+      runtime::STOP("Normal Termination By User");
     }
     // Continuing from the stop prompt leaves the last key at Esc: on to the menu.
     if (LAST_KEY() != kNoKey) break;
@@ -59,12 +59,12 @@ void ORIVEL() {
 
 void ENDIT() {
   CLS();
-  STOP("TERMINATED BY USER");
+  runtime::STOP("TERMINATED BY USER");
   // A file that did not open (the cycle was quit from a start-up prompt) only leaves
   // "FILE NOT OPEN" behind; the restart opens both again.
   records::SITEINFO_FILE().close();
   records::ZENTORY_FILE().close();
-  restart_at(ORIVEL);
+  runtime::restart_at(ORIVEL);
 }
 
 }  // namespace zentory::run

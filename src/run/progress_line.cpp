@@ -9,7 +9,7 @@ namespace zentory::run {
 
 void show_progress(std::string_view text) {
   screens::SHOW(kProgressRow, 1, data::centre(text, terminal::kCols));
-  backend().present(display());
+  runtime::backend().present(runtime::display());
 }
 
 void clear_progress() {

@@ -24,7 +24,7 @@ constexpr std::string_view kProblemWithSiteFile = "Problem With SITEINFO.DAT - E
 
 // The stop prompt, shown once, when the last file operation failed.
 void stop_if_failed(std::string_view prefix) {
-  if (!error_text().empty()) STOP(std::string(prefix) + error_text());
+  if (!error_text().empty()) runtime::STOP(std::string(prefix) + error_text());
 }
 
 }  // namespace
@@ -37,32 +37,32 @@ void CHECK_FILE() {
     switch (error_code()) {
       case data::kFileNotFound:
         NOFILE_TXT();
-        set_colour_override(kBlack, kLightGrey);
+        runtime::set_colour_override(kBlack, kLightGrey);
         show_progress("Creating Default Setup File");
         site_file.create();
         stop_if_failed("Cannot Create SITEINFO.DAT - Error: ");
         if (error_text().empty()) {
           tell_set_aside(site_file.set_aside());
           // The default record is written in the notice colours, as when nothing was moved.
-          set_colour_override(kBlack, kLightGrey);
+          runtime::set_colour_override(kBlack, kLightGrey);
         }
         ADD_INFO();
         // A default record that did not reach the file must not pass for written.
         stop_if_failed(kProblemWithSiteFile);
-        set_colour_override(kLightGrey, kBlack);
+        runtime::set_colour_override(kLightGrey, kBlack);
         clear_progress();
         break;
       case data::kKeyFileMustBeRebuilt:
-        set_colour_override(kBlack, kLightGrey);
+        runtime::set_colour_override(kBlack, kLightGrey);
         show_progress("Rebuilding Key File");
         site_file.build();
         stop_if_failed("Cannot Build Key File - Error: ");
-        set_colour_override(kLightGrey, kBlack);
+        runtime::set_colour_override(kLightGrey, kBlack);
         clear_progress();
         break;
       default:
-        set_colour_override(kLightGrey, kBlack);
-        STOP(std::string(kProblemWithSiteFile) + error_text());
+        runtime::set_colour_override(kLightGrey, kBlack);
+        runtime::STOP(std::string(kProblemWithSiteFile) + error_text());
         break;
     }
   }

@@ -21,10 +21,10 @@ const screens::ScreenDefinition& blank_full_screen() {
 }  // namespace
 
 void ZENTORY() {
-  set_colour_override(screens::kLightGrey, screens::kBlack);
+  runtime::set_colour_override(screens::kLightGrey, screens::kBlack);
   screens::BLANK_AREA();
-  set_help_file(kHelpFile);
-  drop_colour_override();
+  runtime::set_help_file(kHelpFile);
+  runtime::drop_colour_override();
   ORIVEL();
 }
 

@@ -104,7 +104,7 @@ void ACCEPT() {
   OpenScreen* screen = detail::current_screen();
   if (screen == nullptr) {
     // A program error: the user may quit, or continue with nothing accepted.
-    run::STOP(kNoOpenScreen);
+    runtime::STOP(kNoOpenScreen);
     return;
   }
   OpenScreen& s = *screen;

@@ -83,11 +83,11 @@ void paint_colour_area(OpenScreen& s, const Element& e, const Copy& c, const Cel
     for (int col = c.col; col < c.col + e.width; ++col) {
       if (e.transparent) {
         const Cell beneath = before.at(r, col);
-        run::display().set(r, col, beneath);
+        runtime::display().set(r, col, beneath);
         set_map(s, r, col, beneath.attr);
       } else {
         const Attr colour = static_cast<Attr>(e.colour);
-        run::display().set(r, col, Cell{' ', ink(colour)});
+        runtime::display().set(r, col, Cell{' ', ink(colour)});
         set_map(s, r, col, colour);
       }
     }
@@ -130,17 +130,17 @@ void paint_pass_three(const PlacedElement& placed) {
 }  // namespace
 
 Attr ink(Attr colour) {
-  return run::colour_override().value_or(colour);
+  return runtime::colour_override().value_or(colour);
 }
 
 Attr current_colour_at(int row, int col) {
-  if (const auto override = run::colour_override()) return *override;
+  if (const auto override = runtime::colour_override()) return *override;
   if (const OpenScreen* s = current_screen()) return s->map_at(row, col);
   return kNoScreenColour;
 }
 
 void put_text(int row, int col, std::string_view text, Attr colour, bool nul_transparent) {
-  CellScreen& d = run::display();
+  CellScreen& d = runtime::display();
   const Attr painted = ink(colour);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto ch = static_cast<std::uint8_t>(text[i]);
@@ -152,13 +152,13 @@ void put_text(int row, int col, std::string_view text, Attr colour, bool nul_tra
 void fill_rect(const Rect& area, Attr colour) {
   for (int r = area.row; r < area.row + area.height; ++r) {
     for (int c = area.col; c < area.col + area.width; ++c) {
-      run::display().set(r, c, Cell{' ', ink(colour)});
+      runtime::display().set(r, c, Cell{' ', ink(colour)});
     }
   }
 }
 
 void recolour_rect(const Rect& area, Attr colour) {
-  CellScreen& d = run::display();
+  CellScreen& d = runtime::display();
   for (int r = area.row; r < area.row + area.height; ++r) {
     for (int c = area.col; c < area.col + area.width; ++c) {
       Cell cell = d.at(r, c);
@@ -172,7 +172,8 @@ std::vector<Cell> save_rect(const Rect& area) {
   std::vector<Cell> cells;
   cells.reserve(static_cast<std::size_t>(std::max(area.height * area.width, 0)));
   for (int r = area.row; r < area.row + area.height; ++r) {
-    for (int c = area.col; c < area.col + area.width; ++c) cells.push_back(run::display().at(r, c));
+    for (int c = area.col; c < area.col + area.width; ++c)
+      cells.push_back(runtime::display().at(r, c));
   }
   return cells;
 }
@@ -181,7 +182,7 @@ void restore_rect(const Rect& area, const std::vector<Cell>& cells) {
   std::size_t i = 0;
   for (int r = area.row; r < area.row + area.height; ++r) {
     for (int c = area.col; c < area.col + area.width && i < cells.size(); ++c) {
-      run::display().set(r, c, cells[i++]);
+      runtime::display().set(r, c, cells[i++]);
     }
   }
 }
@@ -220,7 +221,7 @@ void paint_menu_item(const PlacedElement& item, bool selected) {
 
 void draw_screen(OpenScreen& s) {
   const ScreenDefinition& def = *s.definition;
-  const CellScreen before = run::display();
+  const CellScreen before = runtime::display();
 
   s.elements.clear();
   s.fields.clear();

@@ -253,7 +253,7 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
   const Rect area = field_area(f);
   const Copy& c = copy_of(f);
   apply_typing_mode(e.options);
-  const terminal::Cursor cursor_before = run::display().cursor;
+  const terminal::Cursor cursor_before = runtime::display().cursor;
 
   // The variable's value shows when the field is reached.
   // A text left unread by a terminator key is taken up again as it was typed.
@@ -267,13 +267,14 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
 
   const auto finish = [&](Way way, int key, std::string text) {
     settle_entry(f, area, c, std::move(text));
-    run::display().cursor = cursor_before;
+    runtime::display().cursor = cursor_before;
     return Completion{way, key};
   };
 
   for (;;) {
     put_text(area.row, area.col, editor.text(), c.selected, false);
-    run::display().cursor = terminal::Cursor{area.row, area.col + editor.cursor_position(), true};
+    runtime::display().cursor =
+        terminal::Cursor{area.row, area.col + editor.cursor_position(), true};
     const FieldKey in = next_field_key(s);
     if (in.terminator) return finish(Way::kForward, in.key, edit.completed_text(on_entry));
     int key = in.key;

@@ -112,7 +112,7 @@ FieldKey next_field_key(const OpenScreen& screen) {
     const int key = read_translated();
     if (is_terminator(key)) return FieldKey{key, true};
     if (key == terminal::kF1 || key == terminal::kShiftF1) {
-      run::show_help(screen.help);
+      runtime::show_help(screen.help);
       continue;
     }
     return FieldKey{key, false};

@@ -114,7 +114,7 @@ void store_text(const Variable& variable, std::string_view text) {
 
 double entry_value(const Element& e, std::string_view shown) {
   if (is_text_picture(e)) return number_in_text(shown);
-  return e.picture->value_of(shown, number_of(e), data::window_year(run::TODAY()));
+  return e.picture->value_of(shown, number_of(e), data::window_year(runtime::TODAY()));
 }
 
 bool reads_back(const Element& e, std::string_view shown) {

@@ -14,18 +14,18 @@ namespace detail {
 namespace {
 
 void present() {
-  run::backend().present(run::display());
+  runtime::backend().present(runtime::display());
 }
 
 // The next key without consuming it: a returned key first, then the backend's.
 int peek_raw(int hundredths) {
   const auto& returned = layer().returned_keys;
-  return returned.empty() ? run::backend().peek_key(hundredths) : returned.front();
+  return returned.empty() ? runtime::backend().peek_key(hundredths) : returned.front();
 }
 
 int read_raw() {
   auto& returned = layer().returned_keys;
-  if (returned.empty()) return run::backend().read_key();
+  if (returned.empty()) return runtime::backend().read_key();
   const int key = returned.front();
   returned.pop_front();
   return key;
@@ -34,7 +34,7 @@ int read_raw() {
 // Takes a Ctrl-Break off the input and shows the stop prompt; returns on "continue".
 void answer_break() {
   read_raw();
-  run::STOP_BREAK();
+  runtime::STOP_BREAK();
 }
 
 }  // namespace
@@ -60,13 +60,13 @@ int read_translated() {
     present();
     const int key = read_raw();
     if (key != terminal::kCtrlBreak) return translated(key);
-    run::STOP_BREAK();
+    runtime::STOP_BREAK();
   }
 }
 
 void linger(int hundredths) {
   present();
-  if (layer().returned_keys.empty()) run::backend().peek_key(hundredths);
+  if (layer().returned_keys.empty()) runtime::backend().peek_key(hundredths);
 }
 
 bool is_terminator(int key) {

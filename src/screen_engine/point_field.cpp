@@ -116,7 +116,7 @@ bool point_entry_blank(const Field& f, int entry) {
   const Rect r = entry_rect(f, entry);
   for (int row = r.row; row < r.row + r.height; ++row) {
     for (int col = r.col; col < r.col + r.width; ++col) {
-      const std::uint8_t ch = run::display().at(row, col).ch;
+      const std::uint8_t ch = runtime::display().at(row, col).ch;
       if (ch != ' ' && ch != 0) return false;
     }
   }

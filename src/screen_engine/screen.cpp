@@ -32,7 +32,7 @@ void restore_beneath(OpenScreen& s) {
   detail::settle(s);
   if (s.full) return;
   detail::restore_rect(s.window, s.beneath);
-  run::display().cursor = s.saved_cursor;
+  runtime::display().cursor = s.saved_cursor;
 }
 
 // Closes the screens from position `index` of the stack upwards, innermost first.
@@ -153,9 +153,10 @@ Screen OPEN_SCREEN(const ScreenDefinition& definition) {
   const bool fixed = full || (definition.top && definition.left);
   s->row_offset = fixed ? 0 : s->window.row - 1;
   s->col_offset = fixed ? 0 : s->window.col - 1;
-  s->saved_cursor = run::display().cursor;
+  s->saved_cursor = runtime::display().cursor;
   if (!full) s->beneath = detail::save_rect(s->window);
-  if (definition.popup) s->saved_display = std::make_unique<terminal::CellScreen>(run::display());
+  if (definition.popup)
+    s->saved_display = std::make_unique<terminal::CellScreen>(runtime::display());
   s->help = definition.help.empty() ? inherited_help : definition.help;
 
   state.screens.push_back(std::move(s));
@@ -168,11 +169,11 @@ Screen OPEN_SCREEN(const ScreenDefinition& definition) {
 }
 
 void HIDE_CURSOR() {
-  run::display().cursor.visible = false;
+  runtime::display().cursor.visible = false;
 }
 
 void PLACE_CURSOR(int row, int col) {
-  run::display().cursor = terminal::Cursor{row, col, true};
+  runtime::display().cursor = terminal::Cursor{row, col, true};
 }
 
 int FIELD_ROW(int field) {
@@ -204,7 +205,7 @@ void BLANK_AREA(int row, int col, int rows, int cols) {
   detail::settle_over(Rect{row, col, rows, cols});
   for (int r = row; r < row + rows; ++r) {
     for (int c = col; c < col + cols; ++c) {
-      run::display().set(r, c, terminal::Cell{' ', detail::current_colour_at(r, c)});
+      runtime::display().set(r, c, terminal::Cell{' ', detail::current_colour_at(r, c)});
     }
   }
 }
@@ -216,7 +217,7 @@ void BLANK_AREA() {
 void SCROLL_AREA(int row, int col, int rows, int cols, int n) {
   if (n == 0 || rows <= 0 || cols <= 0) return;
   detail::settle_over(Rect{row, col, rows, cols});
-  terminal::CellScreen& d = run::display();
+  terminal::CellScreen& d = runtime::display();
   const int shift = std::abs(n);
   if (shift >= rows) {
     BLANK_AREA(row, col, rows, cols);
@@ -235,14 +236,14 @@ void SHOW(int row, int col, std::string_view text) {
   detail::settle_over(Rect{row, col, 1, static_cast<int>(text.size())});
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = col + static_cast<int>(i);
-    run::display().set(
+    runtime::display().set(
         row, c,
         terminal::Cell{static_cast<std::uint8_t>(text[i]), detail::current_colour_at(row, c)});
   }
 }
 
 void BEEP() {
-  run::backend().beep();
+  runtime::backend().beep();
 }
 
 void SET_DISPLAY(int id, double value) {

@@ -82,7 +82,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
     layer().insert_mode = true;
   else if (e.options.overwrite_mode)
     layer().insert_mode = false;
-  const terminal::Cursor cursor_before = run::display().cursor;
+  const terminal::Cursor cursor_before = runtime::display().cursor;
 
   const std::string on_entry = text_field_of_variable(e);
   f.shown = on_entry;
@@ -93,7 +93,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
     f.shown = text;
     store_text_field(e, f.shown);
     paint(area, at, c.colour);
-    run::display().cursor = cursor_before;
+    runtime::display().cursor = cursor_before;
     return Completion{way, key};
   };
   const auto blank = [](const std::string& t) {
@@ -102,7 +102,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
 
   for (;;) {
     paint(area, at, c.selected);
-    run::display().cursor =
+    runtime::display().cursor =
         terminal::Cursor{at.row + area.row(), at.col + area.line().cursor_position(), true};
     const FieldKey in = next_field_key(s);
     if (in.terminator) return finish(Way::kForward, in.key, area.text());

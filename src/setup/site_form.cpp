@@ -64,7 +64,7 @@ void SET_UP() {
 
   bool finishing = false;
   for (;;) {
-    if (!finishing) SET_DISPLAY(form::kDateId, run::TODAY());
+    if (!finishing) SET_DISPLAY(form::kDateId, runtime::TODAY());
     accept_with_standard_terminators();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
@@ -79,7 +79,7 @@ void SET_UP() {
       site_file.put();
       as_read.written();
       if (!records::error_text().empty()) {
-        run::STOP("Error: " + records::error_text() + " Changing SITEINFO");
+        runtime::STOP("Error: " + records::error_text() + " Changing SITEINFO");
       }
       records::ACTION = 0;
       return;

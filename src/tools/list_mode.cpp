@@ -71,7 +71,7 @@ class UnattendedBackend final : public terminal::Backend {
 
   // The start procedure of the run: the listing the backend was made for.
   static void list() {
-    auto& self = static_cast<UnattendedBackend&>(run::backend());
+    auto& self = static_cast<UnattendedBackend&>(runtime::backend());
     reports::write_listing(self.order_, self.out_);
     self.finished_ = true;
   }
@@ -134,10 +134,10 @@ int run_list(reports::ListingOrder order, std::int32_t today, Console& console) 
 
   // The listing runs in the program's run time, wired for it as the program is: a failure
   // it cannot go on from ends the run with the fatal report, the files close at its end.
-  records::set_fatal_report(run::fatal_error_while_running);
-  run::on_termination(records::close_files);
+  records::set_fatal_report(runtime::fatal_error_while_running);
+  runtime::on_termination(records::close_files);
   UnattendedBackend backend(order, today, console.out);
-  (void)run::run_program(backend, UnattendedBackend::list);
+  (void)runtime::run_program(backend, UnattendedBackend::list);
   const int last = records::error_code();
   const std::string text = records::error_text();
   records::close_files();

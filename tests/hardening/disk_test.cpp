@@ -169,7 +169,7 @@ class AddsUntilRefused {
       : wanted_(refusals), answer_(answer), after_(std::move(after)) {}
 
   void next_keys(KeyScript& s) {
-    if (stop_prompt_showing(run::display())) {
+    if (stop_prompt_showing(runtime::display())) {
       ++refused_;
       if (answer_ == Answer::kQuit) {
         s.key(kEsc).leave_through_the_closing_pages();
@@ -211,7 +211,7 @@ TEST_P(BothDisks, AddsOnAFullDiskStopWithTheMessageNothingSavedIsLostAndTheUserG
   });
   script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   ASSERT_EQ(adds.refused(), 3) << "the disk refused too few of " << adds.rounds() << " adds";
   std::vector<std::string> expected(3, add_failed());
   expected.push_back(as_prompted("TERMINATED BY USER"));
@@ -234,7 +234,7 @@ TEST_P(BothDisks, OnAReadOnlyDirectoryTheProgramStopsAtStartAndWritesNothing) {
   // The site check's prompt once, the inventory's for ever until the user quits.
   script_.keys({kEnter, kEnter, kEsc}).leave_through_the_closing_pages();
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   const std::string read_only = data::error_text(data::kFileOpenedReadOnly);
   EXPECT_EQ(prompts(), (std::vector<std::string>{
                            as_prompted("Problem With SITEINFO.DAT - Error: " + read_only),
@@ -255,7 +255,7 @@ TEST_F(InjectedDisk, QuittingAtTheFirstRefusedAddOfADiskFullFromTheStartEndsClea
   AddsUntilRefused adds(1, AddsUntilRefused::Answer::kQuit, [](KeyScript&) {});
   script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   ASSERT_EQ(adds.refused(), 1);
   EXPECT_EQ(prompts(), (std::vector<std::string>{add_failed(), as_prompted("TERMINATED BY USER")}));
   EXPECT_EQ(script_.backend.keys_left(), 0u);
@@ -281,7 +281,7 @@ TEST_F(InjectedDisk, AnAddThatFindsNoRoomInTheDataFileStopsWithTheMessageNotTheF
   });
   script_.when_out_of_keys([&adds](KeyScript& s) { adds.next_keys(s); });
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   ASSERT_EQ(adds.refused(), 1);
   EXPECT_EQ(prompts(), (std::vector<std::string>{add_failed(), as_prompted("TERMINATED BY USER")}));
   const Audit after = audit_files();
@@ -304,7 +304,7 @@ TEST_F(InjectedDisk, AWriteFailingInTheMiddleOfAnAddEndsWithTheFatalReportNotACr
   script_.then([this] { faulty_.fail_writes_inside("", 0); }).key(kEnter);  // ends the report
   script_.leave_through_the_closing_pages();
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   EXPECT_EQ(prompts(), std::vector<std::string>{as_prompted("TERMINATED BY USER")});
   bool reported = false;
   for (const auto& frame : script_.backend.frames()) {
@@ -329,7 +329,7 @@ TEST_F(InjectedDisk, OnAFileSystemGoneReadOnlyAddChangeAndDeleteEachStopWithThei
   // pages after the first.
   script_.keys({kEsc, kEnter});
 
-  EXPECT_EQ(run(), run::kExitNormal) << last_screen();
+  EXPECT_EQ(run(), runtime::kExitNormal) << last_screen();
   const std::string denied = error_text_of_errno(EROFS);
   EXPECT_EQ(prompts(),
             (std::vector<std::string>{as_prompted("Error: " + denied + " Adding to ZENTORY"),
@@ -370,7 +370,7 @@ TEST_F(ReadOnlyDataFileTest, TheOpenSaysFileOpenedReadOnlyUntilTheUserQuitsAndNo
 
   files::FileOptions options;
   options.file_system = &faulty_;
-  EXPECT_EQ(run_zentory(script_.backend, options), run::kExitNormal)
+  EXPECT_EQ(run_zentory(script_.backend, options), runtime::kExitNormal)
       << dump(script_.backend.frame());
   const std::string message = as_prompted("Cannot Open ZENTORY.DAT - Error: " +
                                           data::error_text(data::kFileOpenedReadOnly));

@@ -96,7 +96,7 @@ class HostileDataTest : public ::testing::TestWithParam<int> {
 
 TEST_P(HostileDataTest, BrowsingEditingAndPrintingShowGlyphsAndKeepTheFilesWhole) {
   browse_edit_and_print(script_, static_cast<int>(hostile_inventory().size()));
-  EXPECT_EQ(run_zentory(script_.backend), run::kExitNormal) << dump(script_.backend.frame());
+  EXPECT_EQ(run_zentory(script_.backend), runtime::kExitNormal) << dump(script_.backend.frame());
   EXPECT_EQ(script_.backend.keys_left(), 0u)
       << ::testing::PrintToString(stop_messages(script_.backend.frames())) << "\n"
       << dump(script_.backend.frame());
@@ -233,7 +233,7 @@ TEST(HostileItemNumbers, ANewItemAfterOnlyNegativeItemNumbersIsNumberedOne) {
   script.key('a').pause(20).key('1').key(kEnter).key(kIns).type("Numbered By The Program");
   script.key(kCtrlEnter).keys({kCtrlEsc, kEsc}).leave_through_the_closing_pages();
 
-  EXPECT_EQ(run_zentory(script.backend), run::kExitNormal) << dump(script.backend.frame());
+  EXPECT_EQ(run_zentory(script.backend), runtime::kExitNormal) << dump(script.backend.frame());
   const Audit after = audit_files();
   EXPECT_TRUE(after.problems.empty()) << ::testing::PrintToString(after.problems);
   EXPECT_EQ(items_of(after), (std::vector<int>{-5, -1, 1}));
@@ -261,7 +261,7 @@ TEST(HostileKeyRebuild, TheStartRebuildsLostKeyFilesOfHostileRecords) {
   KeyScript script;
   script.key('a').pause(20).key(kEsc).leave_through_the_closing_pages();
 
-  EXPECT_EQ(run_zentory(script.backend), run::kExitNormal) << dump(script.backend.frame());
+  EXPECT_EQ(run_zentory(script.backend), runtime::kExitNormal) << dump(script.backend.frame());
   bool rebuilt = false;
   for (const auto& frame : script.backend.frames()) {
     rebuilt =

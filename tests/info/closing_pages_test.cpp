@@ -84,7 +84,7 @@ std::string frame_row(char left, char divider, char right) {
 
 TEST_P(PageLayout, FrameTitleBarPromptAndDateStandWhereTheyBelong) {
   const PageCase& c = GetParam();
-  EXPECT_EQ(run(c.procedure), run::kExitScriptEnded);  // waiting on its prompt
+  EXPECT_EQ(run(c.procedure), runtime::kExitScriptEnded);  // waiting on its prompt
   const auto& s = shown();
 
   EXPECT_TRUE(shows(s, 1, 1, frame_row('\xC9', '\xCB', '\xBB')));
@@ -187,7 +187,7 @@ TEST_F(ClosingPagesTest, EscRepeatedlyFromTheMainMenuWalksEveryPageAndChoosesThe
   // The opening screen's key, then Esc and Esc again: out of the main menu, through the
   // four pages (Esc is delivered as Enter there), and on the order menu.
   script().key('a').pause(20).keys({kEsc, kEsc, kEsc, kEsc, kEsc, kEsc});
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);
   EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
                                                     "ORDER_MENU", "CONFIRM"}));
   EXPECT_TRUE(printer_warning_showing(shown()));
@@ -200,7 +200,7 @@ TEST_F(ClosingPagesTest, QuittingAStopPromptRunsTheClosingPagesOnceAndExitThenQu
   // them to the order menu, Exit, and quit in that prompt: the program ends at once.
   script().key(kEsc).pause(20).key(kEsc);
   script().keys({kEnter, kEnter, kEnter, kEnter, 'E', kEnter, kEsc});
-  EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitNormal);
   EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
                                                     "ORDER_MENU"}));
   EXPECT_GE(frame_with(13, 18, std::string(13, ' ') + "'TERMINATED BY USER'"), 0);
@@ -210,7 +210,7 @@ TEST_F(ClosingPagesTest, QuittingAStopPromptRunsTheClosingPagesOnceAndExitThenQu
 TEST_F(ClosingPagesTest, KeysThatAreNotEnterBeepAndThePageStays) {
   for (int key : {static_cast<int>('x'), kDown, kPgDn, kF9, kTab}) {
     script().key(key);
-    EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded) << key;
+    EXPECT_EQ(run(info::CLOSING), runtime::kExitScriptEnded) << key;
     EXPECT_EQ(beeps(), 1) << key;
     EXPECT_EQ(pages_seen(), std::vector<std::string>{"CLOSING"}) << key;
     EXPECT_TRUE(showing(shown(), kClosingPrompt)) << key;
@@ -228,7 +228,7 @@ TEST_F(ClosingPagesTest, CtrlEnterMovesOnAsEnterDoes) {
 
 TEST_F(ClosingPagesTest, CtrlEscOnTheLicenseShowsThePageBeforeWithItsPromptAgain) {
   script().keys({kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitScriptEnded);
   EXPECT_EQ(pages_seen(),
             (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_2"}));
   EXPECT_TRUE(showing(shown(), kClosing2Prompt));
@@ -245,7 +245,7 @@ TEST_F(ClosingPagesTest, CtrlEscOnTheLicenseShowsThePageBeforeWithItsPromptAgain
 TEST_F(ClosingPagesTest, CtrlEscOnTheFirstPageEndsAtOnceAndLeavesActionAlone) {
   records::ACTION = 5;
   script().key(kCtrlEsc);
-  EXPECT_EQ(run(info::CLOSING), run::kExitNormal);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitNormal);
   EXPECT_EQ(records::ACTION, 5);
   EXPECT_EQ(pages_seen(), std::vector<std::string>{"CLOSING"});
 }
@@ -253,7 +253,7 @@ TEST_F(ClosingPagesTest, CtrlEscOnTheFirstPageEndsAtOnceAndLeavesActionAlone) {
 TEST_F(ClosingPagesTest, ActionThreeEndsTheSequenceAtTheFirstPage) {
   records::ACTION = 3;
   script().key(kEnter);
-  EXPECT_EQ(run(info::CLOSING), run::kExitNormal);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitNormal);
   EXPECT_EQ(pages_seen(), std::vector<std::string>{"CLOSING"});
   EXPECT_EQ(records::ACTION, 0);
 }
@@ -271,7 +271,7 @@ TEST_F(ClosingPagesTest, TheEscToEnterMappingOutlivesTheFirstPage) {
 TEST_F(ClosingPagesTest, AFinishedAboutPageUnwindsTheWholeChain) {
   // To the order menu, the second item (A), its page passed, then leave the menu.
   script().keys({kEnter, kEnter, kEnter, kEnter, 'A', kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(run(info::CLOSING), run::kExitNormal);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitNormal);
   EXPECT_EQ(pages_seen(), (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3",
                                                     "ORDER_MENU", "ABOUT_ORIVEL", "ORDER_MENU"}));
   EXPECT_EQ(records::ACTION, 0);
@@ -280,7 +280,7 @@ TEST_F(ClosingPagesTest, AFinishedAboutPageUnwindsTheWholeChain) {
 
 TEST_F(ClosingPagesTest, LeavingTheOrderMenuBeforeAnythingFinishedShowsTheOrderingPageAgain) {
   script().keys({kEnter, kEnter, kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitScriptEnded);
   EXPECT_TRUE(showing(shown(), kClosing3Prompt));
   EXPECT_EQ(records::ACTION, 2);
 }
@@ -290,7 +290,7 @@ TEST_F(ClosingPagesTest, AfterTheWarningIsCancelledEscBacksOutOfTheMenuAndThePag
   // Order menu, its first item, Esc on the warning; then Esc out of the menu and out of
   // the ordering page.
   script().keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEsc, kEsc, kEsc});
-  EXPECT_EQ(run(info::CLOSING), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitScriptEnded);
   EXPECT_EQ(pages_seen(),
             (std::vector<std::string>{"CLOSING", "CLOSING_2", "LICENSE", "CLOSING_3", "ORDER_MENU",
                                       "CONFIRM", "ORDER_MENU", "CLOSING_3", "LICENSE"}));
@@ -301,7 +301,7 @@ TEST_F(ClosingPagesTest, AfterTheWarningIsCancelledEscBacksOutOfTheMenuAndThePag
 TEST_F(ClosingPagesTest, AConfirmedOrderFormEndsTheSequenceWhenTheMenuIsLeft) {
   site_in_memory({.company = "Acme Widgets"});
   script().keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter}).pause(10).key(kCtrlEsc);
-  EXPECT_EQ(run(info::CLOSING), run::kExitNormal);
+  EXPECT_EQ(run(info::CLOSING), runtime::kExitNormal);
   EXPECT_TRUE(printed().has_value());
   EXPECT_EQ(records::ACTION, 0);
 }
@@ -318,7 +318,7 @@ TEST_F(ClosingPagesTest, AboutPagesPassedSetActionToZero) {
   for (void (*page)() : {info::ABOUT_ME, info::ABOUT_ORIVEL}) {
     records::ACTION = 2;
     script().key(kEnter);
-    EXPECT_EQ(run(page), run::kExitNormal);
+    EXPECT_EQ(run(page), runtime::kExitNormal);
     EXPECT_EQ(records::ACTION, 0);
   }
 }

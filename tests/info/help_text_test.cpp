@@ -7,7 +7,7 @@
 
 #include "platform/run/help_file.h"
 
-namespace zentory::run::help {
+namespace zentory::runtime::help {
 namespace {
 
 // The help window's text area is 68 columns wide.
@@ -43,4 +43,4 @@ INSTANTIATE_TEST_SUITE_P(Topics, ShippedHelp,
                                            "PRODUCTS", "ABOUT_ME", "KEYS"));
 
 }  // namespace
-}  // namespace zentory::run::help
+}  // namespace zentory::runtime::help

@@ -46,7 +46,7 @@ class MakerIdentityTest : public SiteTest {
     CellScreen seen;
     run([&] {
       screens::Screen screen = screens::OPEN_SCREEN(run::opening_screen());
-      seen = run::display();
+      seen = runtime::display();
     });
     return seen;
   }

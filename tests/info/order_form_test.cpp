@@ -50,7 +50,7 @@ class OrderFormGolden : public OrderFormTest, public ::testing::WithParamInterfa
 TEST_P(OrderFormGolden, PrintsTheFormByteForByte) {
   site_in_memory(GetParam().site);
   script().key(kEnter);
-  EXPECT_EQ(print_form(), run::kExitNormal);
+  EXPECT_EQ(print_form(), runtime::kExitNormal);
   EXPECT_EQ(printed(), golden(GetParam().golden));
 }
 
@@ -80,7 +80,7 @@ TEST_F(OrderFormTest, CancellingTheWarningPrintsNothingAndLeavesAction) {
     site_in_memory(kLongCity);
     records::ACTION = 2;
     script().key(key);
-    EXPECT_EQ(print_form(), run::kExitNormal) << key;
+    EXPECT_EQ(print_form(), runtime::kExitNormal) << key;
     EXPECT_FALSE(printed().has_value()) << key;
     EXPECT_EQ(records::ACTION, 2) << key;
   }
@@ -99,7 +99,7 @@ TEST_F(OrderFormTest, EscCancelsEvenWhileTheClosingPagesDeliverEscAsEnter) {
 TEST_F(OrderFormTest, KeysPressedWhilePrintingDoNotStopTheForm) {
   site_in_memory(kBlankSecondLine);
   script().keys({kEnter, kCtrlEsc, 'x'});
-  EXPECT_EQ(print_form(), run::kExitNormal);
+  EXPECT_EQ(print_form(), runtime::kExitNormal);
   EXPECT_EQ(printed(), golden("blank_second_line.prn"));
   EXPECT_EQ(script().keys_left(), 2u);
 }
@@ -129,7 +129,7 @@ TEST_F(OrderFormTest, EachFormIsOneStartOfThePrintCommand) {
               info::ORDER_FORM();
               info::ORDER_FORM();
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
   const std::string form = golden("long_city.prn");
   EXPECT_EQ(printed(), form + form);
   EXPECT_EQ(form.front(), '\r');
@@ -141,7 +141,7 @@ TEST_F(OrderFormTest, APrinterThatCannotBeReachedIsToldOnce) {
   ::setenv(printer::kPrinterVariable, "/nonexistent-zentory-dir/printer", 1);
   // 'x' comes after the printing: a key typed before the notice would not answer it.
   script().key(kEnter).pause(1).key('x');
-  EXPECT_EQ(print_form(), run::kExitNormal);
+  EXPECT_EQ(print_form(), runtime::kExitNormal);
   int notices = 0;
   bool before = false;
   for (const auto& f : script().frames()) {

@@ -36,7 +36,7 @@ class OrderMenuTest : public SiteTest {
 
 TEST_F(OrderMenuTest, PopUpWithItsBoxItemsPanelAndShadowOverTheOrderingPage) {
   script().key(kEnter);  // past the ordering page's prompt
-  EXPECT_EQ(run(info::CLOSING_3), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::CLOSING_3), runtime::kExitScriptEnded);
   const int page = frame_with(24, 18, " Press [Enter] For The Last of the Propaganda ");
   ASSERT_GE(page, 0);
   const terminal::CellScreen beneath = frame(page);
@@ -89,7 +89,7 @@ class OrderMenuHotKeys : public OrderMenuTest, public ::testing::WithParamInterf
 
 TEST_P(OrderMenuHotKeys, MoveTheBarWithoutChoosing) {
   for (int key : GetParam().keys) script().key(key);
-  EXPECT_EQ(run(info::ORDER_MENU), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitScriptEnded);
   EXPECT_EQ(bar_item(), GetParam().bar);
   EXPECT_EQ(beeps(), GetParam().beeps);
   EXPECT_TRUE(shows(shown(), 9, 37, "At Last!"));
@@ -113,7 +113,7 @@ TEST_F(OrderMenuTest, TheChosenItemRunsAndTheBarComesBackToIt) {
   EXPECT_GE(frame_with(3, 24, "      Technology  Consultants      "), 0);
 
   script().keys({'A', 'A', kEnter, kEnter});
-  EXPECT_EQ(run(info::ORDER_MENU), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitScriptEnded);
   EXPECT_EQ(bar_item(), 3);
   EXPECT_EQ(records::ACTION, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(OrderMenuTest, CtrlEnterChoosesTheHighlightedItem) {
 TEST_F(OrderMenuTest, LeavingThePrinterWarningStaysInTheMenu) {
   for (int key : {kEsc, kCtrlEsc}) {
     script().keys({kEnter, key});
-    EXPECT_EQ(run(info::ORDER_MENU), run::kExitScriptEnded) << key;
+    EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitScriptEnded) << key;
     EXPECT_TRUE(shows(shown(), 9, 37, "At Last!")) << key;
     EXPECT_EQ(bar_item(), 1) << key;
   }
@@ -136,13 +136,13 @@ TEST_F(OrderMenuTest, LeavingThePrinterWarningStaysInTheMenu) {
 TEST_F(OrderMenuTest, EscAndCtrlEscLeaveTheMenu) {
   for (int key : {kEsc, kCtrlEsc}) {
     script().key(key);
-    EXPECT_EQ(run(info::ORDER_MENU), run::kExitNormal) << key;
+    EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitNormal) << key;
   }
 }
 
 TEST_F(OrderMenuTest, ExitThenQuitEndsTheProgramWithZero) {
   script().keys({'E', kEnter, kEsc});
-  EXPECT_EQ(run(info::ORDER_MENU), run::kExitNormal);
+  EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitNormal);
   const int prompt = frame_with(13, 18, std::string(13, ' ') + "'TERMINATED BY USER'");
   ASSERT_GE(prompt, 0);
   // The display was cleared before the prompt.
@@ -155,7 +155,7 @@ TEST_F(OrderMenuTest, ExitThenContinueStartsANewWorkingCycleAtTheOpeningScreen) 
   records::SITEINFO_FILE().open();
   records::ZENTORY_FILE().open();
   script().keys({'E', kEnter, kEnter});
-  EXPECT_EQ(run(info::ORDER_MENU), run::kExitScriptEnded);
+  EXPECT_EQ(run(info::ORDER_MENU), runtime::kExitScriptEnded);
   const int prompt = frame_with(13, 18, std::string(13, ' ') + "'TERMINATED BY USER'");
   ASSERT_GE(prompt, 0);
   EXPECT_GT(frame_with(24, 19, "PRESS ANY KEY TO CONTINUE", prompt), prompt);

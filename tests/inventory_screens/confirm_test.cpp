@@ -125,9 +125,9 @@ TEST_F(ConfirmTest, CallersScreenComesBackWhole) {
   CellScreen before, after;
   run([&] {
     Screen screen = OPEN_SCREEN(caller);
-    before = run::display();
+    before = runtime::display();
     (void)CONFIRM();
-    after = run::display();
+    after = runtime::display();
   });
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {

@@ -30,7 +30,7 @@ class ItemFormTest : public InventoryTest {
              records::ZEN.ITEM = static_cast<std::int16_t>(item);
              records::ACTION = 1;
              UPD_ZENTORY();
-           }) != run::kExitScriptEnded;
+           }) != runtime::kExitScriptEnded;
   }
   // The form asked to change (2) or delete (3) the stored item `item`.
   bool act_on(int action, int item) {
@@ -39,7 +39,7 @@ class ItemFormTest : public InventoryTest {
              records::ZENTORY_FILE().get(pointer);
              records::ACTION = static_cast<std::int16_t>(action);
              UPD_ZENTORY();
-           }) != run::kExitScriptEnded;
+           }) != runtime::kExitScriptEnded;
   }
   // The field at (row, col) shows the selected colour over `width` cells.
   ::testing::AssertionResult selected(int row, int col, int width,
@@ -442,7 +442,7 @@ TEST_F(ItemFormTest, OtherFileErrorGoesToTheStopPromptAndContinuingReturns) {
                    records::ZEN.PRODUCT = "Old";
                    records::ACTION = static_cast<std::int16_t>(act);
                    UPD_ZENTORY();
-                 }) != run::kExitScriptEnded);
+                 }) != runtime::kExitScriptEnded);
     const std::string message = "'Error: RECORD NOT AVAILABLE " + std::string(text) + "'";
     EXPECT_TRUE(shows(shown(), 13, 18, data::centre(message.substr(0, 46), 46))) << text;
 
@@ -453,7 +453,7 @@ TEST_F(ItemFormTest, OtherFileErrorGoesToTheStopPromptAndContinuingReturns) {
                   records::ZEN.PRODUCT = "Old";
                   records::ACTION = static_cast<std::int16_t>(act);
                   UPD_ZENTORY();
-                }) != run::kExitScriptEnded);
+                }) != runtime::kExitScriptEnded);
     EXPECT_EQ(records::ACTION, 0);
   }
   EXPECT_EQ(stored().size(), 1u);

@@ -31,7 +31,7 @@ class LocateTest : public InventoryTest {
   // Runs a locate screen; true when it returned by itself (the user left it) rather
   // than waiting for a key when the script ran out.
   bool run_screen(void (*procedure)()) {
-    return run([procedure] { procedure(); }) != run::kExitScriptEnded;
+    return run([procedure] { procedure(); }) != runtime::kExitScriptEnded;
   }
   // True when some presented frame had `item` in the top slot.
   bool some_frame_starts_at(int item) {

@@ -62,7 +62,7 @@ class RecordFilesRunTest : public ::testing::Test {
 
 TEST_F(RecordFilesRunTest, AFileThatCannotBeOpenedOnUseIsFatal) {
   keys_.key(terminal::kEnter);  // dismisses the report
-  EXPECT_EQ(run::run_program(keys_, add_to_a_missing_file), run::kExitFatal);
+  EXPECT_EQ(runtime::run_program(keys_, add_to_a_missing_file), runtime::kExitFatal);
   EXPECT_FALSE(g_went_on);
   EXPECT_TRUE(seen("ERROR IN OPEN"));
   EXPECT_TRUE(seen("FILE NOT FOUND"));
@@ -70,7 +70,7 @@ TEST_F(RecordFilesRunTest, AFileThatCannotBeOpenedOnUseIsFatal) {
 }
 
 TEST_F(RecordFilesRunTest, FilesAreClosedWhenTheProgramEnds) {
-  EXPECT_EQ(run::run_program(keys_, create_and_return), run::kExitNormal);
+  EXPECT_EQ(runtime::run_program(keys_, create_and_return), runtime::kExitNormal);
   EXPECT_TRUE(g_went_on);
   EXPECT_FALSE(ZENTORY_FILE().is_open());
   EXPECT_FALSE(SITEINFO_FILE().is_open());

@@ -169,7 +169,7 @@ class ListingTest : public ScreenTest {
                         bool* key_was_read = nullptr) {
     LateKeyBackend backend(script(), key, at_check);
     late_body() = std::move(procedure);
-    const int code = run::run_program(backend, [] { late_body()(); });
+    const int code = runtime::run_program(backend, [] { late_body()(); });
     late_body() = nullptr;
     if (key_was_read != nullptr) *key_was_read = backend.key_was_read();
     return code;

@@ -29,7 +29,7 @@ namespace zentory::testing {
 namespace {
 
 using namespace terminal;
-using run::Procedure;
+using runtime::Procedure;
 
 std::string bytes_in(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -40,7 +40,7 @@ std::string bytes_in(const std::string& file) {
 int run_on(terminal::Backend& backend, std::function<void()> procedure) {
   static std::function<void()> body;
   body = std::move(procedure);
-  const int code = run::run_program(backend, [] { body(); });
+  const int code = runtime::run_program(backend, [] { body(); });
   body = nullptr;
   return code;
 }
@@ -66,7 +66,7 @@ TEST_P(GoldenListing, PrintsItsGoldenBytes) {
   site(*GetParam().site);
   items(GetParam().inventory());
   script().key(kEnter);
-  EXPECT_EQ(run(GetParam().listing), run::kExitNormal);
+  EXPECT_EQ(run(GetParam().listing), runtime::kExitNormal);
   EXPECT_EQ(printed(), golden(GetParam().golden));
 }
 
@@ -118,7 +118,7 @@ TEST_F(ListingTest, EachListingIsAppendedAsOneJob) {
                 reports::RPT_WHEREINS();
                 reports::RPT_WHERESTO();
               }),
-              run::kExitNormal);
+              runtime::kExitNormal);
     EXPECT_EQ(printed(), both) << through_command;
   }
   EXPECT_EQ(bytes_in(path("starts")), "start\nstart\n");
@@ -134,7 +134,7 @@ TEST_F(ListingTest, EscAndCtrlEscOnTheWarningPrintNothingAndChangeNothing) {
     records::ZEN = {};
     records::ZEN.PRODUCT = "left in the buffer";
     script().key(key);
-    EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal) << key;
+    EXPECT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal) << key;
     EXPECT_EQ(printed(), std::nullopt) << key;
     EXPECT_EQ(records::ZEN.PRODUCT.str().substr(0, 18), "left in the buffer") << key;
   }
@@ -155,7 +155,7 @@ TEST_F(ListingTest, CtrlEscWaitingStopsAfterTheFirstBlockAndFillsThePage) {
   site(samples::kHarbourLight);
   items(samples::eight_items());
   script().keys({kEnter, kCtrlEsc});
-  EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
   EXPECT_EQ(printed(), golden("abort_first_block.prn"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(ListingTest, CtrlEscArrivingLaterStopsAfterTheBlockBeingPrinted) {
   // the fourth, after item 1's note lines and before its dotted line.
   script().keys({kEnter, 'a', kDown});
   bool read = false;
-  EXPECT_EQ(run_with_late_key(reports::RPT_ITEM, kCtrlEsc, 4, &read), run::kExitNormal);
+  EXPECT_EQ(run_with_late_key(reports::RPT_ITEM, kCtrlEsc, 4, &read), runtime::kExitNormal);
   EXPECT_TRUE(read);
   EXPECT_EQ(printed(), golden("abort_before_dotted_line.prn"));
 }
@@ -176,7 +176,7 @@ TEST_F(ListingTest, KeysOtherThanCtrlEscAreThrownAway) {
   items(samples::noted_items());
   script().key(kEnter);
   bool read = false;
-  EXPECT_EQ(run_with_late_key(reports::RPT_ITEM, kEsc, 10, &read), run::kExitNormal);
+  EXPECT_EQ(run_with_late_key(reports::RPT_ITEM, kEsc, 10, &read), runtime::kExitNormal);
   EXPECT_TRUE(read);
   EXPECT_EQ(printed(), golden("notes.prn"));
 }
@@ -279,11 +279,11 @@ TEST_P(FailingPrinter, IsToldOnceAndNothingElseSuffers) {
   site(samples::kHarbourLight);
   items(samples::eight_items());
   script().key(kEnter).pause(1).key('k');  // 'k' comes after the printing
-  EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
   EXPECT_EQ(script().keys_left(), 0u);
   EXPECT_TRUE(notice_seen(script().frames(), GetParam().told));
   // The notice is gone again: the last frame before the end shows no trace of it.
-  EXPECT_EQ(run::display().text(11).find("PRINTER PROBLEM"), std::string::npos);
+  EXPECT_EQ(runtime::display().text(11).find("PRINTER PROBLEM"), std::string::npos);
   EXPECT_EQ(stored_items(), (std::vector<int>{1, 2, 3, 10, 42, 100, 999, 1234}));
 }
 
@@ -301,7 +301,7 @@ TEST_F(ListingTest, PrintCommandGetsTheSameBytes) {
   site(samples::kNorthwest);
   items(samples::five_items());
   script().key(kEnter);
-  EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
   EXPECT_EQ(printed(), golden("by_item.prn"));
   EXPECT_FALSE(notice_seen(script().frames(), ""));
 }
@@ -319,7 +319,7 @@ TEST_F(ListingTest, NoNoticeWhenPrintingWorked) {
   site(samples::kNorthwest);
   items(samples::five_items());
   script().key(kEnter);
-  EXPECT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
   EXPECT_FALSE(notice_seen(script().frames(), ""));
   EXPECT_FALSE(waiting_notice_seen(script().frames()));
 }
@@ -403,7 +403,7 @@ TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
   site(samples::kHarbourLight);
   items(GetParam().inventory());
   script().key(kEnter);
-  ASSERT_EQ(run(reports::RPT_ITEM), run::kExitNormal);
+  ASSERT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
   const std::optional<std::string> expected = printed();
   ASSERT_TRUE(expected.has_value());
   std::filesystem::remove(path("ZENTORY.PRN"));
@@ -418,12 +418,12 @@ TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
                      reports::RPT_ITEM();
                      after = screens::READ_KEY();
                    }),
-            run::kExitNormal);
+            runtime::kExitNormal);
   EXPECT_EQ(printed(), expected);
   EXPECT_TRUE(waiting_notice_seen(script().frames()));
   EXPECT_FALSE(notice_seen(script().frames(), ""));
   EXPECT_EQ(after, 'q');
-  EXPECT_FALSE(waiting_notice_seen({run::display()}));  // gone with the print
+  EXPECT_FALSE(waiting_notice_seen({runtime::display()}));  // gone with the print
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SlowPrinter,
@@ -448,7 +448,7 @@ TEST_F(ListingTest, EscGivesUpAHungPrintCommand) {
   GateBackend backend(script(), [&pid_file](int, short) {
     for (int i = 0; i < 1000 && !bytes_in(pid_file).ends_with('\n'); ++i) usleep(10'000);
   });
-  EXPECT_EQ(run_on(backend, reports::RPT_ITEM), run::kExitNormal);
+  EXPECT_EQ(run_on(backend, reports::RPT_ITEM), runtime::kExitNormal);
   EXPECT_EQ(script().keys_left(), 0u);  // 'k', not 'x', answered the failure notice
   EXPECT_TRUE(waiting_notice_seen(script().frames()));
   EXPECT_TRUE(notice_seen(script().frames(), "printing given up, the print command was ended"));
@@ -465,7 +465,7 @@ TEST_F(ListingTest, LongFailureNoticeWrapsAtWordBoundaries) {
       "the report had an error: print command exit status 2: the spooler refused the job "
       "because the queue named in the settings is paused by the administrator";
   script().pause(1).key('k');
-  EXPECT_EQ(run([] { reports::show_printer_notice(kLong); }), run::kExitNormal);
+  EXPECT_EQ(run([] { reports::show_printer_notice(kLong); }), runtime::kExitNormal);
   std::string words;
   for (const auto& frame : script().frames()) {
     words = notice_words(frame);

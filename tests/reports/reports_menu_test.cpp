@@ -30,7 +30,7 @@ class ReportsMenuTest : public ListingTest {
   }
   // True when REPORTS returned by itself rather than waiting when the script ran out.
   bool run_menu() {
-    return run([] { REPORTS(); }) != run::kExitScriptEnded;
+    return run([] { REPORTS(); }) != runtime::kExitScriptEnded;
   }
 
   // The item (1..5) the bar is on, or 0.

@@ -21,7 +21,7 @@ ClockCall call;  // what the start procedure passes
 
 void draw_clock() {
   run::SHOWBIGCLOCK(call.row, call.col, call.fg, call.bg);
-  ASSERT_FALSE(run::colour_override().has_value()) << "the override is dropped";
+  ASSERT_FALSE(runtime::colour_override().has_value()) << "the override is dropped";
 }
 
 struct ClockCase {
@@ -39,9 +39,9 @@ TEST_P(BigClockTest, DrawsTheDigitsAtTheirPlaceInTheirColours) {
   call = c.call;
   keys.set_clock(data::day_number({1993, 3, 5}), data::time_value(c.time));
 
-  EXPECT_EQ(run(draw_clock), run::kExitNormal);
+  EXPECT_EQ(run(draw_clock), runtime::kExitNormal);
 
-  const auto& d = run::display();
+  const auto& d = runtime::display();
   const auto lines = clock_lines(c.digits);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(d.text(c.row + i, c.col, 24), lines[static_cast<std::size_t>(i)]) << "line " << i + 1;
@@ -100,7 +100,7 @@ class BigClockStorageRunTest : public StartupTest {};
 TEST_F(BigClockStorageRunTest, KeepsTheLastDigitsAndThePlaceBetweenCalls) {
   call = {4, 40, 14, 4};
   keys.set_clock(data::day_number({1993, 3, 5}), data::time_value({23, 59, 59, 0}));
-  EXPECT_EQ(run(draw_clock), run::kExitNormal);
+  EXPECT_EQ(run(draw_clock), runtime::kExitNormal);
 
   const auto& kept = run::big_clock_storage();
   EXPECT_EQ(kept.CLOCK_ROW, 4);

@@ -35,7 +35,7 @@ TEST_F(EnditTest, QuitEndsTheProgramOnACleanScreen) {
               run::CHECK_FILE();
               run::ENDIT();
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
 
   EXPECT_EQ(prompts_showing("TERMINATED BY USER"), 1);
   const int prompt = prompt_frame("TERMINATED BY USER");
@@ -53,7 +53,7 @@ TEST_F(EnditTest, ContinueClosesBothFilesAndStartsANewWorkingCycle) {
               run::CHECK_FILE();
               run::ENDIT();
             }),
-            run::kExitScriptEnded);
+            runtime::kExitScriptEnded);
 
   const int prompt = prompt_frame("TERMINATED BY USER");
   ASSERT_GE(prompt, 0);
@@ -70,7 +70,7 @@ TEST_F(EnditTest, ContinueClosesBothFilesAndStartsANewWorkingCycle) {
 TEST_F(EnditTest, FilesThatNeverOpenedDoNotHoldUpTheRestart) {
   // The notice window of the new cycle: the site file does not exist yet.
   keys.keys({kEnter, kEnter});
-  EXPECT_EQ(run(run::ENDIT), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ENDIT), runtime::kExitScriptEnded);
 
   EXPECT_GE(frame_with(7, 21, "* * * NO SETUP INFORMATION FOUND * * *"), 0);
   EXPECT_GE(opening_screen_from(0), 0);
@@ -80,12 +80,12 @@ TEST_F(EnditTest, FilesThatNeverOpenedDoNotHoldUpTheRestart) {
 TEST_F(EnditTest, QuitAfterTheEndProcedureWasTakenDoesNotRunItAgain) {
   keys.key(kEsc);
   EXPECT_EQ(run([] {
-              run::set_end_procedure([] {
+              runtime::set_end_procedure([] {
                 ++end_procedure_runs;
                 run::ENDIT();
               });
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
   EXPECT_EQ(end_procedure_runs, 1);
   EXPECT_EQ(keys.keys_left(), 0u);
 }

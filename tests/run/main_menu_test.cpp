@@ -28,7 +28,7 @@ class MainMenuTest : public InventoryTest {
  protected:
   // True when MAIN returned by itself rather than waiting when the script ran out.
   bool run_menu() {
-    return run([] { MAIN(); }) != run::kExitScriptEnded;
+    return run([] { MAIN(); }) != runtime::kExitScriptEnded;
   }
 
   // The item (1..7) the bar is on, or 0.
@@ -154,7 +154,7 @@ TEST(MemoryLine, FigureIsInKilobytesWithoutBlanksBeforeTheText) {
 }
 
 TEST(MemoryQuery, FigureFitsTheMemoryPicture) {
-  const std::int64_t free = run::free_memory_bytes();
+  const std::int64_t free = runtime::free_memory_bytes();
   EXPECT_GT(free, 0);
   EXPECT_LE(free / 1024, 999'999);
   EXPECT_LE(run::memory_line(free).size(), 40u);
@@ -294,7 +294,7 @@ TEST_F(MainMenuTest, SetupLeavesActionAsItWas) {
   EXPECT_FALSE(run([] {
                  records::ACTION = 5;
                  MAIN();
-               }) != run::kExitScriptEnded);
+               }) != runtime::kExitScriptEnded);
   EXPECT_EQ(records::ACTION, 5);
   EXPECT_EQ(bar_item(), 2);
 }

@@ -45,7 +45,7 @@ class OpenFilesTest : public StartupTest {};
 TEST_F(OpenFilesTest, MissingInventoryIsCreatedEmptyWhileTheProgressLineNamesEachFile) {
   make_site_file({"Acme Widgets"});
 
-  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
   // The worked example: 28 and 27 leading blanks, each line filling the row.
   const int inventory = frame_with(25, 1, blanks(28) + "OPENING FILE: ZENTORY.DAT ");
@@ -58,7 +58,8 @@ TEST_F(OpenFilesTest, MissingInventoryIsCreatedEmptyWhileTheProgressLineNamesEac
   for (const char* name : kInventoryFiles) EXPECT_TRUE(file_exists(name)) << name;
   EXPECT_EQ(records::ZENTORY_FILE().records(), 0);
   // Both lines gone: the whole screen is cleared at the end.
-  for (int row = 1; row <= terminal::kRows; ++row) EXPECT_EQ(run::display().text(row), blanks(80));
+  for (int row = 1; row <= terminal::kRows; ++row)
+    EXPECT_EQ(runtime::display().text(row), blanks(80));
 }
 
 TEST_F(OpenFilesTest, MissingKeyFileIsRebuiltOnAGreyLineAndEveryRecordIsInEveryKey) {
@@ -67,9 +68,9 @@ TEST_F(OpenFilesTest, MissingKeyFileIsRebuiltOnAGreyLineAndEveryRecordIsInEveryK
 
   EXPECT_EQ(run([] {
               run::G_OPENFILES2(records::ZENTORY_FILE());
-              override_after_open = run::colour_override();
+              override_after_open = runtime::colour_override();
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
 
   const int rebuilding = frame_with(25, 1, blanks(22) + "REBUILDING KEY FILES FOR ZENTORY.DAT");
   ASSERT_GE(rebuilding, 0);
@@ -77,8 +78,8 @@ TEST_F(OpenFilesTest, MissingKeyFileIsRebuiltOnAGreyLineAndEveryRecordIsInEveryK
   EXPECT_EQ(frame.text(25), blanks(22) + "REBUILDING KEY FILES FOR ZENTORY.DAT" + blanks(22));
   for (int col : {1, 23, 80}) EXPECT_EQ(frame.at(25, col).attr, 0x70) << col;
   // The row is cleared after the rebuild, and light grey on black stays in force.
-  EXPECT_EQ(run::display().text(25), blanks(80));
-  EXPECT_EQ(run::display().at(25, 1).attr, 0x07);
+  EXPECT_EQ(runtime::display().text(25), blanks(80));
+  EXPECT_EQ(runtime::display().at(25, 1).attr, 0x07);
   EXPECT_EQ(override_after_open, std::optional<std::uint8_t>(0x07));
 
   EXPECT_TRUE(file_exists("ZENTORY.K03"));
@@ -98,7 +99,7 @@ TEST_F(OpenFilesTest, MissingMemoFileStopsAfterEveryEnterAndIsNeverRecreated) {
   const std::string data_before = file_bytes("ZENTORY.DAT");
   keys.keys({kEnter, kEnter, kEsc});
 
-  EXPECT_EQ(run([] { run::G_OPENFILES2(records::ZENTORY_FILE()); }), run::kExitNormal);
+  EXPECT_EQ(run([] { run::G_OPENFILES2(records::ZENTORY_FILE()); }), runtime::kExitNormal);
 
   // The error text follows the name directly; the message loses its end at 46.
   EXPECT_EQ(prompts_showing("Cannot Open Memo File for ZENTORY.DATMEMO FILE NOT FOUND"), 3);
@@ -118,7 +119,7 @@ TEST_F(OpenFilesTest, LostInventoryHasItsNotesAndKeysSetAsideEachTimeUnderANewNu
   remove_file("ZENTORY.DAT");
   keys.keys({'x'});
 
-  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
   const std::string line = "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY";
   const int notice = frame_with(25, 1, blanks(7) + line);
@@ -144,7 +145,7 @@ TEST_F(OpenFilesTest, LostInventoryHasItsNotesAndKeysSetAsideEachTimeUnderANewNu
   remove_file("ZENTORY.DAT");
   keys.keys({kEnter});
 
-  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
   EXPECT_GE(frame_with(25, 1, blanks(7) + "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .2"),
             0);
@@ -162,7 +163,7 @@ TEST_F(OpenFilesTest, EmptyInventoryFileStopsTheStartAndNothingIsWritten) {
   const auto before = directory();
   keys.keys({kEnter, kEsc});
 
-  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
   EXPECT_EQ(prompts_showing("Cannot Open ZENTORY.DAT - Error: INVALID DATA FILE"), 2);
   EXPECT_EQ(directory(), before);
@@ -193,7 +194,7 @@ TEST_P(RefusedOpenTest, StopPromptComesBackUntilQuit) {
   use_file_system(refusing);
   keys.keys({kEnter, kEnter, kEsc});
 
-  EXPECT_EQ(run(run::G_OPENFILES), run::kExitNormal);
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
   EXPECT_EQ(prompts_showing(c.message), 3);
   EXPECT_GE(frame_with(13, 18, c.shown), 0) << c.shown;

@@ -67,7 +67,7 @@ class OpeningScreenTest : public StartupTest {
 };
 
 TEST_F(OpeningScreenTest, ShowsEveryElementOfItsLayout) {
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);  // nobody pressed a key
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);  // nobody pressed a key
 
   const int at = first(is_opening_screen);
   ASSERT_GE(at, 0);
@@ -169,7 +169,7 @@ TEST_F(OpeningScreenTest, TheClockRunsAndAlwaysShowsTheTimeOfTheTimeField) {
   keys.pause(450).key('a');
   WaitRecorder recorder(keys);
 
-  EXPECT_EQ(run::run_program(recorder, run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(runtime::run_program(recorder, run::ORIVEL), runtime::kExitScriptEnded);
 
   std::set<std::string> times;
   for (const auto& f : frames()) {
@@ -193,7 +193,7 @@ TEST_F(OpeningScreenTest, TheClockRunsAndAlwaysShowsTheTimeOfTheTimeField) {
 
 TEST_F(OpeningScreenTest, AnyKeyLeadsToTheMainMenuOverTheOpeningScreen) {
   keys.key('a');
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);
 
   const int menu = first(is_main_menu);
   ASSERT_GE(menu, 0);
@@ -218,7 +218,7 @@ TEST_P(OpeningKeysTest, TheLastKeyDecides) {
   for (int key : GetParam().keys) keys.key(key);
   if (GetParam().prompt) keys.pause(20).key(kEnter);
 
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);
 
   EXPECT_EQ(prompts_showing("Normal Termination By User"), GetParam().prompt ? 1 : 0);
   EXPECT_GE(first(is_main_menu), 0);
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, OpeningKeysTest,
 // when the 'a' is read, and must still count as the last key typed.
 TEST_F(OpeningScreenTest, ALoneEscArrivingWithAKeyIsTheLastKey) {
   keys.bytes("a\x1b").pause(20).key(kEnter);
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);
 
   EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
   EXPECT_GT(first(is_main_menu), prompt_frame("Normal Termination By User"));
@@ -244,7 +244,7 @@ TEST_F(OpeningScreenTest, ALoneEscArrivingWithAKeyIsTheLastKey) {
 
 TEST_F(OpeningScreenTest, EscThenEnterClosesTheOpeningScreenAndGoesOnToTheMenu) {
   keys.key(kEsc).pause(20).key(kEnter);
-  EXPECT_EQ(run(run::ORIVEL), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitScriptEnded);
 
   EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
   const int prompt = prompt_frame("Normal Termination By User");
@@ -254,7 +254,7 @@ TEST_F(OpeningScreenTest, EscThenEnterClosesTheOpeningScreenAndGoesOnToTheMenu) 
 
 TEST_F(OpeningScreenTest, EscThenEscEndsThroughTheEndProcedure) {
   keys.key(kEsc).pause(20).key(kEsc).key(kCtrlEsc);  // Ctrl-Esc ends the closing pages
-  EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitNormal);
 
   EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
   EXPECT_LT(first(is_main_menu), 0);
@@ -267,7 +267,7 @@ TEST_F(OpeningScreenTest, EscIsEscAgainAfterTheClosingPagesTranslatedIt) {
               screens::MAP_KEY(kEsc, kEnter);
               run::ORIVEL();
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
   EXPECT_EQ(prompts_showing("Normal Termination By User"), 1);
   EXPECT_LT(first(is_main_menu), 0);
 }

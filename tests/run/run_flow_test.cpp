@@ -35,7 +35,7 @@ TEST_F(RunFlowTest, FirstStartInAnEmptyDirectoryReachesTheMenuAndEndsWithZero) {
   // Ctrl-Esc at the end leaves the closing pages at once.
   keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc).key(kCtrlEsc);
 
-  EXPECT_EQ(run(run::ZENTORY), run::kExitNormal);
+  EXPECT_EQ(run(run::ZENTORY), runtime::kExitNormal);
 
   const Seen s = seen();
   EXPECT_GE(s.notice, 0);
@@ -52,13 +52,13 @@ TEST_F(RunFlowTest, FirstStartInAnEmptyDirectoryReachesTheMenuAndEndsWithZero) {
 
 TEST_F(RunFlowTest, SecondStartFindsItsFilesAndAsksNothing) {
   keys.key(kEnter).pause(20).key('a').pause(20).key(kEsc).key(kCtrlEsc);
-  ASSERT_EQ(run(run::ZENTORY), run::kExitNormal);
+  ASSERT_EQ(run(run::ZENTORY), runtime::kExitNormal);
   const std::string site = file_bytes("SITEINFO.DAT");
 
   ScriptedBackend second;
   second.key('a').pause(20).key(kEsc).key(kCtrlEsc);
   records::reset_files();
-  ASSERT_EQ(run::run_program(second, run::ZENTORY), run::kExitNormal);
+  ASSERT_EQ(runtime::run_program(second, run::ZENTORY), runtime::kExitNormal);
 
   for (const auto& f : second.frames()) {
     EXPECT_NE(f.text(7, 21, 38), "* * * NO SETUP INFORMATION FOUND * * *");
@@ -78,7 +78,7 @@ TEST_F(RunFlowTest, AFatalErrorAfterTheEndProcedureWasRegisteredStillEndsWithZer
   // Continue from the prompt, end the fatal report, leave the closing pages.
   keys.keys({kEnter, kEnter, kCtrlEsc});
 
-  EXPECT_EQ(run(run::ORIVEL), run::kExitNormal);
+  EXPECT_EQ(run(run::ORIVEL), runtime::kExitNormal);
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: ACCESS DENIED"), 1);
   EXPECT_EQ(keys.keys_left(), 0u);
 }
@@ -89,7 +89,7 @@ TEST_F(RunFlowTest, QuitFromTheFirstStartUpPromptEndsWithZero) {
   remove_file("ZENTORY.MEM");
   keys.key(kEsc).key(kCtrlEsc);  // quit, then leave the closing pages
 
-  EXPECT_EQ(run(run::ZENTORY), run::kExitNormal);
+  EXPECT_EQ(run(run::ZENTORY), runtime::kExitNormal);
   EXPECT_EQ(prompts_showing("Cannot Open Memo File for ZENTORY.DATMEMO FILE NOT FOUND"), 1);
   EXPECT_LT(seen().opening, 0);
 }

@@ -111,9 +111,9 @@ class ScreenHelpTest : public StartupTest, public ::testing::WithParamInterface<
 
 TEST_P(ScreenHelpTest, F1ShowsTheScreensOwnTopic) {
   const ScreenCase& c = GetParam();
-  const auto text = run::help::read_help_file(kShippedHelp);
+  const auto text = runtime::help::read_help_file(kShippedHelp);
   ASSERT_TRUE(text.has_value()) << kShippedHelp;
-  const auto topic = run::help::find_topic(*text, c.topic);
+  const auto topic = runtime::help::find_topic(*text, c.topic);
   ASSERT_TRUE(topic.has_value()) << c.topic << " is not in the shipped help file";
   ASSERT_FALSE(topic->lines.empty());
   EXPECT_LE(std::string(c.topic).size(), 8u) << "a help topic's name has at most 8 characters";
@@ -122,7 +122,7 @@ TEST_P(ScreenHelpTest, F1ShowsTheScreensOwnTopic) {
   prepare(c.start);
   for (const int key : c.keys) keys.key(key).pause(20);
   keys.key(kF1);
-  EXPECT_EQ(run(run::ZENTORY), run::kExitScriptEnded);
+  EXPECT_EQ(run(run::ZENTORY), runtime::kExitScriptEnded);
   EXPECT_EQ(keys.keys_left(), 0u);
 
   // The script ran out while the help window waited for a key.

@@ -52,7 +52,7 @@ class SiteCheckTest : public StartupTest {
 TEST_F(SiteCheckTest, MissingSiteFileShowsTheNoticeOverABlankScreenThenCreatesTheDefault) {
   keys.key(kEnter);
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
 
   const int at = notice_frame();
   ASSERT_GE(at, 0);
@@ -126,13 +126,13 @@ TEST_P(NoticeKeysTest, LeavesTheWindowOnlyOnItsKeys) {
   records::ACTION = 7;
 
   // A key script that runs out means the window was still waiting.
-  EXPECT_EQ(run(run::NOFILE_TXT), run::kExitNormal);
+  EXPECT_EQ(run(run::NOFILE_TXT), runtime::kExitNormal);
 
   EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_EQ(keys.beeps(), c.beeps);
   EXPECT_EQ(records::ACTION, c.action_cleared ? 0 : 7);
   // Closing the window restores the blank screen beneath it.
-  for (int row = 6; row <= 20; ++row) EXPECT_EQ(run::display().text(row), blanks(80)) << row;
+  for (int row = 6; row <= 20; ++row) EXPECT_EQ(runtime::display().text(row), blanks(80)) << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SiteCheckTest, EmptySiteFileGetsTheDefaultRecordWithoutTheNotice) {
   make_site_file({});
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
   EXPECT_LT(notice_frame(), 0);
   EXPECT_EQ(frame_with(25, 28, "Creating Default Setup File"), -1);
   expect_default_in_memory();
@@ -157,7 +157,7 @@ TEST_F(SiteCheckTest, OneRecordIsReadAndNothingIsWritten) {
   make_inventory(1);
   const std::string before = file_bytes("SITEINFO.DAT");
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
 
   EXPECT_LT(notice_frame(), 0);
   EXPECT_EQ(records::SIT.COMPANY.trimmed(), "Acme Widgets");
@@ -172,7 +172,7 @@ TEST_F(SiteCheckTest, SeveralRecordsAreLeftAsTheyAreAndTheFirstIsUsed) {
     for (int n = 1; n <= count; ++n) companies.push_back("Company " + std::to_string(n));
     make_site_file(companies);
 
-    EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+    EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
 
     EXPECT_EQ(records::SIT.COMPANY.trimmed(), "Company 1");
     EXPECT_EQ(records::SITEINFO_FILE().records(), count);
@@ -189,7 +189,7 @@ TEST_F(SiteCheckTest, SiteFileThatCannotBeOpenedIsReportedOnceThenIsFatal) {
   keys.keys({kEnter, kEnter});  // continue, then the key that ends the fatal report
 
   // No end procedure here: the fatal error ends the program with 255.
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitFatal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitFatal);
 
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: ACCESS DENIED"), 1);
   EXPECT_GE(frame_with(13, 18, "'Problem With SITEINFO.DAT - Error: ACCESS DEN"), 0);
@@ -204,7 +204,7 @@ TEST_F(SiteCheckTest, EmptySiteFileIsReportedAsDamagedAndNothingIsWritten) {
   const auto before = directory();
   keys.keys({kEnter, kEnter});  // continue, then the key that ends the fatal report
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitFatal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitFatal);
 
   EXPECT_EQ(notice_frame(), -1);
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: INVALID DATA FILE"), 1);
@@ -223,7 +223,7 @@ TEST_F(SiteCheckTest, LostSiteFileHasItsUnfinishedLogSetAside) {
   const std::string log = file_bytes("SITEINFO.LOG");
   keys.keys({kEnter, 'x'});  // the notice, then the set-aside line
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
 
   const std::string line = "SITEINFO.LOG SET ASIDE AS SITEINFO.LOG.1 - PRESS A KEY";
   const int shown = frame_with(25, 1, blanks((80 - static_cast<int>(line.size()) + 1) / 2) + line);
@@ -240,7 +240,7 @@ TEST_F(SiteCheckTest, SiteFileThatCannotBeCreatedIsReportedOnce) {
   use_file_system(refusing);
   keys.keys({kEnter, kEnter, kEnter});  // the notice, continue, the fatal report
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitFatal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitFatal);
 
   EXPECT_EQ(prompts_showing("Cannot Create SITEINFO.DAT - Error: ACCESS DENIED"), 1);
   EXPECT_FALSE(file_exists("SITEINFO.DAT"));
@@ -256,7 +256,7 @@ TEST_F(SiteCheckTest, DefaultRecordThatCannotBeWrittenIsReported) {
   use_file_system(refusing);
   keys.keys({kEnter, kEnter, kEnter});  // the notice, then continue twice
 
-  EXPECT_EQ(run(run::CHECK_FILE), run::kExitNormal);
+  EXPECT_EQ(run(run::CHECK_FILE), runtime::kExitNormal);
 
   EXPECT_TRUE(file_exists("SITEINFO.DAT"));
   EXPECT_EQ(prompts_showing("Problem With SITEINFO.DAT - Error: RECORD NOT AVAILABLE"), 2);

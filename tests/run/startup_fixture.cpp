@@ -103,8 +103,8 @@ void StartupTest::TearDown() {
   fs::remove_all(dir_, ignored);
 }
 
-int StartupTest::run(run::Procedure start) {
-  return run::run_program(keys, start);
+int StartupTest::run(runtime::Procedure start) {
+  return runtime::run_program(keys, start);
 }
 
 void StartupTest::make_inventory(int records) {

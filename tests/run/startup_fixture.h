@@ -60,7 +60,7 @@ class StartupTest : public ::testing::Test {
   void TearDown() override;
 
   // Runs the program from `start` on the scripted backend; its exit code.
-  int run(run::Procedure start);
+  int run(runtime::Procedure start);
 
   // Files made before the run, through the same manager the program uses.
   void make_inventory(int records);  // items 1..n, every key field filled in

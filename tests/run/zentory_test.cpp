@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 
 void paint_display() {
-  auto& screen = run::display();
+  auto& screen = runtime::display();
   for (int row = 1; row <= terminal::kRows; ++row) {
     screen.put_text(row, 1, std::string(terminal::kCols, 'x'), screens::kWhiteOnBlue);
   }
@@ -39,17 +39,17 @@ TEST_F(ZentoryTest, ClearsTheScreenNamesTheHelpFileAndRunsTheWorkingCycle) {
   keys.key('x');  // past the opening screen; the main menu then waits for a key
   EXPECT_EQ(run([] {
               paint_display();
-              run::set_help_file("OTHER.HLP");
+              runtime::set_help_file("OTHER.HLP");
               run::ZENTORY();
             }),
-            run::kExitScriptEnded);
+            runtime::kExitScriptEnded);
   // The first thing shown is the start-up's progress line, on a screen that ZENTORY
   // cleared in light grey on black.
   ASSERT_FALSE(frames().empty());
   EXPECT_NE(frames().front().text(25).find("OPENING FILE"), std::string::npos);
   EXPECT_TRUE(all_blank(frames().front(), 1, 24));
-  EXPECT_EQ(run::help_file(), "ZENTORY.HLP");
-  EXPECT_FALSE(run::colour_override().has_value());
+  EXPECT_EQ(runtime::help_file(), "ZENTORY.HLP");
+  EXPECT_FALSE(runtime::colour_override().has_value());
 }
 
 TEST_F(ZentoryTest, ClsLeavesABlankDisplayAndNoWindowToRestore) {
@@ -67,11 +67,11 @@ TEST_F(ZentoryTest, ClsLeavesABlankDisplayAndNoWindowToRestore) {
               {
                 const screens::Screen window = screens::OPEN_SCREEN(popup);
                 run::CLS();
-                after_cls = run::display();
+                after_cls = runtime::display();
               }
-              after_window_closed = run::display();
+              after_window_closed = runtime::display();
             }),
-            run::kExitNormal);
+            runtime::kExitNormal);
   EXPECT_TRUE(all_blank(after_cls, 1, terminal::kRows));
   EXPECT_TRUE(all_blank(after_window_closed, 1, terminal::kRows));
 }

@@ -137,7 +137,7 @@ TEST_F(PauseField, PromptShowsOnlyWhileWaiting) {
     Screen screen = OPEN_SCREEN(s);
     GO_TO_FIELD(2);
     ACCEPT();
-    row_after = run::display().text(16, 15, 15);
+    row_after = runtime::display().text(16, 15, 15);
   });
   ASSERT_FALSE(script().frames().empty());
   EXPECT_TRUE(shows(script().frames().back(), 16, 15, " Press [ENTER] "));

@@ -86,7 +86,7 @@ TEST_F(ConfirmationLayout, DrawsEveryCellAndRestoresTheScreenBeneath) {
       completed = COMPLETED_FIELD();
       key = LAST_KEY();
     }
-    after_close = run::display();
+    after_close = runtime::display();
   });
   const CellScreen& d = shown();
 

@@ -38,7 +38,7 @@ TEST_F(Drawing, FrameWithTransparentMiddleLeavesThePanelDrawnBeforeIt) {
   append(s.elements, box(1, 1, 25, 80, Line::kDouble));
   run([&] {
     Screen screen = OPEN_SCREEN(s);
-    const terminal::CellScreen& d = run::display();
+    const terminal::CellScreen& d = runtime::display();
     EXPECT_TRUE(blank_area(d, 6, 3, 16, 76, kBlackOnLightGrey));
     EXPECT_TRUE(shows(d, 10, 1, "\xBA"));
     EXPECT_TRUE(shows(d, 10, 80, "\xBA"));
@@ -58,9 +58,9 @@ TEST_F(Drawing, ColourFromBeneathComesFromTheFirstCellForTheWholeText) {
   s.elements.push_back(text(4, 30, "own colour", kWhiteOnRed));
   run([&] {
     Screen screen = OPEN_SCREEN(s);
-    EXPECT_TRUE(coloured(run::display(), 3, 24, 40, kYellowOnBlue));
-    EXPECT_TRUE(coloured(run::display(), 3, 10, 6, kLightGreyOnBlue));
-    EXPECT_TRUE(coloured(run::display(), 4, 30, 10, kWhiteOnRed));
+    EXPECT_TRUE(coloured(runtime::display(), 3, 24, 40, kYellowOnBlue));
+    EXPECT_TRUE(coloured(runtime::display(), 3, 10, 6, kLightGreyOnBlue));
+    EXPECT_TRUE(coloured(runtime::display(), 4, 30, 10, kWhiteOnRed));
   });
 }
 
@@ -75,9 +75,9 @@ TEST_F(Drawing, ModifiersApplyToTheResolvedColour) {
   s.elements = {swapped_text, blinking, bright};
   run([&] {
     Screen screen = OPEN_SCREEN(s);
-    EXPECT_TRUE(coloured(run::display(), 2, 2, 4, swapped(kLightGreyOnBlue)));
-    EXPECT_TRUE(coloured(run::display(), 3, 2, 5, kYellowOnRed | 0x80));
-    EXPECT_TRUE(coloured(run::display(), 4, 2, 6, kWhiteOnBlue));
+    EXPECT_TRUE(coloured(runtime::display(), 2, 2, 4, swapped(kLightGreyOnBlue)));
+    EXPECT_TRUE(coloured(runtime::display(), 3, 2, 5, kYellowOnRed | 0x80));
+    EXPECT_TRUE(coloured(runtime::display(), 4, 2, 6, kWhiteOnBlue));
   });
 }
 
@@ -138,9 +138,9 @@ TEST_F(Drawing, PlacedWindowUsesRelativePositionsNextToTheCurrentField) {
     Screen a = OPEN_SCREEN(outer);
     Screen b = OPEN_SCREEN(inner);
     // The entry field ends at column 13: the window starts below it, right of its end.
-    EXPECT_TRUE(shows(run::display(), 6, 14, "corner"));
-    EXPECT_TRUE(blank_area(run::display(), 10, 14, 1, 20, kWhiteOnRed));
-    EXPECT_TRUE(blank_area(run::display(), 11, 14, 1, 20, kLightGreyOnBlue));
+    EXPECT_TRUE(shows(runtime::display(), 6, 14, "corner"));
+    EXPECT_TRUE(blank_area(runtime::display(), 10, 14, 1, 20, kWhiteOnRed));
+    EXPECT_TRUE(blank_area(runtime::display(), 11, 14, 1, 20, kLightGreyOnBlue));
   });
 }
 
@@ -155,15 +155,15 @@ TEST_F(Drawing, ClosingAWindowRestoresWhatItCoveredAndTheCursor) {
   run([&] {
     Screen a = OPEN_SCREEN(outer);
     PLACE_CURSOR(3, 4);
-    const terminal::CellScreen before = run::display();
+    const terminal::CellScreen before = runtime::display();
     {
       Screen b = OPEN_SCREEN(inner);
       HIDE_CURSOR();
-      EXPECT_TRUE(blank_area(run::display(), 8, 20, 1, 21, kWhiteOnRed));
+      EXPECT_TRUE(blank_area(runtime::display(), 8, 20, 1, 21, kWhiteOnRed));
     }
-    EXPECT_TRUE(run::display().text(8) == before.text(8));
-    EXPECT_TRUE(coloured(run::display(), 8, 15, 30, kLightGreyOnBlue));
-    EXPECT_EQ(run::display().cursor, before.cursor);
+    EXPECT_TRUE(runtime::display().text(8) == before.text(8));
+    EXPECT_TRUE(coloured(runtime::display(), 8, 15, 30, kLightGreyOnBlue));
+    EXPECT_EQ(runtime::display().cursor, before.cursor);
   });
 }
 
@@ -181,7 +181,7 @@ TEST_F(Drawing, PopupTransparentAreaShowsTheDisplayBeneath) {
   run([&] {
     Screen a = OPEN_SCREEN(outer);
     Screen b = OPEN_SCREEN(popup);
-    const terminal::CellScreen& d = run::display();
+    const terminal::CellScreen& d = runtime::display();
     EXPECT_TRUE(shows(d, 7, 66, "a Z"));
     EXPECT_TRUE(coloured(d, 7, 66, 2, kLightGreyOnRed));
     // The transparent area shows the outer text's last cell in its colour; the text's
@@ -199,17 +199,17 @@ TEST_F(Drawing, DisplayFieldsShowThroughPicturesAndTextsAsGiven) {
   run([&] {
     Screen screen = OPEN_SCREEN(s);
     // Before any assignment: the picture's zero, a blank string.
-    EXPECT_TRUE(shows(run::display(), 3, 10, "    0"));
-    EXPECT_TRUE(blank_area(run::display(), 4, 10, 1, 8, kBlackOnLightGrey));
+    EXPECT_TRUE(shows(runtime::display(), 3, 10, "    0"));
+    EXPECT_TRUE(blank_area(runtime::display(), 4, 10, 1, 8, kBlackOnLightGrey));
     SET_DISPLAY(1, 1234.5);
     SET_DISPLAY(2, 1234);
     SET_DISPLAY_TEXT(3, "a text that is too long");
     SET_DISPLAY_TEXT(4, "12");
-    EXPECT_TRUE(shows(run::display(), 2, 10, "  1,234.50"));
-    EXPECT_TRUE(coloured(run::display(), 2, 10, 10, kYellowOnBlue));
-    EXPECT_TRUE(shows(run::display(), 3, 10, "1,234"));
-    EXPECT_TRUE(shows(run::display(), 4, 10, "a text t"));
-    EXPECT_TRUE(shows(run::display(), 5, 10, "12  "));
+    EXPECT_TRUE(shows(runtime::display(), 2, 10, "  1,234.50"));
+    EXPECT_TRUE(coloured(runtime::display(), 2, 10, 10, kYellowOnBlue));
+    EXPECT_TRUE(shows(runtime::display(), 3, 10, "1,234"));
+    EXPECT_TRUE(shows(runtime::display(), 4, 10, "a text t"));
+    EXPECT_TRUE(shows(runtime::display(), 5, 10, "12  "));
     EXPECT_EQ(DISPLAY_TEXT(3), "a text t");
     EXPECT_EQ(DISPLAY_TEXT(1), "  1,234.50");
     SET_DISPLAY(3, -42);
@@ -239,9 +239,9 @@ TEST_F(Drawing, RepeatGroupsDrawEveryCopyAndAssignTheIndexedOne) {
     for (int j = 0; j < 2; ++j) {
       for (int i = 0; i < 3; ++i) {
         const int entry = j * 3 + i + 1;
-        EXPECT_TRUE(shows(run::display(), rows[i], 3 + 40 * j, ">"));
-        EXPECT_TRUE(shows(run::display(), rows[i], 5 + 40 * j, std::to_string(entry)));
-        EXPECT_TRUE(coloured(run::display(), rows[i], 3 + 40 * j, 10, kBlackOnCyan));
+        EXPECT_TRUE(shows(runtime::display(), rows[i], 3 + 40 * j, ">"));
+        EXPECT_TRUE(shows(runtime::display(), rows[i], 5 + 40 * j, std::to_string(entry)));
+        EXPECT_TRUE(coloured(runtime::display(), rows[i], 3 + 40 * j, 10, kBlackOnCyan));
       }
     }
     slot = 5;
@@ -269,10 +269,10 @@ TEST_F(Drawing, FullScreenDropsOpenWindowsAndRestoresNothing) {
     Screen b = OPEN_SCREEN(window);
     { Screen cls = OPEN_SCREEN(cleared); }
     EXPECT_EQ(NEXT_FIELD(), 0);  // no screen open any more
-    EXPECT_TRUE(blank_area(run::display(), 1, 1, 25, 80, kLightGreyOnBlack));
+    EXPECT_TRUE(blank_area(runtime::display(), 1, 1, 25, 80, kLightGreyOnBlack));
     b.close();
     a.close();
-    EXPECT_TRUE(blank_area(run::display(), 1, 1, 25, 80, kLightGreyOnBlack));
+    EXPECT_TRUE(blank_area(runtime::display(), 1, 1, 25, 80, kLightGreyOnBlack));
   });
 }
 
@@ -292,7 +292,7 @@ TEST_F(Drawing, ReopeningADefinitionClosesTheScreenItHad) {
     EXPECT_EQ(DISPLAY_TEXT(1), "  0");
     second.close();
     // Both are gone: the outer screen shows again.
-    EXPECT_TRUE(blank_area(run::display(), 3, 3, 3, 10, kLightGreyOnBlue));
+    EXPECT_TRUE(blank_area(runtime::display(), 3, 3, 3, 10, kLightGreyOnBlue));
   });
 }
 
@@ -312,10 +312,10 @@ TEST_F(Drawing, RestartDropsScreensWithoutRestoring) {
   run([&] {
     Screen a = OPEN_SCREEN(outer);
     Screen b = OPEN_SCREEN(*window_definition);
-    run::restart_at([] {
+    runtime::restart_at([] {
       ++restarts;
       screens_left = NEXT_FIELD() != 0;
-      cell_after = run::display().at(4, 4);
+      cell_after = runtime::display().at(4, 4);
     });
   });
   EXPECT_EQ(restarts, 1);
@@ -330,22 +330,22 @@ TEST_F(Drawing, BlankAreaTakesTheColourOfThePanelBeneathOrTheOverride) {
   run([&] {
     Screen screen = OPEN_SCREEN(s);
     BLANK_AREA(7, 1, 1, 30);
-    EXPECT_TRUE(blank_area(run::display(), 7, 3, 1, 20, kBlackOnLightGrey));
-    EXPECT_TRUE(blank_area(run::display(), 7, 1, 1, 2, kLightGreyOnBlue));
-    run::set_colour_override(kBlack, kLightGrey);
+    EXPECT_TRUE(blank_area(runtime::display(), 7, 3, 1, 20, kBlackOnLightGrey));
+    EXPECT_TRUE(blank_area(runtime::display(), 7, 1, 1, 2, kLightGreyOnBlue));
+    runtime::set_colour_override(kBlack, kLightGrey);
     SHOW(25, 1, "progress");
-    run::drop_colour_override();
-    EXPECT_TRUE(coloured(run::display(), 25, 1, 8, kBlackOnLightGrey));
+    runtime::drop_colour_override();
+    EXPECT_TRUE(coloured(runtime::display(), 25, 1, 8, kBlackOnLightGrey));
     SHOW(24, 1, "plain");
-    EXPECT_TRUE(coloured(run::display(), 24, 1, 5, kLightGreyOnBlue));
+    EXPECT_TRUE(coloured(runtime::display(), 24, 1, 5, kLightGreyOnBlue));
   });
 }
 
 TEST_F(Drawing, BlankAreaWithoutAScreenIsLightGreyOnBlack) {
   run([] {
-    run::display().fill(1, 1, 25, 80, terminal::Cell{'x', kWhiteOnRed});
+    runtime::display().fill(1, 1, 25, 80, terminal::Cell{'x', kWhiteOnRed});
     BLANK_AREA();
-    EXPECT_TRUE(blank_area(run::display(), 1, 1, 25, 80, kLightGreyOnBlack));
+    EXPECT_TRUE(blank_area(runtime::display(), 1, 1, 25, 80, kLightGreyOnBlack));
   });
 }
 
@@ -356,15 +356,15 @@ TEST_F(Drawing, ScrollAreaMovesLinesAndBlanksTheFreedOnes) {
   run([&] {
     Screen screen = OPEN_SCREEN(s);
     SCROLL_AREA(5, 1, 6, 80, 2);
-    EXPECT_TRUE(shows(run::display(), 5, 2, "line 7"));
-    EXPECT_TRUE(shows(run::display(), 8, 2, "line 10"));
-    EXPECT_TRUE(blank_area(run::display(), 9, 1, 2, 80, kBlackOnLightGrey));
+    EXPECT_TRUE(shows(runtime::display(), 5, 2, "line 7"));
+    EXPECT_TRUE(shows(runtime::display(), 8, 2, "line 10"));
+    EXPECT_TRUE(blank_area(runtime::display(), 9, 1, 2, 80, kBlackOnLightGrey));
     SCROLL_AREA(5, 1, 6, 80, -3);
-    EXPECT_TRUE(blank_area(run::display(), 5, 1, 3, 80, kBlackOnLightGrey));
-    EXPECT_TRUE(shows(run::display(), 8, 2, "line 7"));
-    EXPECT_TRUE(shows(run::display(), 10, 2, "line 9"));
+    EXPECT_TRUE(blank_area(runtime::display(), 5, 1, 3, 80, kBlackOnLightGrey));
+    EXPECT_TRUE(shows(runtime::display(), 8, 2, "line 7"));
+    EXPECT_TRUE(shows(runtime::display(), 10, 2, "line 9"));
     SCROLL_AREA(5, 1, 6, 80, 25);
-    EXPECT_TRUE(blank_area(run::display(), 5, 1, 6, 80, kBlackOnLightGrey));
+    EXPECT_TRUE(blank_area(runtime::display(), 5, 1, 6, 80, kBlackOnLightGrey));
   });
 }
 

@@ -118,7 +118,7 @@ class EntryField : public testing::ScreenTest {
       GO_TO_FIELD(2);
       ACCEPT();
       out = {COMPLETED_FIELD(), LAST_KEY()};
-      after_ = run::display();
+      after_ = runtime::display();
     });
     return out;
   }
@@ -378,7 +378,7 @@ TEST_F(EntryField, PatternFieldsKeepTheirLiterals) {
     ACCEPT();
     ACCEPT();
     ACCEPT();
-    after_ = run::display();
+    after_ = runtime::display();
   });
   EXPECT_DOUBLE_EQ(phone, 2125551234.0);
   EXPECT_TRUE(shows(after(), 7, 19, "(212)555-1234"));
@@ -404,7 +404,7 @@ TEST_F(EntryField, TextFieldMovesByLinesAndStoresRowByRow) {
     SHOW_VALUES();
     ACCEPT();
     ACCEPT();
-    after_ = run::display();
+    after_ = runtime::display();
   });
   // "cdef" filled line 2 and 'g' ran on to line 3; Up went back to line 2 and End
   // put the cursor on its last position, where 'Z' overwrote 'f'.

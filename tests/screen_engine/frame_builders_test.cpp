@@ -26,7 +26,7 @@ class FrameBuilders : public testing::ScreenTest {
     run([&] {
       std::vector<Screen> open;
       for (const ScreenDefinition& s : screens) open.push_back(OPEN_SCREEN(s));
-      result = run::display();
+      result = runtime::display();
     });
     return result;
   }

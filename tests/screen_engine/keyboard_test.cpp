@@ -19,9 +19,9 @@ TEST_F(Keyboard, WaitKeyReturnsTheKeyThatComesInTimeWithoutReadingIt) {
   int waited = -1, read = -1;
   std::int32_t elapsed = 0;
   run([&] {
-    const std::int32_t start = run::CLOCK();
+    const std::int32_t start = runtime::CLOCK();
     waited = WAIT_KEY(50);
-    elapsed = run::CLOCK() - start;
+    elapsed = runtime::CLOCK() - start;
     read = READ_KEY();
   });
   EXPECT_EQ(waited, 'a');
@@ -34,9 +34,9 @@ TEST_F(Keyboard, WaitKeyGivesZeroWhenNoKeyComes) {
   int waited = -1;
   std::int32_t elapsed = 0;
   run([&] {
-    const std::int32_t start = run::CLOCK();
+    const std::int32_t start = runtime::CLOCK();
     waited = WAIT_KEY(50);
-    elapsed = run::CLOCK() - start;
+    elapsed = runtime::CLOCK() - start;
     READ_KEY();
   });
   EXPECT_EQ(waited, 0);

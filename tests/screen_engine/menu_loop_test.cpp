@@ -82,7 +82,7 @@ class MenuLoop : public testing::ScreenTest {
     return run([&] {
              Screen screen = OPEN_SCREEN(s);
              run_menu(menu);
-           }) != run::kExitScriptEnded;
+           }) != runtime::kExitScriptEnded;
   }
 
   // The items the menu ran, in order.

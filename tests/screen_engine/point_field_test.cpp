@@ -51,7 +51,7 @@ class PointField : public testing::ScreenTest {
       GO_TO_FIELD(3);
       ACCEPT();
       out = {COMPLETED_FIELD(), LAST_KEY(), CHOSEN_ENTRY(), slot};
-      after_ = run::display();
+      after_ = runtime::display();
     });
     return out;
   }
@@ -163,7 +163,7 @@ TEST_F(PointField, DrawingOverTheBarTakesItOffFirst) {
     ACCEPT();
     SET_DISPLAY_TEXT(kSlotText, "changed");  // over the bar
     SCROLL_AREA(6, 3, 15, 76, 3);
-    scrolled = run::display();
+    scrolled = runtime::display();
   });
   EXPECT_TRUE(coloured(scrolled, 6, 3, 76, kPanel));
   EXPECT_TRUE(shows(scrolled, 7, 5, "entry 2"));

@@ -44,14 +44,14 @@ const Site kAcme{.company = "Acme Widgets",
 class SetupTest : public SiteTest {
  protected:
   // True when the procedure returned by itself rather than waiting when the script ran out.
-  bool ran_to_the_end(void (*procedure)()) { return run(procedure) != run::kExitScriptEnded; }
+  bool ran_to_the_end(void (*procedure)()) { return run(procedure) != runtime::kExitScriptEnded; }
 
   // The site form on its own, called as the introduction calls it.
   bool run_form() {
     return run([] {
              records::ACTION = 2;
              setup::SET_UP();
-           }) != run::kExitScriptEnded;
+           }) != runtime::kExitScriptEnded;
   }
 
   bool intro_showing(const terminal::CellScreen& s) {

@@ -44,7 +44,7 @@ ScreenTest::~ScreenTest() {
 
 int ScreenTest::run(std::function<void()> procedure) {
   body_in_progress() = std::move(procedure);
-  const int code = run::run_program(backend_, run_body);
+  const int code = runtime::run_program(backend_, run_body);
   body_in_progress() = nullptr;
   return code;
 }

@@ -42,7 +42,7 @@ class ScreenTest : public ::testing::Test {
   // The last screen presented to the user (what they saw when the program last
   // waited for a key), and the display as the run left it.
   const terminal::CellScreen& shown() const { return backend_.frame(); }
-  const terminal::CellScreen& display_after() const { return run::display(); }
+  const terminal::CellScreen& display_after() const { return runtime::display(); }
   long beeps() const { return backend_.beeps(); }
 
  private:

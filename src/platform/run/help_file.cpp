@@ -8,7 +8,7 @@
 
 #include "platform/terminal/cp437.h"
 
-namespace zentory::run::help {
+namespace zentory::runtime::help {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int w
   return out;
 }
 
-}  // namespace zentory::run::help
+}  // namespace zentory::runtime::help

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zentory::run::help {
+namespace zentory::runtime::help {
 
 // Where a help file name without a directory is looked for, after the current
 // directory: each directory of `path_variable` (':'-separated, an empty entry meaning
@@ -52,4 +52,4 @@ std::optional<Topic> find_topic(std::string_view file_text, std::string_view nam
 // there is none); the blanks at a break are dropped.
 std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int width);
 
-}  // namespace zentory::run::help
+}  // namespace zentory::runtime::help

@@ -22,7 +22,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/pc_colours.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 namespace glyphs = terminal::glyphs;
 using namespace terminal::colours;
@@ -175,4 +175,4 @@ void show_help(std::string_view topic) {
   browse(page_of(*wanted), std::move(keys));
 }
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

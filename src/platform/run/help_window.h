@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 void show_help(std::string_view topic);
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

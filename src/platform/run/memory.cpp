@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-namespace zentory::run {
+namespace zentory::runtime {
 namespace {
 
 constexpr std::int64_t kKilobyte = 1024;
@@ -77,4 +77,4 @@ std::int64_t free_memory_bytes() {
   return std::min(figure, kLargestShown);
 }
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 // The free space of the program's own working-memory pools, in bytes: what the heap
 // allocator holds free in the memory it has already taken from the system (its arenas
@@ -14,4 +14,4 @@ namespace zentory::run {
 // Virtual ") always fits its 40 columns. 0 when nothing can be learnt.
 std::int64_t free_memory_bytes();
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

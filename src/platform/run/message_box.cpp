@@ -4,7 +4,7 @@
 
 #include "platform/terminal/frame_glyphs.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 using namespace terminal::glyphs;
 
@@ -46,4 +46,4 @@ void put_centred(terminal::CellScreen& screen, int row, int col, int width, std:
   screen.put_text(row, col + lead, shown, colour);
 }
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

@@ -8,7 +8,7 @@
 
 #include "platform/terminal/cell_screen.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 // A double-line box filled with blanks, all in `colour`; a non-empty `title` is centred
 // in the top edge between single blanks, in `title_colour`.
@@ -23,4 +23,4 @@ std::string cut_and_trim(std::string_view text, int width);
 void put_centred(terminal::CellScreen& screen, int row, int col, int width, std::string_view text,
                  std::uint8_t colour);
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

@@ -23,7 +23,7 @@
 #include "platform/run/termination.h"
 #include "platform/terminal/pc_colours.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 namespace detail {
 
@@ -182,4 +182,4 @@ void fatal_error_while_running(std::string_view operation, int code, std::string
   if (program_running()) fatal_error(operation, code, text);
 }
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

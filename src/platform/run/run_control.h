@@ -13,7 +13,7 @@
 #include "platform/terminal/backend.h"
 #include "platform/terminal/cell_screen.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 using Procedure = void (*)();
 
@@ -70,4 +70,4 @@ std::int32_t CLOCK();
 terminal::CellScreen& display();
 terminal::Backend& backend();
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

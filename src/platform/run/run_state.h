@@ -12,7 +12,7 @@
 #include "platform/terminal/backend.h"
 #include "platform/terminal/cell_screen.h"
 
-namespace zentory::run::detail {
+namespace zentory::runtime::detail {
 
 // Why the program is about to end.
 enum class Ending { kReturned, kQuit, kFatal };
@@ -41,4 +41,4 @@ RunState& state();
 // The run-time's fatal error report: a box, then a key. Returns when a key was read.
 void show_fatal_report(std::string_view operation, int code, std::string_view text);
 
-}  // namespace zentory::run::detail
+}  // namespace zentory::runtime::detail

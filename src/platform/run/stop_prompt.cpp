@@ -9,7 +9,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/pc_colours.h"
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 using namespace terminal::colours;
 
@@ -95,4 +95,4 @@ void show_fatal_report(std::string_view operation, int code, std::string_view te
 
 }  // namespace detail
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 namespace {
 
@@ -32,4 +32,4 @@ void run_termination_handlers() noexcept {
   }
 }
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

@@ -7,7 +7,7 @@
 // main installs run_termination_handlers() as that hook.
 #pragma once
 
-namespace zentory::run {
+namespace zentory::runtime {
 
 using TerminationHandler = void (*)();
 
@@ -19,4 +19,4 @@ void on_termination(TerminationHandler handler);
 // the others.
 void run_termination_handlers() noexcept;
 
-}  // namespace zentory::run
+}  // namespace zentory::runtime

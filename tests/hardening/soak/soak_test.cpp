@@ -215,7 +215,7 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
                   script.keys_left());
     }
     keys += metered.keys_read();
-    if (code == run::kExitNormal) ++normal_ends;
+    if (code == runtime::kExitNormal) ++normal_ends;
     if (metered.heaviest().file_calls + metered.heaviest().presents >
         heaviest.file_calls + heaviest.presents) {
       heaviest = metered.heaviest();
@@ -223,8 +223,8 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
 
     // On a full disk a write that fails halfway is the run-time's fatal report; after
     // the closing pages have begun (in ENDIT's close, say) it ends the program with 255.
-    const bool fatal_allowed = disk == Disk::kFillingUp && code == run::kExitFatal;
-    ASSERT_TRUE(code == run::kExitNormal || code == run::kExitScriptEnded || fatal_allowed)
+    const bool fatal_allowed = disk == Disk::kFillingUp && code == runtime::kExitFatal;
+    ASSERT_TRUE(code == runtime::kExitNormal || code == runtime::kExitScriptEnded || fatal_allowed)
         << where << ": exit code " << code << "; last keys " << metered.recent_keys() << "\n"
         << dump(metered.last_frame());
     ASSERT_FALSE(metered.ran_away())

@@ -20,7 +20,7 @@ int run_zentory(terminal::Backend& backend, const files::FileOptions& options) {
   reports::RPT_LINE = 0;
   screens::reset_screen_layer();
   run::connect_layers();
-  const int code = run::run_program(backend, run::ZENTORY);
+  const int code = runtime::run_program(backend, run::ZENTORY);
   records::reset_files();
   screens::reset_screen_layer();
   return code;

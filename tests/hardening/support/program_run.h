@@ -8,7 +8,7 @@
 
 namespace zentory::hardening {
 
-// The program's exit code (run::kExitScriptEnded when the key script ran out). The
+// The program's exit code (runtime::kExitScriptEnded when the key script ran out). The
 // files are closed when it returns.
 int run_zentory(terminal::Backend& backend, const files::FileOptions& options = {});
 

@@ -5,7 +5,7 @@
 
 #include "temp_directory.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,4 +180,4 @@ TEST(HelpWrapTest, LongLinesBreakAtBlanks) {
 }
 
 }  // namespace
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

@@ -8,7 +8,7 @@
 #include "run_fixture.h"
 #include "temp_directory.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 namespace {
 
 using terminal::kEnter;
@@ -201,4 +201,4 @@ TEST_F(HelpWindowTest, UsesTheHelpFileNameAndSearchesAlongPath) {
 }
 
 }  // namespace
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

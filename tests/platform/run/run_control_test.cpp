@@ -6,7 +6,7 @@
 #include "platform/run/termination.h"
 #include "run_fixture.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 namespace {
 
 using terminal::kEnter;
@@ -306,4 +306,4 @@ TEST_F(TerminationTest, AFailingHandlerDoesNotStopTheOthers) {
 }
 
 }  // namespace
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

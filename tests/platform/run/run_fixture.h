@@ -14,7 +14,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 
 // Test procedures are plain functions; they note what happened here.
 inline std::vector<std::string>& steps() {
@@ -44,4 +44,4 @@ class RunTest : public ::testing::Test {
   terminal::ScriptedBackend keys_;
 };
 
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

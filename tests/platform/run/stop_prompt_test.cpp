@@ -3,7 +3,7 @@
 #include "platform/run/run_control.h"
 #include "run_fixture.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 namespace {
 
 using terminal::kCtrlEnter;
@@ -181,4 +181,4 @@ TEST_F(StopPromptTest, PromptIsPresentedBeforeTheKeyIsRead) {
 }
 
 }  // namespace
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

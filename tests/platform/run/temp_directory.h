@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 
 class TempDirectory {
  public:
@@ -48,4 +48,4 @@ class TempDirectory {
   std::filesystem::path previous_;
 };
 
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing

@@ -11,7 +11,7 @@
 #include "platform/terminal/scripted_backend.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::run::testing {
+namespace zentory::runtime::testing {
 namespace {
 
 using terminal::kEnter;
@@ -77,4 +77,4 @@ TEST_F(StopPromptKeysTest, CtrlBreakWhileReadingShowsThePromptAndReadingGoesOn) 
 }
 
 }  // namespace
-}  // namespace zentory::run::testing
+}  // namespace zentory::runtime::testing
