@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/tool_modes.h"
 #include "platform/run/run_control.h"
 #include "platform/run/termination.h"
 #include "platform/terminal/terminal_backend.h"
 #include "run/connections.h"
 #include "run/zentory.h"
-#include "tools/tool_modes.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "command_line/tool_modes.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
-#include "tools/tool_modes.h"
 
 namespace {
 

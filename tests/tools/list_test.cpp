@@ -9,12 +9,12 @@
 #include <map>
 #include <sstream>
 
+#include "command_line/list_mode.h"
+#include "command_line/tool_modes.h"
 #include "data/calendar.h"
 #include "records/files.h"
 #include "records/globals.h"
 #include "reports/listing_samples.h"
-#include "tools/list_mode.h"
-#include "tools/tool_modes.h"
 #include "tools_fixture.h"
 
 namespace zentory::testing {

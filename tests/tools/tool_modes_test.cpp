@@ -1,6 +1,6 @@
 // The command line of the modes: which arguments name a mode, and the usage errors.
 
-#include "tools/tool_modes.h"
+#include "command_line/tool_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_line/tool_modes.h"
 #include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/csv_reader.h"
-#include "tools/tool_modes.h"
 
 namespace zentory::tools::testing {
 

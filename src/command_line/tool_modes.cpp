@@ -1,17 +1,17 @@
-#include "tools/tool_modes.h"
+#include "command_line/tool_modes.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "command_line/list_mode.h"
 #include "platform/terminal/system_clock.h"
 #include "tools/check_modes.h"
 #include "tools/csv_formats.h"
 #include "tools/export_mode.h"
 #include "tools/find_mode.h"
 #include "tools/import_mode.h"
-#include "tools/list_mode.h"
 
 namespace zentory::tools {
 

@@ -7,7 +7,7 @@
 //      with the bytes going to standard output instead of the printer.
 //   3. Close the files; tell whether the listing ran to its end.
 
-#include "tools/list_mode.h"
+#include "command_line/list_mode.h"
 
 #include <algorithm>
 #include <cctype>
