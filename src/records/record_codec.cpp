@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 #include "data/packed_decimal.h"
@@ -60,7 +61,8 @@ class FieldReader {
   void field(double& v) { v = std::bit_cast<double>(unsigned_bytes(8)); }
   template <std::size_t N>
   void field(data::FixedText<N>& t) {
-    std::copy_n(in_.begin() + static_cast<std::ptrdiff_t>(at_), N, t.data());
+    // memcpy, not a converting copy from bytes to chars, which is done a byte at a time.
+    std::memcpy(t.data(), in_.data() + at_, N);
     at_ += N;
   }
   void cost(double& v) {
@@ -191,7 +193,9 @@ void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> 
   assert(r.read() == kInventoryRecordLength);
   // A file without its memo reads as blank notes.
   out.COMMENTS.fill(' ');
-  std::copy_n(memo.begin(), std::min<std::size_t>(memo.size(), kMemoLength), out.COMMENTS.data());
+  if (!memo.empty()) {
+    std::memcpy(out.COMMENTS.data(), memo.data(), std::min<std::size_t>(memo.size(), kMemoLength));
+  }
 }
 
 void encode(const SiteRecord& in, std::span<std::uint8_t> record) {
