@@ -22,8 +22,7 @@ using namespace zentory::files::testing;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   SimFileSystem fs;
-  unpack_file_set({data + 1, size - 1}, &fs);
-  if ((data[0] & 1) != 0) reseal_file_set(&fs);
+  unpack_fuzz_input(data, size, &fs);
   FileOptions options;
   options.file_system = &fs;
   options.cache_pages = 8;

@@ -1,5 +1,6 @@
 #include "reseal.h"
 
+#include "file_set.h"
 #include "platform/files/bytes.h"
 #include "platform/files/node_format.h"
 #include "platform/files/page_cache.h"
@@ -60,6 +61,11 @@ void reseal_file_set(SimFileSystem* fs) {
     }
     fs->set_bytes("INV.LOG", std::move(b));
   }
+}
+
+void unpack_fuzz_input(const std::uint8_t* data, std::size_t size, SimFileSystem* fs) {
+  unpack_file_set({data + 1, size - 1}, fs);
+  if ((data[0] & 1) != 0) reseal_file_set(fs);
 }
 
 }  // namespace zentory::files::testing

@@ -19,8 +19,7 @@ using namespace zentory::files::testing;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   SimFileSystem fs;
-  unpack_file_set({data + 1, size - 1}, &fs);
-  if ((data[0] & 1) != 0) reseal_file_set(&fs);
+  unpack_fuzz_input(data, size, &fs);
   const FileDeclaration declaration = item_declaration("INV.DAT");
   const SlotSalvage salvaged =
       salvage_slots(fs, declaration, [](std::span<const std::uint8_t>) { return std::string(); });
