@@ -7,6 +7,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/setup.sh"
 zentory_ensure_packages "${zentory_packages[@]}" "${zentory_test_packages[@]}" || exit 1
 jobs="$(zentory_jobs)"
+# Some tests crash a program on purpose; their core files would only litter the build tree.
+ulimit -c 0
 status=0
 summary=()
 
