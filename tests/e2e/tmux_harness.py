@@ -154,13 +154,38 @@ class TmuxSession:
             time.sleep(0.02)
 
     def wait_for(self, text, timeout=15.0):
-        """Waits until `text` (a string or compiled regex) shows; returns the rows."""
-        def found():
-            rows = self.screen()
+        """Waits until `text` (a string or compiled regex) shows on a settled screen;
+        returns the rows.
+
+        A screen is drawn in more than one write, and a capture may catch tmux between
+        them, with `text` already there and the rows around it still those of the screen
+        before: the rows are returned only once the program is asleep (waiting, not
+        drawing) and two captures in a row agree, so all of them belong to one screen."""
+        def hit(rows):
             joined = "\n".join(rows)
-            hit = text.search(joined) if isinstance(text, re.Pattern) else text in joined
-            return rows if hit else None
+            return text.search(joined) if isinstance(text, re.Pattern) else text in joined
+
+        def found():
+            if not hit(self.screen()):
+                return None
+            rows = self.settled()
+            return rows if rows is not None and hit(rows) else None
         return self.wait_until(found, timeout, f"{text!r}")
+
+    def settled(self, tries=100):
+        """The rows once the program is asleep and two captures agree, or None when
+        that does not happen within `tries` looks (a screen that keeps changing)."""
+        previous = None
+        for _ in range(tries):
+            if self._program_asleep():
+                rows = self.screen()
+                if rows == previous:
+                    return rows
+                previous = rows
+            else:
+                previous = None
+            time.sleep(0.01)
+        return None
 
     def wait_gone(self, text, timeout=15.0):
         return self.wait_until(lambda: text not in self.text(), timeout, f"{text!r} to go")
@@ -187,6 +212,29 @@ class TmuxSession:
         return self.wait_until(lambda: _first_child(pid), 5.0, "the program to start")
 
     # -- internals ---------------------------------------------------------------
+    def _program_asleep(self):
+        """Every thread of the program sleeps (blocked waiting), or it has ended."""
+        if self.flag("pane_dead") == "1":
+            return True
+        pid = int(self.flag("pane_pid"))
+        if self.probe:
+            pid = _first_child(pid)
+            if pid is None:  # ended: the shell went on to its own part
+                return True
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            return True
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/stat") as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except (OSError, IndexError):
+                continue
+            if state not in ("S", "Z", "X"):
+                return False
+        return True
+
     def _pane(self):
         return "0"  # the one session's window and pane
 
