@@ -103,7 +103,7 @@ int run_repair(Console& console) {
     console.out << "Nothing repaired.\n";
     return kExitCannotOpen;
   }
-  const bool rebuild = before.inventory.needs(Remedy::kRepair) ||
+  const bool rebuild = before.inventory.needs(Remedy::kRebuild) ||
                        before.inventory.unfinished_changes > 0 || before.inventory.earlier_layout;
   const bool finish_site =
       before.site.opened && (before.site.unfinished_changes > 0 || before.site.earlier_layout);

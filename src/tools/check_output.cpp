@@ -47,7 +47,7 @@ void print_report(std::ostream& out, const CheckReport& report) {
     return;
   }
   out << problems << (problems == 1 ? " problem" : " problems") << " found.";
-  const bool repairable = report.inventory.needs(Remedy::kRepair) ||
+  const bool repairable = report.inventory.needs(Remedy::kRebuild) ||
                           report.inventory.unfinished_changes > 0 ||
                           report.site.unfinished_changes > 0;
   if (report.inventory.in_use || report.site.in_use) {

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_check.h"
 #include "platform/files/file_system.h"
 
 namespace zentory::tools {
 
-// What mends a fault.
-enum class Remedy : std::uint8_t {
-  kRepair,     // zentory --repair (the key files are rebuilt from the data file)
-  kNextStart,  // ZenTory mends it by itself at its next start (so does --repair)
-  kBackup,     // neither: the file must come back from a backup, or be put right by hand
-};
+// What mends a fault: kRebuild is zentory --repair (the key files are rebuilt from the
+// data file); kOpen, ZenTory by itself at its next start (so does --repair).
+using Remedy = files::Remedy;
 
 struct Finding {
   std::string file;         // "ZENTORY.K03"

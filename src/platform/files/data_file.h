@@ -46,6 +46,7 @@ class DataFile {
   DataFile(const FileDeclaration& declaration, std::string path);
 
   const std::string& path() const { return path_; }
+  const FileDeclaration& declaration() const { return declaration_; }
   std::uint32_t stored_length() const {
     return kRecordHeaderLength + declaration_.record_length +
            (has_slot_checksums() ? kSlotChecksumLength : 0);
