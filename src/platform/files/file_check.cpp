@@ -21,35 +21,25 @@
 namespace zentory::files {
 
 Remedy Finding::remedy() const {
-  switch (problem) {
-    case Problem::kMissing:
-    case Problem::kEarlierLayout:
-    case Problem::kUnfinishedChanges:
-      return Remedy::kOpen;
-    case Problem::kKeysBehind:
-    case Problem::kLiveCountWrong:
-    case Problem::kFreeListDamaged:
-    case Problem::kFreeSlotsMissing:
-    case Problem::kMemoFreeListDamaged:
-    case Problem::kFreeBlockInUse:
-    case Problem::kBlocksLost:
-      return Remedy::kRebuild;
-    default:  // the key files' problems come after kValueRepeated
-      return problem > Problem::kValueRepeated ? Remedy::kRebuild : Remedy::kBackup;
-  }
-}
-
-Finding& CheckedFile::add(Problem problem, std::string file, std::uint32_t record,
-                          std::size_t key) {
-  Finding& f = findings.emplace_back();
-  f.problem = problem;
-  f.file = std::move(file);
-  f.record = record;
-  f.key = key;
-  return f;
+  using P = Problem;
+  for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
+    if (problem == p) return Remedy::kOpen;
+  for (const P p : {P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+                    P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
+    if (problem == p) return Remedy::kRebuild;
+  // The key files' problems come after kValueRepeated.
+  return problem > P::kValueRepeated ? Remedy::kRebuild : Remedy::kBackup;
 }
 
 namespace {
+
+// The problem a refusal's code (of the error table) names: `known` pairs code and problem.
+Problem refusal(const Fault& f, std::initializer_list<std::pair<int, Problem>> known,
+                Problem otherwise) {
+  for (const auto& [code, problem] : known)
+    if (f.code() == code) return problem;
+  return otherwise;
+}
 
 class ViewCheck {
  public:
@@ -111,17 +101,12 @@ bool ViewCheck::open_data() {
   data_.attach(std::move(handle));
   Fault f = data_.load_header();
   if (!f.failed()) return true;
-  switch (f.code()) {
-    case data::kInvalidDataFile:
-      add(Problem::kNotOurs);
-      break;
-    case data::kInvalidRecordDeclaration:
-    case data::kInvalidKeyDeclaration:
-      add(Problem::kOtherLayout);
-      break;
-    default:
-      add(Problem::kHeaderUnreadable).fault = std::move(f);
-  }
+  add(refusal(f,
+              {{data::kInvalidDataFile, Problem::kNotOurs},
+               {data::kInvalidRecordDeclaration, Problem::kOtherLayout},
+               {data::kInvalidKeyDeclaration, Problem::kOtherLayout}},
+              Problem::kHeaderUnreadable))
+      .fault = std::move(f);
   return false;
 }
 
@@ -184,28 +169,19 @@ bool ViewCheck::load_states() {
 
 KeyFile* ViewCheck::open_key(std::size_t k) {
   const std::string path = companion_of(declaration_.name, key_extension(k));
-  auto refuse = [&](Problem problem) -> Finding& { return out_.add(problem, path, 0, k); };
   if (view_.exists(path) == ENOENT) {
-    refuse(Problem::kKeyMissing);
+    out_.add(Problem::kKeyMissing, path, 0, k);
     return nullptr;
   }
   key_ = std::make_unique<KeyFile>(declaration_.keys[k], k, path, 64, false);
   Fault f = key_->open(view_, false, {data_.file_id(), data_.state().generation});
-  switch (f.code()) {
-    case 0:
-      return key_.get();
-    case data::kKeyFileMustBeRebuilt:
-      refuse(Problem::kKeyOutOfDate);
-      break;
-    case data::kInvalidKeyFile:
-      refuse(Problem::kKeyNotThisKey);
-      break;
-    case data::kDataFileDoesNotMatch:
-      refuse(Problem::kKeyShortEntries);
-      break;
-    default:
-      refuse(Problem::kKeyCannotOpen).fault = std::move(f);
-  }
+  if (!f.failed()) return key_.get();
+  const Problem problem = refusal(f,
+                                  {{data::kKeyFileMustBeRebuilt, Problem::kKeyOutOfDate},
+                                   {data::kInvalidKeyFile, Problem::kKeyNotThisKey},
+                                   {data::kDataFileDoesNotMatch, Problem::kKeyShortEntries}},
+                                  Problem::kKeyCannotOpen);
+  out_.add(problem, path, 0, k).fault = std::move(f);
   return nullptr;
 }
 

@@ -85,7 +85,7 @@ struct Finding {
   std::uint32_t record = 0;  // the record concerned; 0 for the file as a whole
   std::size_t key = 0;       // for the problems of a key
   std::array<std::uint64_t, 3> figures{};
-  Fault fault;  // the failure behind a problem of reading
+  Fault fault{};  // the failure behind a problem of reading
 
   Remedy remedy() const;
 };
@@ -101,7 +101,9 @@ struct CheckedFile {
   std::size_t unfinished_changes = 0;  // waiting in its log
   bool earlier_layout = false;
   std::vector<Finding> findings;
-  Finding& add(Problem problem, std::string file, std::uint32_t record = 0, std::size_t key = 0);
+  Finding& add(Problem problem, std::string file, std::uint32_t record = 0, std::size_t key = 0) {
+    return findings.emplace_back(Finding{problem, std::move(file), record, key});
+  }
 
   // The live records' bytes as the check read them (the keys were compared with them;
   // the caller names records by them).

@@ -1,8 +1,9 @@
-// Fuzz target: a set of files (the input's first byte: 1 = recompute every checksum
-// after unpacking, so that damage gets past them), damaged any which way, is opened (and rebuilt
-// when open asks for it); every key is read in both directions and every record number fetched;
-// then a few changes are made and the files checked. Anything may fail with a code or a
-// fatal result; nothing may crash, read out of bounds, or loop.
+// Fuzz target: a set of files (the input's first byte: 1 = recompute every checksum after
+// unpacking, so that damage gets past them), damaged any which way, is checked on a copy (the
+// check replays the log into its view), then opened (and rebuilt when open asks for it); every
+// key is read in both directions and every record number fetched; then a few changes are made
+// and the files checked. Anything may fail with a code or a fatal result; nothing may crash,
+// read out of bounds, or loop.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "data/error_codes.h"
 #include "file_set.h"
+#include "platform/files/file_check.h"
 #include "platform/files/keyed_file.h"
 #include "read_everything.h"
 #include "reseal.h"
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   SimFileSystem fs;
   unpack_fuzz_input(data, size, &fs);
+  (void)check_keyed_file(*fs.copy(), item_declaration("INV.DAT"));
   FileOptions options;
   options.file_system = &fs;
   options.cache_pages = 8;
