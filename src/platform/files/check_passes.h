@@ -1,6 +1,5 @@
 // The passes both checks share, check_keyed_file() on a view and KeyedFile::check() on
-// the open file: the slots, the free list and the memo chains (record_check.cpp), then
-// the keys (key_check.cpp).
+// the open file (check_passes.cpp).
 #pragma once
 
 #include <functional>
@@ -12,18 +11,15 @@
 
 namespace zentory::files {
 
-// Reads every slot into `out` (the live records and their bytes, counted) and checks
-// the slots, the free list, every live record's memo chain (`memo` null: none to
-// follow) and, by `judge`, every live record's fields. False when the slots could not
-// be read through.
-bool check_records(const DataFile& data, const MemoFile* memo, const FieldJudge& judge,
-                   CheckedFile* out);
-
 // The file of key `key` to check, open; nullptr (the finding made) when there is none.
 using KeyFileOf = std::function<KeyFile*(std::size_t key)>;
 
-// Each key's file against the entries a rebuild from out's records would give it. A
-// unique key's value held twice is the data file's problem, not the key file's.
-void check_keys(const FileDeclaration& declaration, const KeyFileOf& key_file, CheckedFile* out);
+// Reads every slot into `out` (the live records and their bytes, counted) and checks
+// the slots, the free list, every live record's memo chain (`memo` null: none to
+// follow), by `judge` every live record's fields, then each key's file (`key_file`
+// empty: none) against the entries a rebuild would give it. The keys are left when
+// the slots cannot be read through.
+void check_parts(const DataFile& data, const MemoFile* memo, const FieldJudge& judge,
+                 const KeyFileOf& key_file, CheckedFile* out);
 
 }  // namespace zentory::files

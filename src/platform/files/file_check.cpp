@@ -6,7 +6,7 @@
 //      count those changes.
 //   4. Read the header's counts (and the memo file's); the key files may be behind, the
 //      layout may be the earlier one.
-//   5. The records and the keys (check_passes.h).
+//   5. The records and the keys (check_passes.cpp).
 
 #include "platform/files/file_check.h"
 
@@ -50,9 +50,8 @@ class ViewCheck {
     if (!open_data()) return std::move(out_);
     open_memo();
     replay_log();
-    if (!load_states() || !check_records(data_, memo_.get(), judge, &out_)) return std::move(out_);
     const KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
-    check_keys(declaration_, key_file, &out_);
+    if (load_states()) check_parts(data_, memo_.get(), judge, key_file, &out_);
     return std::move(out_);
   }
 
@@ -115,8 +114,7 @@ void ViewCheck::open_memo() {
   const std::string path = companion_of(declaration_.name, kMemoExtension);
   std::unique_ptr<FileHandle> handle;
   if (const int e = view_.open(path, OpenMode::kReadOnly, &handle); e != 0) {
-    out_.add(e == ENOENT ? Problem::kMemoMissing : Problem::kMemoCannotOpen, path).figures = {
-        static_cast<std::uint64_t>(e)};
+    out_.add(e == ENOENT ? Problem::kMemoMissing : Problem::kMemoCannotOpen, path).figures[0] = e;
     return;
   }
   memo_ = std::make_unique<MemoFile>(path, declaration_.memo_length);

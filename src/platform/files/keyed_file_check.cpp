@@ -44,9 +44,9 @@ Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
   if (state_ == State::kClosed) return Fault::code(data::kFileNotOpen);
   if (state_ == State::kFailed) return failure_;
   CheckedFile out;
-  const KeyFileOf own_key = [this](std::size_t k) { return keys_[k].get(); };
-  if (check_records(*data_, memo_file_.get(), {}, &out) && state_ == State::kOpen)
-    check_keys(declaration_, own_key, &out);
+  KeyFileOf own_key;
+  if (state_ == State::kOpen) own_key = [this](std::size_t k) { return keys_[k].get(); };
+  check_parts(*data_, memo_file_.get(), {}, own_key, &out);
   // Files that cannot be read through fail the check with the reason. A unique key's
   // value held twice is no disagreement of the files: a build enters every record.
   Fault stopped;
