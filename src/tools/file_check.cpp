@@ -39,11 +39,11 @@ struct FileWords {
 };
 
 // The words of each problem. In braces: {1} to {3} the finding's figures ({1: one| many}:
-// the figure and the first words when it is 1, the others when not), {name} the data
-// file, {missing} what becomes of it when missing, {field} what the key is built on and {order} the
-// order it gives, {error} the system's words for error number {1}, {fault} and {where} the
-// failure's text and place, {field fault} the words of the judge's code {1}, {set aside} the name
-// the memo file is set aside as.
+// the figure, then the first words when it is 1 and the others when not); {name} the
+// data file and {missing} what becomes of it when missing; {field} what the key is built
+// on and {order} the order it gives; {error} the system's words for error number {1};
+// {fault} and {where} the failure's text and place; {field fault} the words of the
+// judge's code {1}; {set aside} the name the memo file is set aside as.
 struct Words {
   Problem problem;
   const char* words;
