@@ -204,12 +204,8 @@ std::uint64_t judge_item(std::span<const std::uint8_t> record) {
 
 // Fills `report` from the check; the findings in words.
 void report_check(const files::CheckedFile& checked, const FileWords& words, FileReport* report) {
+  static_cast<files::CheckSummary&>(*report) = checked;
   report->name = words.name;
-  report->opened = checked.opened;
-  report->in_use = checked.in_use;
-  report->records = checked.records;
-  report->unfinished_changes = checked.unfinished_changes;
-  report->earlier_layout = checked.earlier_layout;
   for (const files::Finding& f : checked.findings)
     report->findings.push_back(in_words(f, checked, words));
 }

@@ -25,13 +25,9 @@ struct Finding {
   Remedy remedy = Remedy::kBackup;
 };
 
-struct FileReport {
-  std::string name;           // the data file
-  bool opened = false;        // false: it could not be opened at all (the findings say why)
-  bool in_use = false;        // another ZenTory has it open
-  std::int32_t records = -1;  // live records found; -1 when they could not be counted
-  std::size_t unfinished_changes = 0;  // waiting in its log
-  bool earlier_layout = false;         // its slots have no checksums yet: an open mends it
+// What the file manager's check says of the file as a whole, and its findings in words.
+struct FileReport : files::CheckSummary {
+  std::string name;  // the data file
   std::vector<Finding> findings;
 
   bool sound() const { return opened && findings.empty(); }

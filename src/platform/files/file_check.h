@@ -94,12 +94,16 @@ struct Finding {
 // are sound, otherwise a code of the caller's, kept in the kFieldDamaged finding.
 using FieldJudge = std::function<std::uint64_t(std::span<const std::uint8_t> record)>;
 
-struct CheckedFile {
-  bool opened = false;        // false: the data file could not be opened (the findings say why)
+// What the check found of the data file as a whole.
+struct CheckSummary {
+  bool opened = false;        // false: it could not be opened at all (the findings say why)
   bool in_use = false;        // another program has it open
   std::int32_t records = -1;  // live records found; -1 when they could not be counted
   std::size_t unfinished_changes = 0;  // waiting in its log
-  bool earlier_layout = false;
+  bool earlier_layout = false;         // its slots have no checksums yet: an open mends it
+};
+
+struct CheckedFile : CheckSummary {
   std::vector<Finding> findings;
   Finding& add(Problem problem, std::string file, std::uint32_t record = 0, std::size_t key = 0) {
     return findings.emplace_back(Finding{problem, std::move(file), record, key});
