@@ -82,6 +82,10 @@ void set_order_menu_exit(MenuProcedure exit) {
   exit_procedure() = exit;
 }
 
+MenuProcedure order_menu_exit() {
+  return exit_procedure();
+}
+
 void ORDER_MENU() {
   Selection selection;
   const ScreenDefinition definition = order_menu_definition(selection);

@@ -97,6 +97,10 @@ const BigClockStorage& big_clock_storage() {
   return storage();
 }
 
+void reset_big_clock() {
+  storage() = BigClockStorage{};
+}
+
 void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW, std::optional<int> CLOCK_COL,
                   std::optional<int> CLOCK_FG, std::optional<int> CLOCK_BG) {
   BigClockStorage& s = storage();

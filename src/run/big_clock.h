@@ -33,6 +33,8 @@ struct BigClockStorage {
 
 // The storage of the run, as the last call left it.
 const BigClockStorage& big_clock_storage();
+// The storage as new, as before the first call: for tests.
+void reset_big_clock();
 
 // Draws the time of day as six big digits (a blank tens of the hour as 0) at
 // (CLOCK_ROW, CLOCK_COL), in CLOCK_FG (0..31, 16..31 blinking) on CLOCK_BG (0..7). A

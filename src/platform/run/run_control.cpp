@@ -178,6 +178,11 @@ bool program_running() {
   return state().backend != nullptr;
 }
 
+void reset_run_state() {
+  if (program_running()) misuse("reset_run_state called while a program runs");
+  state() = detail::RunState{};
+}
+
 void fatal_error_while_running(std::string_view operation, int code, std::string_view text) {
   if (program_running()) fatal_error(operation, code, text);
 }

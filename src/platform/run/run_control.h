@@ -30,6 +30,10 @@ inline constexpr int kExitScriptEnded = -1;
 int run_program(terminal::Backend& backend, Procedure start);
 // True while run_program() runs.
 bool program_running();
+// The run state as before the first run: no end procedure, no colour override, no help
+// file name, a blank display. For tests that run the program more than once in one
+// process; never while a program runs.
+void reset_run_state();
 
 void set_end_procedure(Procedure end);  // registers; runs once when the program is about to end
 [[noreturn]] void restart_at(Procedure start);

@@ -21,6 +21,10 @@ void on_termination(TerminationHandler handler) {
   }
 }
 
+void forget_termination_handlers() {
+  handlers().clear();
+}
+
 void run_termination_handlers() noexcept {
   // Indexing, not iterators: a handler may register another.
   auto& list = handlers();

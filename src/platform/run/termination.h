@@ -12,8 +12,11 @@ namespace zentory::runtime {
 using TerminationHandler = void (*)();
 
 // Registers `handler`; registering one again keeps it once. Registrations last for the
-// whole process. A handler must not wait for keys.
+// whole process (tests drop them with forget_termination_handlers). A handler must not
+// wait for keys.
 void on_termination(TerminationHandler handler);
+// No handler registered, as at process start: for tests.
+void forget_termination_handlers();
 
 // Runs every registered handler in the order registered; one that fails does not stop
 // the others.
