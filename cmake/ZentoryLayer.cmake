@@ -25,7 +25,8 @@ function(zentory_layer target)
 endfunction()
 
 # zentory_test(<name> LIBS <targets>... [LABELS <labels>]) with sources <name>*.cpp or
-# every *_test.cpp of the current folder: one GoogleTest binary per folder.
+# every *_test.cpp of the current folder: one GoogleTest binary per folder, with the tests'
+# own main (tests/support/test_main.cpp: every test starts from a fresh program state).
 function(zentory_test_folder name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -33,7 +34,7 @@ function(zentory_test_folder name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zentory_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Test names carry the case's index or name, not its printed value: a value printed as
   # raw bytes (padding, pointers) would give a test another name in every build.
