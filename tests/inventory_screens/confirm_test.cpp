@@ -27,7 +27,6 @@ const std::string kPrompt = " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel 
 class ConfirmTest : public testing::ScreenTest {
  protected:
   ConfirmTest() { records::ACTION = kActionBefore; }
-  ~ConfirmTest() override { records::ACTION = 0; }
 
   // A caller's screen: light grey on blue with a mark in each of the two cells beside
   // the pop-up's shadow, so that what shows through them can be told apart.

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "platform/files/keyed_file.h"
 #include "records/files.h"
 #include "records/globals.h"
+#include "support/fresh_state.h"
 #include "support/screen_test.h"
 #include "support/test_data_directory.h"
 
@@ -46,15 +46,7 @@ struct Item {
 
 class InventoryTest : public ScreenTest {
  protected:
-  InventoryTest() {
-    fresh_files();
-    records::ZEN = {};
-    records::ACTION = 0;
-    records::FORM_MESSAGE = "";
-  }
-  ~InventoryTest() override {
-    records::reset_files();
-  }
+  InventoryTest() { fresh_files(); }
 
   // The inventory file holding exactly `list` (an empty file for an empty list).
   void items(const std::vector<Item>& list) {
@@ -157,11 +149,7 @@ class InventoryTest : public ScreenTest {
     z.NUM_USERS = static_cast<std::uint8_t>(i.users);
   }
   // Closed files that skip the sync: the tests cut no power.
-  static void fresh_files() {
-    files::FileOptions options;
-    options.durable = false;
-    records::reset_files(options);
-  }
+  static void fresh_files() { use_files(fast_files()); }
 
   // Made before the constructor body runs and removed after the destructor body.
   DataDirectory data_directory_{"zentory-inventory-"};

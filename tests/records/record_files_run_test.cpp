@@ -10,7 +10,6 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
-#include "run/connections.h"
 
 namespace zentory::records {
 namespace {
@@ -36,12 +35,10 @@ class RecordFilesRunTest : public ::testing::Test {
     dir_ = pattern;
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    run::connect_layers();
-    reset_files();
     g_went_on = false;
   }
   void TearDown() override {
-    reset_files();
+    close_files();  // while they are still where they were opened
     std::filesystem::current_path(previous_dir_);
     std::filesystem::remove_all(dir_);
   }

@@ -10,6 +10,7 @@
 #include "platform/files/keyed_file.h"
 #include "records/files.h"
 #include "records/site_zip.h"
+#include "support/fresh_state.h"
 
 namespace zentory::records {
 namespace {
@@ -23,18 +24,12 @@ class RecordFilesTest : public ::testing::Test {
     dir_ = pattern;
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    reset_files(fast());
+    testing::use_files(testing::fast_files());
   }
   void TearDown() override {
-    reset_files();
+    close_files();  // while they are still where they were opened
     std::filesystem::current_path(previous_dir_);
     std::filesystem::remove_all(dir_);
-  }
-
-  static files::FileOptions fast() {
-    files::FileOptions options;
-    options.durable = false;
-    return options;
   }
 
   InventoryFile& inventory() { return ZENTORY_FILE(); }
@@ -113,7 +108,8 @@ TEST_F(RecordFilesTest, WholeRecordAndMemoComeBack) {
   const InventoryRecord written = ZEN;
 
   inventory().close();
-  reset_files(fast());  // new objects, blank buffers: everything read comes from disk
+  // New objects, blank buffers: everything read comes from disk.
+  reset_files(testing::fast_files());
   inventory().open();
   ASSERT_EQ(error_code(), 0) << error_text();
   inventory().get(1);
@@ -426,7 +422,7 @@ TEST_F(RecordFilesTest, ResetGivesFreshClosedFiles) {
   create_inventory();
   add_item(1, "a");
   InventoryFile* before = &inventory();
-  reset_files(fast());
+  reset_files(testing::fast_files());
   EXPECT_FALSE(inventory().is_open());
   EXPECT_TRUE(ZEN.PRODUCT.blank());
   EXPECT_EQ(ZEN.ITEM, 0);
@@ -462,7 +458,7 @@ TEST_F(RecordFilesTest, SiteRecordOne) {
   EXPECT_EQ(site.records(), 1);
   site.close();
 
-  reset_files(fast());
+  reset_files(testing::fast_files());
   SITEINFO_FILE().open();
   ASSERT_EQ(error_code(), 0) << error_text();
   SITEINFO_FILE().get(1);

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "data/calendar.h"
-#include "platform/files/keyed_file.h"
 #include "platform/printer/destination.h"
 #include "records/files.h"
 #include "records/globals.h"
+#include "support/fresh_state.h"
 #include "support/screen_test.h"
 #include "support/test_data_directory.h"
 
@@ -101,15 +101,7 @@ class ListingTest : public ScreenTest {
  protected:
   ListingTest() {
     fresh_files();
-    records::ZEN = {};
-    records::SIT = {};
-    records::ACTION = 0;
     script().set_clock(data::day_number({1993, 9, 30}), 1);
-  }
-  ~ListingTest() override {
-    records::reset_files();
-    records::ZEN = {};
-    records::SIT = {};
   }
 
   // The site record in memory, as the program holds it after start-up.
@@ -221,9 +213,7 @@ class ListingTest : public ScreenTest {
   // memory as the test set it.
   static void fresh_files() {
     const records::SiteRecord site = records::SIT;
-    files::FileOptions options;
-    options.durable = false;
-    records::reset_files(options);
+    use_files(fast_files());
     records::SIT = site;
   }
   static std::function<void()>& late_body() {

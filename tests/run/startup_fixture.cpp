@@ -9,10 +9,8 @@
 
 #include "data/conversions.h"
 #include "platform/files/keyed_file.h"
-#include "records/globals.h"
 #include "records/inventory_record.h"
-#include "run/connections.h"
-#include "screen_engine/screen.h"
+#include "support/fresh_state.h"
 #include "support/test_data_directory.h"
 
 namespace zentory::startup_test {
@@ -81,23 +79,16 @@ int RefusingFileSystem::sync_directory(const std::string& path) {
 }
 
 void StartupTest::SetUp() {
-  run::connect_layers();
   previous_dir_ = fs::current_path();
   std::random_device random;
   dir_ = fs::temp_directory_path() /
          ("zentory-startup-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   fs::create_directories(dir_);
   fs::current_path(dir_);
-  records::reset_files();
-  records::ZEN = {};
-  records::SIT = {};
-  records::ACTION = 0;
-  screens::reset_screen_layer();
 }
 
 void StartupTest::TearDown() {
-  records::reset_files();
-  screens::reset_screen_layer();
+  records::close_files();  // while they are still where they were opened
   fs::current_path(previous_dir_);
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
@@ -161,7 +152,7 @@ std::string StartupTest::file_bytes(std::string_view name) const {
 void StartupTest::use_file_system(files::FileSystem& fs) {
   files::FileOptions options;
   options.file_system = &fs;
-  records::reset_files(options);
+  testing::use_files(options);
 }
 
 int StartupTest::frame_with(int row, int col, std::string_view text, int from) const {

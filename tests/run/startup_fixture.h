@@ -70,7 +70,7 @@ class StartupTest : public ::testing::Test {
   // Every file of the directory with its bytes, to show that nothing was written.
   std::map<std::string, std::string> directory() const;
   std::string file_bytes(std::string_view name) const;
-  // From now on the files go through `fs` (reset_files with it).
+  // From now on the files go through `fs`.
   void use_file_system(files::FileSystem& fs);
 
   // Captured frames.

@@ -459,7 +459,7 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   FailingWrites failing;
   files::FileOptions options;
   options.file_system = &failing;  // durable, as the program runs: a put that cannot be
-  records::reset_files(options);   // logged fails with its code, nothing half written
+  use_files(options);              // logged fails with its code, nothing half written
   // The site file opens and reads normally; only writing it fails.
   records::SITEINFO_FILE().open();
   ASSERT_EQ(records::error_code(), 0) << records::error_text();
@@ -482,7 +482,7 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   EXPECT_FALSE(intro_showing(shown()));
   EXPECT_FALSE(form_showing(shown()));
   failing.armed = false;
-  records::reset_files();
+  use_files();  // the program's own files again, before `failing` goes
 }
 
 }  // namespace

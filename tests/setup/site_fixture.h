@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "data/calendar.h"
-#include "platform/files/keyed_file.h"
 #include "platform/printer/destination.h"
 #include "records/files.h"
 #include "records/globals.h"
+#include "support/fresh_state.h"
 #include "support/screen_test.h"
 #include "support/test_data_directory.h"
 
@@ -49,14 +49,7 @@ class SiteTest : public ScreenTest {
 
   SiteTest() {
     fresh_files();
-    records::ZEN = {};
-    records::SIT = {};
-    records::ACTION = 0;
     script().set_clock(data::day_number(kToday), 1);
-  }
-  ~SiteTest() override {
-    records::reset_files();
-    records::SIT = {};
   }
 
   static records::SiteRecord record_of(const Site& s) {
@@ -135,9 +128,7 @@ class SiteTest : public ScreenTest {
   // Closed files without syncs (the tests cut no power); the site buffer stays.
   static void fresh_files() {
     const records::SiteRecord site = records::SIT;
-    files::FileOptions options;
-    options.durable = false;
-    records::reset_files(options);
+    use_files(fast_files());
     records::SIT = site;
   }
 

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "platform/terminal/cp437.h"
-#include "run/connections.h"
-#include "screen_engine/screen.h"
 
 namespace zentory::testing {
 
@@ -32,15 +30,6 @@ std::string hex(std::uint8_t attr) {
 }
 
 }  // namespace
-
-ScreenTest::ScreenTest() {
-  run::connect_layers();  // wired as the program is
-  screens::reset_screen_layer();
-}
-
-ScreenTest::~ScreenTest() {
-  screens::reset_screen_layer();
-}
 
 int ScreenTest::run(std::function<void()> procedure) {
   body_in_progress() = std::move(procedure);

@@ -8,9 +8,10 @@
 //     EXPECT_TRUE(coloured(shown(), 3, 10, 21, kYellowOnBlue));
 //   }
 //
-// Each test starts with a fresh screen layer (no open screens, empty key translation
-// and terminator sets, LAST_KEY 0). The run ends when the procedure returns or when
-// the script runs out while the program waits for a key (exit code kExitScriptEnded).
+// Each test starts from a fresh program state (support/fresh_state.h): among the rest, no
+// open screens, empty key translation and terminator sets, LAST_KEY 0, the layers wired
+// as the program wires them. The run ends when the procedure returns or when the script
+// runs out while the program waits for a key (exit code kExitScriptEnded).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,9 +30,6 @@ namespace zentory::testing {
 
 class ScreenTest : public ::testing::Test {
  protected:
-  ScreenTest();
-  ~ScreenTest() override;
-
   // The key script (and clock) of the next run.
   terminal::ScriptedBackend& script() { return backend_; }
 

@@ -1,6 +1,7 @@
 // A fresh, empty data directory for a screen test: the test runs in it (the program's files
 // live in the current directory) and prints to ZENTORY.PRN there (ZENTORY_PRINTER unset for
-// the test's lifetime). Everything is put back and removed when it goes.
+// the test's lifetime). Everything is put back and removed when it goes, the program's
+// files closed first, while they are still where they were opened.
 #pragma once
 
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "platform/printer/destination.h"
+#include "records/files.h"
 
 namespace zentory::testing {
 
@@ -42,6 +44,7 @@ class DataDirectory {
     ::unsetenv(printer::kPrinterVariable);
   }
   ~DataDirectory() {
+    records::close_files();
     if (saved_printer_) {
       ::setenv(printer::kPrinterVariable, saved_printer_->c_str(), 1);
     } else {

@@ -11,6 +11,7 @@
 #include "records/declarations.h"
 #include "records/files.h"
 #include "records/record_codec.h"
+#include "support/fresh_state.h"
 
 namespace zentory::hardening {
 
@@ -20,12 +21,6 @@ constexpr std::array<const char*, 12> kWords = {"Acme",   "Borland", "Corel",   
                                                 "Empire", "Falcon",  "Gamma",   "Harbor",
                                                 "Iris",   "Juno",    "Kestrel", "Lotus"};
 constexpr std::array<const char*, 6> kPlaces = {"Office", "Lab", "Shelf", "Safe", "Desk", "Vault"};
-
-files::FileOptions fast_options() {
-  files::FileOptions options;
-  options.durable = false;  // seeding cuts no power
-  return options;
-}
 
 void must(const files::Status& status, const char* what) {
   if (!status.ok()) {
@@ -39,7 +34,7 @@ void seed_inventory(int count, std::uint32_t seed) {
   std::mt19937 rng(seed);
   auto word = [&] { return std::string(kWords[rng() % kWords.size()]); };
   auto place = [&] { return std::string(kPlaces[rng() % kPlaces.size()]); };
-  records::reset_files(fast_options());
+  testing::use_files(testing::fast_files());  // seeding cuts no power
   auto& file = records::ZENTORY_FILE();
   file.create();
   for (int n = 1; n <= count; ++n) {
@@ -65,11 +60,11 @@ void seed_inventory(int count, std::uint32_t seed) {
     if (records::error_code() != 0) ADD_FAILURE() << "seeding: " << records::error_text();
   }
   file.close();
-  records::reset_files();
+  testing::use_files();
 }
 
 void seed_site(const std::string& company) {
-  records::reset_files(fast_options());
+  testing::use_files(testing::fast_files());  // seeding cuts no power
   auto& file = records::SITEINFO_FILE();
   file.create();
   records::SIT = {};
@@ -82,7 +77,7 @@ void seed_site(const std::string& company) {
   if (records::error_code() != 0) ADD_FAILURE() << "seeding: " << records::error_text();
   file.close();
   records::SIT = {};
-  records::reset_files();
+  testing::use_files();
 }
 
 RawRecord raw_of(const records::InventoryRecord& record) {
@@ -92,7 +87,7 @@ RawRecord raw_of(const records::InventoryRecord& record) {
 }
 
 void write_raw_inventory(const std::vector<RawRecord>& list) {
-  files::KeyedFile file(records::inventory_declaration(), fast_options());
+  files::KeyedFile file(records::inventory_declaration(), testing::fast_files());
   must(file.create(), "create");
   for (const RawRecord& r : list) {
     std::copy(r.bytes.begin(), r.bytes.end(), file.record().begin());
@@ -103,7 +98,7 @@ void write_raw_inventory(const std::vector<RawRecord>& list) {
 }
 
 void write_raw_site(const std::array<std::uint8_t, records::kSiteRecordLength>& bytes) {
-  files::KeyedFile file(records::site_declaration(), fast_options());
+  files::KeyedFile file(records::site_declaration(), testing::fast_files());
   must(file.create(), "create");
   std::copy(bytes.begin(), bytes.end(), file.record().begin());
   must(file.add(), "add");

@@ -1,6 +1,6 @@
-// Runs the whole program, from its entry procedure, as a process start would: fresh
-// record buffers and globals, a fresh screen layer, closed files (reaching the manager
-// with `options`, e.g. a faulty file system).
+// Runs the whole program, from its entry procedure, as a process start would: from a
+// fresh program state (support/fresh_state.h), the files reaching the manager with
+// `options` (e.g. a faulty file system).
 #pragma once
 
 #include "platform/files/keyed_file.h"

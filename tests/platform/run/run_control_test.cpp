@@ -261,8 +261,8 @@ TEST_F(RunStateTest, HelpFileNameIsCutTo78Characters) {
 
 class TerminationTest : public RunTest {};
 
-// Handlers stay registered for the rest of the process, so these count instead of
-// writing to the step log that other tests read.
+// Handlers stay registered until the next test starts from a fresh program state; these
+// count how often they ran.
 int files_closed = 0, second_closed = 0;
 void closing_files() {
   ++files_closed;

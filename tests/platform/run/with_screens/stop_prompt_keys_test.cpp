@@ -21,11 +21,7 @@ std::vector<std::string> steps;
 
 class StopPromptKeysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    steps.clear();
-    screens::reset_screen_layer();
-  }
-  void TearDown() override { screens::reset_screen_layer(); }
+  void SetUp() override { steps.clear(); }
   terminal::ScriptedBackend keys_;
 };
 
