@@ -59,23 +59,11 @@ int RefusingFileSystem::open(const std::string& path, files::OpenMode mode,
       return r.err;
     }
   }
-  const int err = files::os_file_system().open(path, mode, out);
+  const int err = OsFiles::open(path, mode, out);
   if (err == 0 && !growth_refused_.empty() && name == growth_refused_) {
     *out = std::make_unique<NoGrowthHandle>(std::move(*out), growth_room_, growth_err_);
   }
   return err;
-}
-int RefusingFileSystem::rename(const std::string& from, const std::string& to) {
-  return files::os_file_system().rename(from, to);
-}
-int RefusingFileSystem::remove(const std::string& path) {
-  return files::os_file_system().remove(path);
-}
-int RefusingFileSystem::exists(const std::string& path) {
-  return files::os_file_system().exists(path);
-}
-int RefusingFileSystem::sync_directory(const std::string& path) {
-  return files::os_file_system().sync_directory(path);
 }
 
 void StartupTest::SetUp() {

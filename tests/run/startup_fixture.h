@@ -17,12 +17,13 @@
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
+#include "support/os_files.h"
 
 namespace zentory::startup_test {
 
 // The operating system's files, except that opening chosen files fails with the given
 // errno (for the errors a privileged test run cannot provoke for real).
-class RefusingFileSystem final : public files::FileSystem {
+class RefusingFileSystem final : public zentory::testing::OsFiles {
  public:
   // Opens in any of `modes` of a file whose name begins with `name` (so the temporary
   // files written in its place are refused too) fail with `err`.
@@ -37,10 +38,6 @@ class RefusingFileSystem final : public files::FileSystem {
 
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-  int exists(const std::string& path) override;
-  int sync_directory(const std::string& path) override;
 
  private:
   struct Refusal {

@@ -15,6 +15,7 @@
 #include "setup/setup_intro.h"
 #include "setup/site_form.h"
 #include "site_fixture.h"
+#include "support/os_files.h"
 
 namespace zentory::testing {
 namespace {
@@ -411,25 +412,17 @@ TEST_F(SetupTest, F1ShowsTheSetupHelp) {
 }
 
 // A file system whose writes to SITEINFO.DAT and its companions fail once armed.
-class FailingWrites final : public files::FileSystem {
+class FailingWrites final : public OsFiles {
  public:
   bool armed = false;
 
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override {
-    const int err = files::os_file_system().open(path, mode, out);
+    const int err = OsFiles::open(path, mode, out);
     if (err == 0 && std::filesystem::path(path).filename().string().starts_with("SITEINFO")) {
       *out = std::make_unique<Handle>(std::move(*out), armed);
     }
     return err;
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    return files::os_file_system().rename(from, to);
-  }
-  int remove(const std::string& path) override { return files::os_file_system().remove(path); }
-  int exists(const std::string& path) override { return files::os_file_system().exists(path); }
-  int sync_directory(const std::string& path) override {
-    return files::os_file_system().sync_directory(path);
   }
 
  private:

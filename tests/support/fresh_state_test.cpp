@@ -15,7 +15,6 @@
 #include <type_traits>
 
 #include "info/order_menu.h"
-#include "platform/files/file_system.h"
 #include "platform/run/run_control.h"
 #include "platform/run/termination.h"
 #include "platform/terminal/scripted_backend.h"
@@ -27,26 +26,19 @@
 #include "run/big_clock.h"
 #include "run/opening.h"
 #include "screen_engine/layer_state.h"
+#include "support/os_files.h"
 #include "support/test_data_directory.h"
 
 namespace zentory::testing {
 namespace {
 
 // The operating system's files, counting the opens that reach them.
-class WatchedFiles final : public files::FileSystem {
+class WatchedFiles final : public OsFiles {
  public:
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override {
     ++opens;
-    return files::os_file_system().open(path, mode, out);
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    return files::os_file_system().rename(from, to);
-  }
-  int remove(const std::string& path) override { return files::os_file_system().remove(path); }
-  int exists(const std::string& path) override { return files::os_file_system().exists(path); }
-  int sync_directory(const std::string& path) override {
-    return files::os_file_system().sync_directory(path);
+    return OsFiles::open(path, mode, out);
   }
   int opens = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
+#include "support/os_files.h"
 #include "tools/import_mode.h"
 #include "tools_fixture.h"
 
@@ -231,24 +232,16 @@ TEST_F(ImportTest, AMissingCsvFileIsStatusTwo) {
 }
 
 // The operating system's files, with writes failing from the n-th on (for `count` writes).
-class FailingWrites final : public files::FileSystem {
+class FailingWrites final : public zentory::testing::OsFiles {
  public:
   FailingWrites(int fail_from, int count) : fail_from_(fail_from), count_(count) {}
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override {
     std::unique_ptr<files::FileHandle> base;
-    if (const int e = files::os_file_system().open(path, mode, &base); e != 0) return e;
+    if (const int e = OsFiles::open(path, mode, &base); e != 0) return e;
     *out = std::make_unique<Handle>(std::move(base), this);
 
     return 0;
-  }
-  int rename(const std::string& a, const std::string& b) override {
-    return files::os_file_system().rename(a, b);
-  }
-  int remove(const std::string& p) override { return files::os_file_system().remove(p); }
-  int exists(const std::string& p) override { return files::os_file_system().exists(p); }
-  int sync_directory(const std::string& p) override {
-    return files::os_file_system().sync_directory(p);
   }
   void arm() { armed_ = true; }
   int writes() const { return writes_; }
