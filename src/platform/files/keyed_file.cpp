@@ -108,10 +108,8 @@ void KeyedFile::Impl::close_all() {
   in_batch_ = false;
   checkpoint_failure_ = Fault{};
   current_ = 0;
-  image_of_ = 0;
   position_ = Position{};
-  ++position_serial_;
-  cursor_ = TreeCursor{};
+  caches_.forget();
   failure_ = Fault{};
 }
 

@@ -36,6 +36,8 @@ constexpr std::size_t kReadBytes = 1u << 20;
 
 Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   *duplicates = false;
+  // The trees are replaced and the records repaired: nothing found in them serves.
+  caches_.forget();
   for (auto& key : keys_) key->close();
   keys_.clear();
   state_ = State::kNeedsRebuild;
@@ -163,9 +165,6 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   if (Fault f = open_keys(); f.failed()) return f;
   // The keys are whole again; the clean close records it (keys-behind flag, stamps).
   changed_ = true;
-  cursor_version_ = ~std::uint64_t{0};
-  ++position_serial_;  // the trees are new: nothing found in the old ones holds
-  image_of_ = 0;
   state_ = State::kOpen;
   return {};
 }

@@ -104,6 +104,8 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
 
 Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   constexpr std::size_t kPendingLimit = 512 * 1024;
+  // From here the records may change, whatever becomes of the commit.
+  caches_.records_changed();
   if (Fault f = reserve(change); f.failed()) return f;
   if (in_batch_) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
@@ -254,28 +256,15 @@ void KeyedFile::Impl::entries_of(std::span<const std::uint8_t> record, std::uint
   }
 }
 
-// The stored form of record `slot` into image_, read unless it is there already;
-// *chain: its memo chain when known (else the memo file reads it).
-Fault KeyedFile::Impl::load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain) {
-  *chain = nullptr;
-  if (image_of_ == static_cast<std::int32_t>(slot) && image_.size() == slot_.size()) {
-    *chain = &image_chain_;
-    return {};
-  }
-  image_of_ = 0;
-  image_.resize(slot_.size());
-  return data_->read_slot(slot, image_);
-}
-
-// After a change wrote record `slot` from the buffer: what it now holds.
-void KeyedFile::Impl::keep_image(std::uint32_t slot, std::uint32_t memo_ref,
-                                 std::vector<std::uint32_t> chain) {
-  image_.resize(slot_.size());
-  image_[0] = 0;
-  store_u32(image_.data() + 1, memo_ref);
-  std::copy(record_.begin(), record_.end(), image_.begin() + kRecordHeaderLength);
-  image_chain_ = std::move(chain);
-  image_of_ = static_cast<std::int32_t>(slot);
+void KeyedFile::Impl::keep_written(std::uint32_t slot, std::uint32_t memo_ref,
+                                   std::vector<std::uint32_t> chain) {
+  ReadCaches::Image& image = caches_.refill_image();
+  image.stored.resize(data_->stored_length());
+  image.stored[0] = 0;
+  store_u32(image.stored.data() + 1, memo_ref);
+  std::copy(record_.begin(), record_.end(), image.stored.begin() + kRecordHeaderLength);
+  image.chain = std::move(chain);
+  caches_.keep_image(slot);
 }
 
 Fault KeyedFile::Impl::add() {
@@ -324,11 +313,10 @@ Fault KeyedFile::Impl::add() {
   }
   data_->plan_slot(slot, 0, memo_ref, record_, &change);
   data_->plan_state(state, &change);
-  image_of_ = 0;
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
-  keep_image(slot, memo_ref, std::move(chain));
+  keep_written(slot, memo_ref, std::move(chain));
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (!entries.taken[k]) continue;
@@ -345,10 +333,21 @@ Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
   if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
   stored->slot = static_cast<std::uint32_t>(current_);
-  if (Fault f = load_image(stored->slot, &stored->chain); f.failed()) return f;
-  if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  stored->record = {image_.data() + kRecordHeaderLength, image_.size() - kRecordHeaderLength};
-  stored->memo = load_u32(image_.data() + 1);
+  stored->chain = nullptr;
+  const std::uint32_t length = data_->stored_length();
+  const ReadCaches::Image* image = caches_.image_of(stored->slot);
+  if (image != nullptr && image->stored.size() == length) {
+    stored->chain = &image->chain;
+  } else {
+    ReadCaches::Image& fresh = caches_.refill_image();
+    fresh.stored.resize(length);
+    if (Fault f = data_->read_slot(stored->slot, fresh.stored); f.failed()) return f;
+    image = &fresh;
+  }
+  const std::vector<std::uint8_t>& bytes = image->stored;
+  if ((bytes[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  stored->record = {bytes.data() + kRecordHeaderLength, bytes.size() - kRecordHeaderLength};
+  stored->memo = load_u32(bytes.data() + 1);
   return {};
 }
 
@@ -395,11 +394,10 @@ Fault KeyedFile::Impl::put() {
   DataState state = data_->state();
   state.keys_behind = true;
   if (!data_->state().keys_behind) data_->plan_state(state, &change);
-  image_of_ = 0;
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
-  keep_image(slot, memo_ref, std::move(chain));
+  keep_written(slot, memo_ref, std::move(chain));
 
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const std::uint32_t length = keys_[k]->entry_length();
@@ -434,7 +432,6 @@ Fault KeyedFile::Impl::remove() {
   const std::uint32_t old_memo = stored.memo;
   KeyEntries& before = entries_before_;
   entries_of(old_record, slot, &before);
-  image_of_ = 0;
 
   ChangeSet& change = change_;
   change.clear();

@@ -16,6 +16,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/files/memo_file.h"
 #include "platform/files/pending_writes.h"
+#include "platform/files/read_caches.h"
 #include "platform/files/redo_log.h"
 
 namespace zentory::files {
@@ -70,16 +71,18 @@ class KeyedFile::Impl {
   Fault create_files();
 
   // Reading (keyed_file_read.cpp).
-  Fault set_position(std::size_t key, Bound::Kind kind, std::uint32_t record_number);
-  Fault find_forward(TreeCursor* c);
-  Fault find_back(TreeCursor* c);
+  // The position is `position` now, and nothing found from the old one serves.
+  void reposition(Position position);
+  // What the next read forward (back) would return: invalid at the end.
+  Fault find(bool forward, TreeCursor* c);
   Fault find_forward_in_tree(TreeCursor* c);
   Fault find_back_in_tree(TreeCursor* c);
+  // Leaves the entry it read in entry_read_.
   Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
-  // (read_entry_record leaves the entry it read in entry_read_.)
   Fault move(bool forward, bool read, bool* moved);
-  void place_on(const TreeCursor& c);
+  // Puts the position on the entry at `c`; `entry`: its bytes when known (else empty).
+  void place_on(const TreeCursor& c, std::span<const std::uint8_t> entry);
 
   // Changes (keyed_file_change.cpp).
   Fault may_change() const;
@@ -92,9 +95,8 @@ class KeyedFile::Impl {
   void maybe_checkpoint();
   void checkpoint();
   static Fault after_commit(Fault f);
-  Fault load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain);
   // The record last read, as the data file holds it: where put and delete start.
-  // `record` points into the image buffer and holds until the next load_image.
+  // `record` and `chain` point into the cached image and hold until it is refilled.
   struct StoredRecord {
     std::uint32_t slot = 0;
     const std::vector<std::uint32_t>* chain = nullptr;  // its memo blocks
@@ -103,7 +105,8 @@ class KeyedFile::Impl {
   };
   // 33 when no record was read since the key was last set, or it has been deleted.
   Fault load_current(StoredRecord* stored);
-  void keep_image(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
+  // After a change wrote record `slot` from the buffer: what it now holds.
+  void keep_written(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
   void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
                   KeyEntries* out) const;
   Fault add();
@@ -144,7 +147,6 @@ class KeyedFile::Impl {
   std::vector<std::uint8_t> memo_read_;
   std::vector<std::uint8_t> probe_;
   std::vector<std::uint8_t> entry_read_;
-  bool read_entry_valid_ = false;
   ChangeSet change_;
   KeyEntries entries_before_;
   KeyEntries entries_after_;
@@ -163,24 +165,7 @@ class KeyedFile::Impl {
 
   Position position_;
   std::int32_t current_ = 0;  // record number of the record last read (0: none)
-  // The stored form (record header and record) and memo chain of record image_of_, as
-  // last read or written, so that a put or delete of it need not read them again.
-  std::int32_t image_of_ = 0;
-  std::vector<std::uint8_t> image_;
-  std::vector<std::uint32_t> image_chain_;
-  // The entry the position is on, found in the tree at version cursor_version_.
-  TreeCursor cursor_;
-  std::uint64_t cursor_version_ = ~std::uint64_t{0};
-  // What the last end test found, so that the read after it need not look again: valid
-  // while the position (its serial) and the tree (its version) are unchanged.
-  struct Peek {
-    TreeCursor found;
-    std::uint64_t serial = ~std::uint64_t{0};
-    std::uint64_t version = ~std::uint64_t{0};
-  };
-  std::uint64_t position_serial_ = 0;
-  Peek forward_peek_;
-  Peek back_peek_;
+  ReadCaches caches_;
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

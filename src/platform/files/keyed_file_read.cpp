@@ -26,25 +26,19 @@ Position position_at_ends(std::size_t key, bool after_last) {
 
 }  // namespace
 
-Fault KeyedFile::Impl::find_forward(TreeCursor* c) {
-  BTree& tree = keys_[position_.key]->tree();
-  if (forward_peek_.serial == position_serial_ && forward_peek_.version == tree.version()) {
-    *c = forward_peek_.found;
-    return {};
-  }
-  if (Fault f = find_forward_in_tree(c); f.failed()) return f;
-  forward_peek_ = Peek{*c, position_serial_, tree.version()};
-  return {};
+void KeyedFile::Impl::reposition(Position position) {
+  position_ = std::move(position);
+  caches_.moved();
 }
 
-Fault KeyedFile::Impl::find_back(TreeCursor* c) {
-  BTree& tree = keys_[position_.key]->tree();
-  if (back_peek_.serial == position_serial_ && back_peek_.version == tree.version()) {
-    *c = back_peek_.found;
+Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
+  const std::uint64_t version = keys_[position_.key]->tree().version();
+  if (const TreeCursor* found = caches_.found(forward, version)) {
+    *c = *found;
     return {};
   }
-  if (Fault f = find_back_in_tree(c); f.failed()) return f;
-  back_peek_ = Peek{*c, position_serial_, tree.version()};
+  if (Fault f = forward ? find_forward_in_tree(c) : find_back_in_tree(c); f.failed()) return f;
+  caches_.keep_found(forward, *c, version);
   return {};
 }
 
@@ -60,8 +54,8 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
     case Bound::kInclusive:
       return tree.seek(b.entry, c);
     case Bound::kExclusive: {
-      if (cursor_version_ == tree.version() && cursor_.valid()) {
-        *c = cursor_;
+      if (const TreeCursor* on = caches_.cursor_on(tree.version())) {
+        *c = *on;
         return tree.step_forward(c);
       }
       if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
@@ -86,8 +80,10 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
       return tree.last(c);
     case Bound::kInclusive:
     case Bound::kExclusive: {
-      if (b.kind == Bound::kExclusive && cursor_version_ == tree.version() && cursor_.valid()) {
-        *c = cursor_;
+      const TreeCursor* on =
+          b.kind == Bound::kExclusive ? caches_.cursor_on(tree.version()) : nullptr;
+      if (on != nullptr) {
+        *c = *on;
         return tree.step_back(c);
       }
       if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
@@ -103,21 +99,19 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   return {};
 }
 
-void KeyedFile::Impl::place_on(const TreeCursor& c) {
+void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t> entry) {
   BTree& tree = keys_[position_.key]->tree();
   const std::uint32_t length = tree.shape().entry_length;
   position_.forward.entry.resize(length);
-  if (read_entry_valid_ && entry_read_.size() == length) {
-    std::copy(entry_read_.begin(), entry_read_.end(), position_.forward.entry.begin());
+  if (entry.size() == length) {
+    std::copy(entry.begin(), entry.end(), position_.forward.entry.begin());
   } else if (tree.entry_at(c, position_.forward.entry.data()).failed()) {
     return;  // the entry was just reached through this cursor: it does not fail
   }
   position_.forward.kind = Bound::kExclusive;
   position_.back.kind = Bound::kExclusive;
   position_.back.entry = position_.forward.entry;
-  cursor_ = c;
-  cursor_version_ = tree.version();
-  ++position_serial_;
+  caches_.placed_on(c, tree.version());
 }
 
 Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
@@ -126,16 +120,16 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   if (Fault f = data_->read_slot(record_number, slot_); f.failed()) return f;
   if ((slot_[0] & kStatusDeleted) != 0) return {};
   const std::uint32_t memo_ref = load_u32(slot_.data() + 1);
-  image_of_ = 0;
+  ReadCaches::Image& image = caches_.refill_image();
   if (memo_file_) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
     memo_read_.resize(memo_.size());
-    if (Fault f = memo_file_->read(memo_ref, memo_read_, &image_chain_); f.failed()) return f;
+    if (Fault f = memo_file_->read(memo_ref, memo_read_, &image.chain); f.failed()) return f;
     std::memcpy(memo_.data(), memo_read_.data(), memo_read_.size());
   }
   std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
-  image_ = slot_;
-  image_of_ = static_cast<std::int32_t>(record_number);
+  image.stored = slot_;
+  caches_.keep_image(record_number);
   *exists = true;
   return {};
 }
@@ -158,17 +152,16 @@ Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* rec
 Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
   *moved = false;
   TreeCursor c;
-  if (Fault f = forward ? find_forward(&c) : find_back(&c); f.failed()) return f;
+  if (Fault f = find(forward, &c); f.failed()) return f;
   if (!c.valid()) return {};
-  read_entry_valid_ = false;
+  std::span<const std::uint8_t> entry;
   if (read) {
     std::uint32_t record_number = 0;
     if (Fault f = read_entry_record(c, &record_number); f.failed()) return f;
     current_ = static_cast<std::int32_t>(record_number);
-    read_entry_valid_ = true;  // entry_read_ holds the entry at c
+    entry = entry_read_;
   }
-  place_on(c);
-  read_entry_valid_ = false;
+  place_on(c, entry);
   *moved = true;
   return {};
 }
@@ -186,9 +179,7 @@ Status KeyedFile::Impl::report(Operation op, const Fault& f) {
 Status KeyedFile::set(std::size_t key) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
-  m.position_ = Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -201,10 +192,8 @@ Status KeyedFile::set_at_value(std::size_t key) {
   build_key_entry(declared, m.record_, 0, low);
   std::vector<std::uint8_t> high = low;
   store_u32_be(high.data() + declared.part.length, 0xFFFFFFFFu);
-  m.position_ = Position{key, Bound{Bound::kInclusive, std::move(low)},
-                         Bound{Bound::kInclusive, std::move(high)}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kInclusive, std::move(low)},
+                        Bound{Bound::kInclusive, std::move(high)}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -216,9 +205,7 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   std::vector<std::uint8_t> entry(entry_length(declared));
   build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
                   entry);
-  m.position_ = Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -258,9 +245,7 @@ Status KeyedFile::skip(std::int32_t n) {
     // Nothing further: the position goes to the end itself; from there, no further.
     const Bound& far = forward ? m.position_.forward : m.position_.back;
     if (far.kind == Bound::kNothing) return Status::error(op, data::kRecordNotAvailable);
-    m.position_ = position_at_ends(m.position_.key, forward);
-    m.cursor_version_ = ~std::uint64_t{0};
-    ++m.position_serial_;
+    m.reposition(position_at_ends(m.position_.key, forward));
   }
   return Status::ok_status(op);
 }
@@ -269,7 +254,7 @@ bool KeyedFile::eof() {
   Impl& m = *impl_;
   if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
   TreeCursor c;
-  if (Fault f = m.find_forward(&c); f.failed()) {
+  if (Fault f = m.find(true, &c); f.failed()) {
     // Reported by the next operation, which this failure makes impossible.
     (void)m.report(Operation::kNext, f);
     return true;
@@ -281,7 +266,7 @@ bool KeyedFile::bof() {
   Impl& m = *impl_;
   if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
   TreeCursor c;
-  if (Fault f = m.find_back(&c); f.failed()) {
+  if (Fault f = m.find(false, &c); f.failed()) {
     (void)m.report(Operation::kPrevious, f);
     return true;
   }
