@@ -267,70 +267,77 @@ void KeyedFile::Impl::keep_written(std::uint32_t slot, std::uint32_t memo_ref,
   caches_.keep_image(slot);
 }
 
-Fault KeyedFile::Impl::add() {
-  if (Fault f = may_change(); f.failed()) return f;
-  KeyEntries& entries = entries_before_;
-  entries_of(record_, 0, &entries);
+// 40 when the record would repeat, in a unique key, a value another record has; a
+// value the record keeps (a put that leaves it as it was) is not looked for.
+Fault KeyedFile::Impl::refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                                      std::uint32_t record_number) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!entries.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    const std::uint8_t* value = &after.bytes[after.offsets[k]];
+    if (before != nullptr && before->taken[k] &&
+        std::equal(value, value + declaration_.keys[k].part.length,
+                   &before->bytes[before->offsets[k]]))
+      continue;
     bool taken = false;
-    if (Fault f = value_taken(k, &entries.bytes[entries.offsets[k]], 0, &taken); f.failed())
-      return f;
+    if (Fault f = value_taken(k, value, record_number, &taken); f.failed()) return f;
     if (taken) return Fault::code(data::kCreatesDuplicateKey);
   }
+  return {};
+}
 
-  DataState state = data_->state();
-  std::uint32_t slot;
-  if (state.free_head != 0) {
-    slot = state.free_head;
-    if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
+// Where an add puts its record: the first free slot, else a new one at the end.
+Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
+  if (state->free_head != 0) {
+    *slot = state->free_head;
+    if (Fault f = data_->read_slot(*slot, slot_); f.failed()) return f;
     if ((slot_[0] & kStatusDeleted) == 0)
       return Fault::fatal(data::kInvalidDataFile,
-                          record_place(data_->path(), slot) + ": on the free list but in use");
-    state.free_head = load_u32(slot_.data() + 1);
-    if (state.free_head > state.slot_count)
+                          record_place(data_->path(), *slot) + ": on the free list but in use");
+    state->free_head = load_u32(slot_.data() + 1);
+    if (state->free_head > state->slot_count)
       return Fault::fatal(data::kInvalidDataFile,
-                          record_place(data_->path(), slot) + ": free list leaves the file");
+                          record_place(data_->path(), *slot) + ": free list leaves the file");
   } else {
-    if (state.slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
-    slot = ++state.slot_count;
+    if (state->slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
+    *slot = ++state->slot_count;
   }
-  ++state.live_count;
-  state.keys_behind = true;
+  ++state->live_count;
+  return {};
+}
 
-  ChangeSet& change = change_;
-  change.clear();
-  std::uint32_t memo_ref = 0;
-  MemoState memo_state;
-  std::vector<std::uint32_t> chain;
-  if (memo_file_) {
-    memo_state = memo_file_->state();
-    const std::vector<std::uint32_t> none;
-    if (Fault f = memo_file_->plan_write(0, memo_, &memo_state, &change, &memo_ref, &none, &chain);
-        f.failed())
-      return f;
-    if (memo_ref != 0) memo_file_->plan_state(memo_state, &change);
-  }
-  data_->plan_slot(slot, 0, memo_ref, record_, &change);
-  data_->plan_state(state, &change);
-  if (Fault f = commit(change); f.failed()) return f;
-  data_->state() = state;
-  if (memo_file_) memo_file_->state() = memo_state;
-  keep_written(slot, memo_ref, std::move(chain));
-
+// Once the change is committed: each key's entry for the record goes from `before` (none
+// for an add) to `after` (none for a delete); entries that stay are left alone.
+Fault KeyedFile::Impl::move_entries(const KeyEntries* before, KeyEntries* after,
+                                    std::uint32_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!entries.taken[k]) continue;
-    std::span<std::uint8_t> entry{&entries.bytes[entries.offsets[k]], keys_[k]->entry_length()};
-    store_u32_be(entry.data() + declaration_.keys[k].part.length, slot);
-    if (Fault f = keys_[k]->tree().insert(entry); f.failed()) return after_commit(std::move(f));
+    KeyFile& key = *keys_[k];
+    const std::uint32_t length = key.entry_length();
+    const bool was = before != nullptr && before->taken[k];
+    const bool is = after != nullptr && after->taken[k];
+    std::span<std::uint8_t> new_entry;
+    if (is) {
+      new_entry = {&after->bytes[after->offsets[k]], length};
+      // An add's entries were made before its record had a number.
+      store_u32_be(new_entry.data() + declaration_.keys[k].part.length, slot);
+    }
+    if (was) {
+      std::span<const std::uint8_t> old_entry{&before->bytes[before->offsets[k]], length};
+      if (is && std::equal(old_entry.begin(), old_entry.end(), new_entry.begin())) continue;
+      bool found = false;
+      if (Fault f = key.tree().erase(old_entry, &found); f.failed())
+        return after_commit(std::move(f));
+      if (!found)
+        return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                            key.path() + ": no entry for " + record_place(data_->path(), slot));
+    }
+    if (is) {
+      if (Fault f = key.tree().insert(new_entry); f.failed()) return after_commit(std::move(f));
+    }
   }
-  current_ = static_cast<std::int32_t>(slot);
-  maybe_checkpoint();
   return {};
 }
 
 Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
-  if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
   stored->slot = static_cast<std::uint32_t>(current_);
   stored->chain = nullptr;
@@ -351,30 +358,29 @@ Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
   return {};
 }
 
-Fault KeyedFile::Impl::put() {
-  StoredRecord stored;
-  if (Fault f = load_current(&stored); f.failed()) return f;
-  const std::uint32_t slot = stored.slot;
-  const std::vector<std::uint32_t>* old_chain = stored.chain;
-  const std::span<const std::uint8_t> old_record = stored.record;
-  const std::uint32_t old_memo = stored.memo;
-  KeyEntries& before = entries_before_;
-  KeyEntries& after = entries_after_;
-  entries_of(old_record, slot, &before);
-  entries_of(record_, slot, &after);
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
-    // Only a changed value is tested: the record keeps what it had.
-    const std::size_t at = after.offsets[k];
-    if (before.taken[k] &&
-        std::equal(&before.bytes[at], &before.bytes[at] + declaration_.keys[k].part.length,
-                   &after.bytes[at]))
-      continue;
-    bool taken = false;
-    if (Fault f = value_taken(k, &after.bytes[at], slot, &taken); f.failed()) return f;
-    if (taken) return Fault::code(data::kCreatesDuplicateKey);
+// The steps at the top of this file, for add, put and delete alike.
+Fault KeyedFile::Impl::change_record(RecordEdit edit) {
+  // 1. The record as stored (put, delete) and as the buffer has it (add, put), in each
+  //    key; all that can refuse the change.
+  if (Fault f = may_change(); f.failed()) return f;
+  StoredRecord old;
+  if (edit.from_stored) {
+    if (Fault f = load_current(&old); f.failed()) return f;
+  }
+  KeyEntries* before = edit.from_stored ? &entries_before_ : nullptr;
+  KeyEntries* after = edit.to_buffer ? &entries_after_ : nullptr;
+  if (before != nullptr) entries_of(old.record, old.slot, before);
+  if (after != nullptr) {
+    entries_of(record_, old.slot, after);
+    if (Fault f = refuse_repeats(before, *after, old.slot); f.failed()) return f;
   }
 
+  // 2. The after-images: the memo, the slot, and the memo and data state where they move.
+  DataState state = data_->state();
+  std::uint32_t slot = old.slot;
+  if (!edit.from_stored) {
+    if (Fault f = take_slot(&state, &slot); f.failed()) return f;
+  }
   ChangeSet& change = change_;
   change.clear();
   std::uint32_t memo_ref = 0;
@@ -382,88 +388,37 @@ Fault KeyedFile::Impl::put() {
   std::vector<std::uint32_t> chain;
   if (memo_file_) {
     memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_write(old_memo, memo_, &memo_state, &change, &memo_ref,
-                                         old_chain, &chain);
-        f.failed())
-      return f;
-    const MemoState& was = memo_file_->state();
-    if (memo_state.block_count != was.block_count || memo_state.free_head != was.free_head)
-      memo_file_->plan_state(memo_state, &change);
+    if (edit.to_buffer) {
+      if (Fault f = memo_file_->plan_write(old.memo, memo_, &memo_state, &change, &memo_ref,
+                                           old.chain, &chain);
+          f.failed())
+        return f;
+    } else if (old.memo != 0) {
+      if (Fault f = memo_file_->plan_free(old.memo, &memo_state, &change, old.chain); f.failed())
+        return f;
+    }
+    if (memo_state != memo_file_->state()) memo_file_->plan_state(memo_state, &change);
   }
-  data_->plan_slot(slot, 0, memo_ref, record_, &change);
-  DataState state = data_->state();
+  if (edit.to_buffer) {
+    data_->plan_slot(slot, 0, memo_ref, record_, &change);
+  } else {
+    // The deleted slot's memo reference links it into the free list.
+    data_->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
+    state.free_head = slot;
+    --state.live_count;
+  }
   state.keys_behind = true;
-  if (!data_->state().keys_behind) data_->plan_state(state, &change);
+  if (state != data_->state()) data_->plan_state(state, &change);
+
+  // 3. and 4. commit() logs the after-images and hands them on to be written; the state
+  //    and the image kept follow them, then the key entries move.
   if (Fault f = commit(change); f.failed()) return f;
   data_->state() = state;
   if (memo_file_) memo_file_->state() = memo_state;
-  keep_written(slot, memo_ref, std::move(chain));
-
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    const std::uint32_t length = keys_[k]->entry_length();
-    std::span<const std::uint8_t> old_entry{&before.bytes[before.offsets[k]], length};
-    std::span<const std::uint8_t> new_entry{&after.bytes[after.offsets[k]], length};
-    if (before.taken[k] && after.taken[k] &&
-        std::equal(old_entry.begin(), old_entry.end(), new_entry.begin()))
-      continue;
-    if (before.taken[k]) {
-      bool found = false;
-      if (Fault f = keys_[k]->tree().erase(old_entry, &found); f.failed())
-        return after_commit(std::move(f));
-      if (!found)
-        return Fault::fatal(data::kKeyFileMustBeRebuilt, keys_[k]->path() + ": no entry for " +
-                                                             record_place(data_->path(), slot));
-    }
-    if (after.taken[k]) {
-      if (Fault f = keys_[k]->tree().insert(new_entry); f.failed())
-        return after_commit(std::move(f));
-    }
-  }
-  maybe_checkpoint();
-  return {};
-}
-
-Fault KeyedFile::Impl::remove() {
-  StoredRecord stored;
-  if (Fault f = load_current(&stored); f.failed()) return f;
-  const std::uint32_t slot = stored.slot;
-  const std::vector<std::uint32_t>* old_chain = stored.chain;
-  const std::span<const std::uint8_t> old_record = stored.record;
-  const std::uint32_t old_memo = stored.memo;
-  KeyEntries& before = entries_before_;
-  entries_of(old_record, slot, &before);
-
-  ChangeSet& change = change_;
-  change.clear();
-  MemoState memo_state;
-  if (memo_file_ && old_memo != 0) {
-    memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_free(old_memo, &memo_state, &change, old_chain); f.failed())
-      return f;
-    memo_file_->plan_state(memo_state, &change);
-  }
-  DataState state = data_->state();
-  // The deleted slot's memo reference links it into the free list.
-  data_->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
-  state.free_head = slot;
-  --state.live_count;
-  state.keys_behind = true;
-  data_->plan_state(state, &change);
-  if (Fault f = commit(change); f.failed()) return f;
-  data_->state() = state;
-  if (memo_file_ && old_memo != 0) memo_file_->state() = memo_state;
-
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!before.taken[k]) continue;
-    bool found = false;
-    std::span<const std::uint8_t> entry{&before.bytes[before.offsets[k]], keys_[k]->entry_length()};
-    if (Fault f = keys_[k]->tree().erase(entry, &found); f.failed())
-      return after_commit(std::move(f));
-    if (!found)
-      return Fault::fatal(data::kKeyFileMustBeRebuilt,
-                          keys_[k]->path() + ": no entry for " + record_place(data_->path(), slot));
-  }
-  current_ = 0;
+  if (edit.to_buffer) keep_written(slot, memo_ref, std::move(chain));
+  if (Fault f = move_entries(before, after, slot); f.failed()) return f;
+  current_ = edit.to_buffer ? static_cast<std::int32_t>(slot) : 0;
+  // 5.
   maybe_checkpoint();
   return {};
 }
@@ -471,13 +426,16 @@ Fault KeyedFile::Impl::remove() {
 // ---------------------------------------------------------------------------------------
 
 Status KeyedFile::add() {
-  return impl_->report(Operation::kAdd, impl_->add());
+  return impl_->report(Operation::kAdd,
+                       impl_->change_record({.from_stored = false, .to_buffer = true}));
 }
 Status KeyedFile::put() {
-  return impl_->report(Operation::kPut, impl_->put());
+  return impl_->report(Operation::kPut,
+                       impl_->change_record({.from_stored = true, .to_buffer = true}));
 }
 Status KeyedFile::remove() {
-  return impl_->report(Operation::kDelete, impl_->remove());
+  return impl_->report(Operation::kDelete,
+                       impl_->change_record({.from_stored = true, .to_buffer = false}));
 }
 Status KeyedFile::begin_batch() {
   return impl_->report(Operation::kBeginBatch, impl_->begin_batch());

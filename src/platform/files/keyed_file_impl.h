@@ -49,6 +49,13 @@ struct KeyEntries {
   std::vector<bool> taken;
 };
 
+// What tells add, put and delete apart: whether the change starts from the stored record
+// last read (put, delete), and whether it leaves the buffer stored as that record (add, put).
+struct RecordEdit {
+  bool from_stored = false;
+  bool to_buffer = false;
+};
+
 class KeyedFile::Impl {
  public:
   Impl(FileDeclaration declaration, FileOptions options);
@@ -104,14 +111,18 @@ class KeyedFile::Impl {
     std::uint32_t memo = 0;  // its memo reference
   };
   // 33 when no record was read since the key was last set, or it has been deleted.
+  // REQUIRES: may_change().
   Fault load_current(StoredRecord* stored);
   // After a change wrote record `slot` from the buffer: what it now holds.
   void keep_written(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
   void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
                   KeyEntries* out) const;
-  Fault add();
-  Fault put();
-  Fault remove();
+  // Add, put and delete, in the steps of keyed_file_change.cpp.
+  Fault change_record(RecordEdit edit);
+  Fault refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                       std::uint32_t record_number);
+  Fault take_slot(DataState* state, std::uint32_t* slot);
+  Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
   // Batches (keyed_file_change.cpp).
   Fault begin_batch();
   Fault commit_batch();
