@@ -49,6 +49,46 @@ struct KeyEntries {
   std::vector<bool> taken;
 };
 
+// The record buffer that every operation works on.
+struct RecordBuffer {
+  std::vector<std::uint8_t> record;
+  std::vector<std::uint8_t> memo;  // empty when no memo is declared
+};
+
+// The files of an open session, and what is known of them. close_all lets them go in the
+// reverse order of these members: the data file, whose lock keeps other sessions out, last.
+struct OpenFiles {
+  std::unique_ptr<DataFile> data;
+  std::unique_ptr<MemoFile> memo;  // none when no memo is declared
+  std::unique_ptr<RedoLog> log;
+  std::vector<std::unique_ptr<KeyFile>> keys;
+  PendingWrites pending;  // committed, not yet written to the data and memo files
+  bool read_only = false;
+  std::uint64_t data_room = 0;  // the data file's length, reserved room included
+  std::uint64_t memo_room = 0;
+};
+
+// The open batch: the data and memo files' ends when it began (bytes from there on need
+// no before-image: the state it began with does not count them).
+struct Batch {
+  bool open = false;
+  std::uint64_t data_end = 0;
+  std::uint64_t memo_end = 0;
+  ChangeSet undo;  // the undo record being logged
+};
+
+// Buffers the reads and changes use again, kept to spare allocations: what one holds
+// serves only the operation that filled it.
+struct Scratch {
+  std::vector<std::uint8_t> slot;       // one stored record
+  std::vector<std::uint8_t> memo_read;  // a memo, read before it goes to the buffer
+  std::vector<std::uint8_t> probe;      // the entry value_taken looks for
+  std::vector<std::uint8_t> entry;      // the entry a read found
+  ChangeSet change;                     // a change's after-images
+  KeyEntries before;                    // a changed record's entries as stored,
+  KeyEntries after;                     // and as the change leaves them
+};
+
 // What tells add, put and delete apart: whether the change starts from the stored record
 // last read (put, delete), and whether it leaves the buffer stored as that record (add, put).
 struct RecordEdit {
@@ -65,6 +105,13 @@ class KeyedFile::Impl {
     kOpen,
     kNeedsRebuild,  // data and memo open, keys unusable until build()
     kFailed,        // a fatal failure: only close() is of use
+  };
+  // Where the session stands; close_all starts it afresh.
+  struct Session {
+    State state = State::kClosed;
+    Fault failure;             // why the state is kFailed
+    bool changed = false;      // a change was committed since the last clean state
+    Fault checkpoint_failure;  // the log keeps everything from then on; close reports it
   };
 
   // Opening (keyed_file.cpp).
@@ -84,7 +131,7 @@ class KeyedFile::Impl {
   Fault find(bool forward, TreeCursor* c);
   Fault find_forward_in_tree(TreeCursor* c);
   Fault find_back_in_tree(TreeCursor* c);
-  // Leaves the entry it read in entry_read_.
+  // Leaves the entry it read in scratch_.entry.
   Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
   Fault move(bool forward, bool read, bool* moved);
@@ -139,44 +186,20 @@ class KeyedFile::Impl {
   Fault usable_for_keys() const;
   Fault check_key(std::size_t key) const;
 
+  // What the file is, and where its files are.
   FileDeclaration declaration_;
   FileOptions options_;
   FileSystem& fs_;
-  std::vector<std::uint8_t> record_;
-  std::vector<std::uint8_t> memo_;
-  std::vector<std::uint8_t> slot_;  // scratch: one stored record
-
-  State state_ = State::kClosed;
-  bool read_only_ = false;
-  Fault failure_;  // why the state is kFailed
-  std::unique_ptr<DataFile> data_;
-  std::unique_ptr<MemoFile> memo_file_;
-  std::unique_ptr<RedoLog> log_;
-  std::vector<SetAside> set_aside_;  // by the last create
-  PendingWrites pending_;            // committed, not yet written to the data and memo files
-  // Scratch of the reads and changes, kept to spare allocations.
-  std::vector<std::uint8_t> memo_read_;
-  std::vector<std::uint8_t> probe_;
-  std::vector<std::uint8_t> entry_read_;
-  ChangeSet change_;
-  KeyEntries entries_before_;
-  KeyEntries entries_after_;
-  std::vector<std::unique_ptr<KeyFile>> keys_;
-  bool changed_ = false;         // a change was committed since the last clean state
-  std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
-  std::uint64_t memo_room_ = 0;
-  bool sync_failed_ = false;  // a checkpoint failed: the log keeps everything
-  // The open batch: the data and memo files' ends when it began (bytes from there on
-  // need no before-image: the state it began with does not count them).
-  bool in_batch_ = false;
-  std::uint64_t batch_data_end_ = 0;
-  std::uint64_t batch_memo_end_ = 0;
-  ChangeSet undo_;
-  Fault checkpoint_failure_;  // why, reported by close
-
+  RecordBuffer buffer_;
+  Session session_;
+  OpenFiles files_;
+  Batch batch_;
+  // Where next() and previous() read from, and the record last read (0: none).
   Position position_;
-  std::int32_t current_ = 0;  // record number of the record last read (0: none)
+  std::int32_t current_ = 0;
   ReadCaches caches_;
+  Scratch scratch_;
+  std::vector<SetAside> set_aside_;  // by the last create
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

@@ -32,7 +32,7 @@ void KeyedFile::Impl::reposition(Position position) {
 }
 
 Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
-  const std::uint64_t version = keys_[position_.key]->tree().version();
+  const std::uint64_t version = files_.keys[position_.key]->tree().version();
   if (const TreeCursor* found = caches_.found(forward, version)) {
     *c = *found;
     return {};
@@ -44,7 +44,7 @@ Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
 
 Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
-  BTree& tree = keys_[position_.key]->tree();
+  BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.forward;
   switch (b.kind) {
     case Bound::kNothing:
@@ -71,7 +71,7 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
 
 Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
-  BTree& tree = keys_[position_.key]->tree();
+  BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.back;
   switch (b.kind) {
     case Bound::kNothing:
@@ -100,7 +100,7 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
 }
 
 void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t> entry) {
-  BTree& tree = keys_[position_.key]->tree();
+  BTree& tree = files_.keys[position_.key]->tree();
   const std::uint32_t length = tree.shape().entry_length;
   position_.forward.entry.resize(length);
   if (entry.size() == length) {
@@ -116,36 +116,38 @@ void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t
 
 Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   *exists = false;
-  if (record_number == 0 || record_number > data_->state().slot_count) return {};
-  if (Fault f = data_->read_slot(record_number, slot_); f.failed()) return f;
-  if ((slot_[0] & kStatusDeleted) != 0) return {};
-  const std::uint32_t memo_ref = load_u32(slot_.data() + 1);
+  if (record_number == 0 || record_number > files_.data->state().slot_count) return {};
+  if (Fault f = files_.data->read_slot(record_number, scratch_.slot); f.failed()) return f;
+  if ((scratch_.slot[0] & kStatusDeleted) != 0) return {};
+  const std::uint32_t memo_ref = load_u32(scratch_.slot.data() + 1);
   ReadCaches::Image& image = caches_.refill_image();
-  if (memo_file_) {
+  if (files_.memo) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
-    memo_read_.resize(memo_.size());
-    if (Fault f = memo_file_->read(memo_ref, memo_read_, &image.chain); f.failed()) return f;
-    std::memcpy(memo_.data(), memo_read_.data(), memo_read_.size());
+    scratch_.memo_read.resize(buffer_.memo.size());
+    if (Fault f = files_.memo->read(memo_ref, scratch_.memo_read, &image.chain); f.failed())
+      return f;
+    std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   }
-  std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
-  image.stored = slot_;
+  std::memcpy(buffer_.record.data(), scratch_.slot.data() + kRecordHeaderLength,
+              buffer_.record.size());
+  image.stored = scratch_.slot;
   caches_.keep_image(record_number);
   *exists = true;
   return {};
 }
 
 Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* record_number) {
-  KeyFile& key = *keys_[position_.key];
-  std::vector<std::uint8_t>& entry = entry_read_;
+  KeyFile& key = *files_.keys[position_.key];
+  std::vector<std::uint8_t>& entry = scratch_.entry;
   entry.resize(key.entry_length());
   if (Fault f = key.tree().entry_at(c, entry.data()); f.failed()) return f;
   *record_number = load_u32_be(entry.data() + key.declaration().part.length);
   bool exists = false;
   if (Fault f = read_record(*record_number, &exists); f.failed()) return f;
   if (!exists)
-    return Fault::fatal(data::kKeyFileMustBeRebuilt, key.path() + ": entry for record " +
-                                                         std::to_string(*record_number) +
-                                                         ", which is not in " + data_->path());
+    return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                        key.path() + ": entry for record " + std::to_string(*record_number) +
+                            ", which is not in " + files_.data->path());
   return {};
 }
 
@@ -159,7 +161,7 @@ Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
     std::uint32_t record_number = 0;
     if (Fault f = read_entry_record(c, &record_number); f.failed()) return f;
     current_ = static_cast<std::int32_t>(record_number);
-    entry = entry_read_;
+    entry = scratch_.entry;
   }
   place_on(c, entry);
   *moved = true;
@@ -170,8 +172,8 @@ Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
 
 Status KeyedFile::Impl::report(Operation op, const Fault& f) {
   if (f.is_fatal()) {
-    failure_ = f;
-    state_ = State::kFailed;
+    session_.failure = f;
+    session_.state = State::kFailed;
   }
   return f.status(op);
 }
@@ -189,7 +191,7 @@ Status KeyedFile::set_at_value(std::size_t key) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
   std::vector<std::uint8_t> low(entry_length(declared));
-  build_key_entry(declared, m.record_, 0, low);
+  build_key_entry(declared, m.buffer_.record, 0, low);
   std::vector<std::uint8_t> high = low;
   store_u32_be(high.data() + declared.part.length, 0xFFFFFFFFu);
   m.reposition(Position{key, Bound{Bound::kInclusive, std::move(low)},
@@ -203,7 +205,7 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
   std::vector<std::uint8_t> entry(entry_length(declared));
-  build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
+  build_key_entry(declared, m.buffer_.record, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
                   entry);
   m.reposition(Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}});
   m.current_ = 0;
@@ -214,7 +216,7 @@ Status KeyedFile::next() {
   Impl& m = *impl_;
   const Operation op = Operation::kNext;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   bool moved = false;
   if (Fault f = m.move(true, true, &moved); f.failed()) return m.report(op, f);
   if (!moved) return Status::error(op, data::kRecordNotAvailable);
@@ -225,7 +227,7 @@ Status KeyedFile::previous() {
   Impl& m = *impl_;
   const Operation op = Operation::kPrevious;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   bool moved = false;
   if (Fault f = m.move(false, true, &moved); f.failed()) return m.report(op, f);
   if (!moved) return Status::error(op, data::kRecordNotAvailable);
@@ -236,7 +238,7 @@ Status KeyedFile::skip(std::int32_t n) {
   Impl& m = *impl_;
   const Operation op = Operation::kSkip;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   const bool forward = n > 0;
   for (std::int64_t left = n > 0 ? n : -static_cast<std::int64_t>(n); left > 0; --left) {
     bool moved = false;
@@ -252,7 +254,7 @@ Status KeyedFile::skip(std::int32_t n) {
 
 bool KeyedFile::eof() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
   TreeCursor c;
   if (Fault f = m.find(true, &c); f.failed()) {
     // Reported by the next operation, which this failure makes impossible.
@@ -264,7 +266,7 @@ bool KeyedFile::eof() {
 
 bool KeyedFile::bof() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
   TreeCursor c;
   if (Fault f = m.find(false, &c); f.failed()) {
     (void)m.report(Operation::kPrevious, f);
@@ -276,11 +278,11 @@ bool KeyedFile::bof() {
 Status KeyedFile::get(std::int32_t pointer) {
   Impl& m = *impl_;
   const Operation op = Operation::kGet;
-  switch (m.state_) {
+  switch (m.session_.state) {
     case Impl::State::kClosed:
       return Status::error(op, data::kFileNotOpen);
     case Impl::State::kFailed:
-      return m.failure_.status(op);
+      return m.session_.failure.status(op);
     default:
       break;
   }
