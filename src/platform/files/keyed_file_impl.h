@@ -46,7 +46,7 @@ struct Position {
 struct KeyEntries {
   std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
   std::vector<std::size_t> offsets;
-  std::vector<bool> taken;
+  std::vector<std::uint8_t> taken;  // 1 where key k takes the record (bytes: cheaper than bits)
 };
 
 // The record buffer that every operation works on.

@@ -117,10 +117,12 @@ void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t
 Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   *exists = false;
   if (record_number == 0 || record_number > files_.data->state().slot_count) return {};
-  if (Fault f = files_.data->read_slot(record_number, scratch_.slot); f.failed()) return f;
-  if ((scratch_.slot[0] & kStatusDeleted) != 0) return {};
-  const std::uint32_t memo_ref = load_u32(scratch_.slot.data() + 1);
+  // Straight into the image: a read that finds no record leaves none to put or delete.
   ReadCaches::Image& image = caches_.refill_image();
+  image.stored.resize(files_.data->stored_length());
+  if (Fault f = files_.data->read_slot(record_number, image.stored); f.failed()) return f;
+  if ((image.stored[0] & kStatusDeleted) != 0) return {};
+  const std::uint32_t memo_ref = load_u32(image.stored.data() + 1);
   if (files_.memo) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
     scratch_.memo_read.resize(buffer_.memo.size());
@@ -128,9 +130,8 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
       return f;
     std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   }
-  std::memcpy(buffer_.record.data(), scratch_.slot.data() + kRecordHeaderLength,
+  std::memcpy(buffer_.record.data(), image.stored.data() + kRecordHeaderLength,
               buffer_.record.size());
-  image.stored = scratch_.slot;
   caches_.keep_image(record_number);
   *exists = true;
   return {};
