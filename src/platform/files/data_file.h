@@ -39,6 +39,7 @@ struct DataState {
   // Set by every change, cleared by a clean close: the key files may lag behind the
   // data (whatever became of the log), so open asks for a rebuild.
   bool keys_behind = false;
+  bool operator==(const DataState&) const = default;
 };
 
 class DataFile {

@@ -36,6 +36,7 @@
 #include "platform/files/keyed_file.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "data/error_codes.h"
 #include "platform/files/file_names.h"
@@ -55,9 +56,10 @@ KeyedFile::Impl::Impl(FileDeclaration declaration, FileOptions options)
     : declaration_(std::move(declaration)),
       options_(options),
       fs_(options.file_system != nullptr ? *options.file_system : os_file_system()),
-      record_(declaration_.record_length, ' '),
-      memo_(declaration_.memo_length, ' '),
-      slot_(kRecordHeaderLength + declaration_.record_length) {}
+      buffer_{std::vector<std::uint8_t>(declaration_.record_length, ' '),
+              std::vector<std::uint8_t>(declaration_.memo_length, ' ')} {
+  scratch_.slot.resize(kRecordHeaderLength + declaration_.record_length);
+}
 
 Fault KeyedFile::Impl::check_declaration() const {
   if (declaration_.record_length == 0 || declaration_.field_count == 0)
@@ -71,13 +73,13 @@ Fault KeyedFile::Impl::check_declaration() const {
 }
 
 Fault KeyedFile::Impl::usable_for_keys() const {
-  switch (state_) {
+  switch (session_.state) {
     case State::kClosed:
       return Fault::code(data::kFileNotOpen);
     case State::kNeedsRebuild:
       return Fault::code(data::kKeyFileMustBeRebuilt);
     case State::kFailed:
-      return failure_;
+      return session_.failure;
     case State::kOpen:
       return {};
   }
@@ -86,44 +88,34 @@ Fault KeyedFile::Impl::usable_for_keys() const {
 
 Fault KeyedFile::Impl::check_key(std::size_t key) const {
   if (Fault f = usable_for_keys(); f.failed()) return f;
-  if (key >= keys_.size())
+  if (key >= files_.keys.size())
     return Fault::fatal(data::kInvalidKeyDeclaration,
                         declaration_.name + ": no key " + std::to_string(key + 1));
   return {};
 }
 
 void KeyedFile::Impl::close_all() {
-  for (auto& key : keys_)
+  for (auto& key : files_.keys)
     if (key) key->close();
-  keys_.clear();
-  if (log_) log_->close();
-  log_.reset();
-  pending_.clear();
-  memo_file_.reset();
-  data_.reset();
-  state_ = State::kClosed;
-  read_only_ = false;
-  changed_ = false;
-  sync_failed_ = false;
-  in_batch_ = false;
-  checkpoint_failure_ = Fault{};
-  current_ = 0;
-  image_of_ = 0;
+  if (files_.log) files_.log->close();
+  // Let go in the reverse order of OpenFiles' members: the data file, and its lock, last.
+  (void)std::exchange(files_, OpenFiles{});
+  session_ = Session{};
+  batch_.open = false;
   position_ = Position{};
-  ++position_serial_;
-  cursor_ = TreeCursor{};
-  failure_ = Fault{};
+  current_ = 0;
+  caches_.forget();
 }
 
 Fault KeyedFile::Impl::open_data_and_memo() {
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
-  data_ = std::make_unique<DataFile>(declaration_, declaration_.name);
+  files_.data = std::make_unique<DataFile>(declaration_, declaration_.name);
   std::unique_ptr<FileHandle> handle;
   int err = fs_.open(declaration_.name, OpenMode::kReadWrite, &handle);
   if (err == EACCES || err == EPERM || err == EROFS) {
     err = fs_.open(declaration_.name, OpenMode::kReadOnly, &handle);
-    read_only_ = err == 0;
+    files_.read_only = err == 0;
   }
   if (err != 0) {
     close_all();
@@ -145,63 +137,63 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return Fault::code(data::kInvalidDataFile);
   }
-  data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
-  if (Fault f = data_->load_header(); f.failed()) {
+  files_.data->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
+  if (Fault f = files_.data->load_header(); f.failed()) {
     close_all();
     return f;
   }
-  const OpenMode mode = read_only_ ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+  const OpenMode mode = files_.read_only ? OpenMode::kReadOnly : OpenMode::kReadWrite;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
-    memo_file_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    files_.memo = std::make_unique<MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(path, mode, &memo); e != 0) {
       close_all();
       if (e == ENOENT) return Fault::code(data::kMemoFileNotFound);
       return Fault::from_errno(e, path);
     }
-    memo_file_->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
-    if (Fault f = memo_file_->load_header(data_->file_id()); f.failed()) {
+    files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
+    if (Fault f = files_.memo->load_header(files_.data->file_id()); f.failed()) {
       close_all();
       return f;
     }
   }
-  log_ = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
-                                   data_->file_id(), options_.durable);
+  files_.log = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
+                                         files_.data->file_id(), options_.durable);
   if (Fault f = replay_log(); f.failed()) {
     close_all();
     return f;
   }
-  if (Fault f = data_->load_state(); f.failed()) {
+  if (Fault f = files_.data->load_state(); f.failed()) {
     close_all();
     return f;
   }
   // A session that changed the data ended without a clean close.
-  if (data_->state().keys_behind) changed_ = true;
+  if (files_.data->state().keys_behind) session_.changed = true;
   // A file of the layout before slot checksums, opened for writing, is rewritten in
   // the new one; the log is empty now, so no record of it holds the old offsets.
-  if (!read_only_ && !data_->has_slot_checksums()) {
+  if (!files_.read_only && !files_.data->has_slot_checksums()) {
     // Not done (no room for the copy, say): the file stays in the earlier layout, which
     // is written as well, and the next open tries again. Done but its name perhaps not
     // durable: a change logged now could be replayed into the old file.
-    if (Fault f = data_->upgrade(fs_); f.failed() && data_->has_slot_checksums()) {
+    if (Fault f = files_.data->upgrade(fs_); f.failed() && files_.data->has_slot_checksums()) {
       close_all();
       return f;
     }
   }
-  slot_.assign(data_->stored_length(), 0);
+  scratch_.slot.assign(files_.data->stored_length(), 0);
   if (Fault f = measure_room(); f.failed()) {
     close_all();
     return f;
   }
   connect_flushing();
-  if (memo_file_) {
-    if (Fault f = memo_file_->load_state(); f.failed()) {
+  if (files_.memo) {
+    if (Fault f = files_.memo->load_state(); f.failed()) {
       close_all();
       return f;
     }
   }
-  state_ = State::kNeedsRebuild;
+  session_.state = State::kNeedsRebuild;
   return {};
 }
 
@@ -212,10 +204,11 @@ Fault KeyedFile::Impl::open_data_and_memo() {
 Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
-    FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
-    const std::string& path = to_data ? data_->path() : declaration_.name;
+    FileHandle* file =
+        to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
+    const std::string& path = to_data ? files_.data->path() : declaration_.name;
     const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
-    const std::uint64_t unit = to_data ? data_->stored_length() : kMemoBlockLength;
+    const std::uint64_t unit = to_data ? files_.data->stored_length() : kMemoBlockLength;
     const std::uint64_t state_offset = to_data ? kDataStateOffset : kMemoStateOffset;
     if (file == nullptr)
       return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
@@ -238,43 +231,43 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
 Fault KeyedFile::Impl::replay_log() {
   std::size_t replayed = 0;
   auto apply_change = [this](const ChangeSet& change) -> Fault {
-    if (read_only_) return {};
+    if (files_.read_only) return {};
     return apply(change, true);
   };
-  if (Fault f = log_->replay(apply_change, &replayed); f.failed()) return f;
+  if (Fault f = files_.log->replay(apply_change, &replayed); f.failed()) return f;
   if (replayed == 0) return {};
   // The keys lag behind whatever the log held.
-  changed_ = true;
-  if (read_only_) return {};
-  if (Fault f = data_->sync(); f.failed()) return f;
-  if (memo_file_) {
-    if (Fault f = memo_file_->sync(); f.failed()) return f;
+  session_.changed = true;
+  if (files_.read_only) return {};
+  if (Fault f = files_.data->sync(); f.failed()) return f;
+  if (files_.memo) {
+    if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
-  return log_->reset();
+  return files_.log->reset();
 }
 
 Fault KeyedFile::Impl::measure_room() {
-  if (const int e = data_->handle()->size(&data_room_); e != 0)
-    return Fault::from_errno(e, data_->path());
-  memo_room_ = 0;
-  if (memo_file_) {
-    if (const int e = memo_file_->handle()->size(&memo_room_); e != 0)
-      return Fault::from_errno(e, memo_file_->path());
+  if (const int e = files_.data->handle()->size(&files_.data_room); e != 0)
+    return Fault::from_errno(e, files_.data->path());
+  files_.memo_room = 0;
+  if (files_.memo) {
+    if (const int e = files_.memo->handle()->size(&files_.memo_room); e != 0)
+      return Fault::from_errno(e, files_.memo->path());
   }
   return {};
 }
 
 Fault KeyedFile::Impl::open_keys() {
-  const KeyStamp stamp{data_->file_id(), data_->state().generation};
-  keys_.clear();
+  const KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
+  files_.keys.clear();
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
-    keys_.push_back(std::make_unique<KeyFile>(declaration_.keys[k], k,
-                                              companion_of(declaration_.name, key_extension(k)),
-                                              options_.cache_pages, options_.durable));
+    files_.keys.push_back(std::make_unique<KeyFile>(
+        declaration_.keys[k], k, companion_of(declaration_.name, key_extension(k)),
+        options_.cache_pages, options_.durable));
   }
-  for (auto& key : keys_) {
-    if (Fault f = key->open(fs_, !read_only_, stamp); f.failed()) {
-      for (auto& k : keys_) k->close();
+  for (auto& key : files_.keys) {
+    if (Fault f = key->open(fs_, !files_.read_only, stamp); f.failed()) {
+      for (auto& k : files_.keys) k->close();
       return f;
     }
   }
@@ -282,31 +275,34 @@ Fault KeyedFile::Impl::open_keys() {
 }
 
 Fault KeyedFile::Impl::finish_session() {
-  if (state_ == State::kFailed || read_only_ || !changed_ || state_ != State::kOpen) return {};
+  if (session_.state == State::kFailed || files_.read_only || !session_.changed ||
+      session_.state != State::kOpen)
+    return {};
   if (Fault f = flush_pending(); f.failed()) return f;
   // After a failed checkpoint the log is the copy to trust; the next open replays it.
-  if (sync_failed_) return Fault::code(checkpoint_failure_.code(), checkpoint_failure_.message());
+  if (const Fault& f = session_.checkpoint_failure; f.failed())
+    return Fault::code(f.code(), f.message());
   // The keys are behind on disk, whatever this session's changes wrote there.
-  if (!data_->state().keys_behind) {
-    DataState behind = data_->state();
+  if (!files_.data->state().keys_behind) {
+    DataState behind = files_.data->state();
     behind.keys_behind = true;
-    if (Fault f = data_->write_state(behind); f.failed()) return f;
+    if (Fault f = files_.data->write_state(behind); f.failed()) return f;
   }
-  if (Fault f = data_->sync(); f.failed()) return f;
-  if (memo_file_) {
-    if (Fault f = memo_file_->sync(); f.failed()) return f;
+  if (Fault f = files_.data->sync(); f.failed()) return f;
+  if (files_.memo) {
+    if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
-  if (Fault f = log_->reset(); f.failed()) return f;
-  DataState next = data_->state();
+  if (Fault f = files_.log->reset(); f.failed()) return f;
+  DataState next = files_.data->state();
   ++next.generation;
   next.keys_behind = false;
-  const KeyStamp stamp{data_->file_id(), next.generation};
-  for (auto& key : keys_) {
+  const KeyStamp stamp{files_.data->file_id(), next.generation};
+  for (auto& key : files_.keys) {
     if (Fault f = key->commit_clean(stamp); f.failed()) return f;
   }
-  if (Fault f = data_->write_state(next); f.failed()) return f;
-  if (Fault f = data_->sync(); f.failed()) return f;
-  changed_ = false;
+  if (Fault f = files_.data->write_state(next); f.failed()) return f;
+  if (Fault f = files_.data->sync(); f.failed()) return f;
+  session_.changed = false;
   return {};
 }
 
@@ -314,7 +310,7 @@ Fault KeyedFile::Impl::create_files() {
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
   set_aside_.clear();
-  data_ = std::make_unique<DataFile>(declaration_, declaration_.name);
+  files_.data = std::make_unique<DataFile>(declaration_, declaration_.name);
   // A data file another ZenTory has open is neither moved nor replaced, and nothing
   // is written beside it.
   std::unique_ptr<FileHandle> earlier;
@@ -339,27 +335,27 @@ Fault KeyedFile::Impl::create_files() {
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
   if (Fault f = set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed()) return f;
   earlier.reset();
-  data_->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
+  files_.data->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   // The file identity is drawn now; the header that holds it is written last.
-  data_->prepare_new();
-  const std::uint64_t file_id = data_->file_id();
+  files_.data->prepare_new();
+  const std::uint64_t file_id = files_.data->file_id();
 
   std::string memo_temporary;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
     memo_temporary = path + std::string(kTemporaryExtension);
-    memo_file_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    files_.memo = std::make_unique<MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(memo_temporary, OpenMode::kCreate, &memo); e != 0)
       return Fault::from_errno(e, path);
-    memo_file_->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
-    if (Fault f = memo_file_->initialise(file_id); f.failed()) return f;
-    if (Fault f = memo_file_->sync(); f.failed()) return f;
+    files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
+    if (Fault f = files_.memo->initialise(file_id); f.failed()) return f;
+    if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
   // An empty log of the new identity, so that no record of an earlier file is replayed.
-  log_ = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension), file_id,
-                                   options_.durable);
-  if (Fault f = log_->reset(); f.failed()) return f;
+  files_.log = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
+                                         file_id, options_.durable);
+  if (Fault f = files_.log->reset(); f.failed()) return f;
 
   const KeyStamp stamp{file_id, DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
@@ -382,21 +378,21 @@ Fault KeyedFile::Impl::create_files() {
     if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
   }
   if (!memo_temporary.empty()) {
-    if (const int e = fs_.rename(memo_temporary, memo_file_->path()); e != 0)
-      return Fault::from_errno(e, memo_file_->path());
+    if (const int e = fs_.rename(memo_temporary, files_.memo->path()); e != 0)
+      return Fault::from_errno(e, files_.memo->path());
   }
   // The data file takes its name last, whole and synced: a data file under its own name
   // is never one of ours cut short, and its companions are in place before it.
-  if (Fault f = data_->write_new_header(); f.failed()) return f;
-  slot_.assign(data_->stored_length(), 0);
-  if (Fault f = data_->sync(); f.failed()) return f;
+  if (Fault f = files_.data->write_new_header(); f.failed()) return f;
+  scratch_.slot.assign(files_.data->stored_length(), 0);
+  if (Fault f = files_.data->sync(); f.failed()) return f;
   if (const int e = fs_.rename(data_temporary, declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
   if (const int e = fs_.sync_directory(declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
   if (Fault f = measure_room(); f.failed()) return f;
   connect_flushing();
-  state_ = State::kNeedsRebuild;
+  session_.state = State::kNeedsRebuild;
   return {};
 }
 
@@ -425,25 +421,25 @@ std::string KeyedFile::companion_name(std::string_view extension) const {
 }
 
 bool KeyedFile::is_open() const {
-  return impl_->state_ != Impl::State::kClosed;
+  return impl_->session_.state != Impl::State::kClosed;
 }
 
 std::span<std::uint8_t> KeyedFile::record() {
-  return impl_->record_;
+  return impl_->buffer_.record;
 }
 std::span<const std::uint8_t> KeyedFile::record() const {
-  return impl_->record_;
+  return impl_->buffer_.record;
 }
 std::span<std::uint8_t> KeyedFile::memo() {
-  return impl_->memo_;
+  return impl_->buffer_.memo;
 }
 std::span<const std::uint8_t> KeyedFile::memo() const {
-  return impl_->memo_;
+  return impl_->buffer_.memo;
 }
 
 Status KeyedFile::open() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kClosed)
+  if (m.session_.state != Impl::State::kClosed)
     return Status::error(Operation::kOpen, data::kFileAlreadyOpen);
   if (Fault f = m.open_data_and_memo(); f.failed()) return f.status(Operation::kOpen);
   Fault keys = m.open_keys();
@@ -451,20 +447,20 @@ Status KeyedFile::open() {
     m.close_all();
     return keys.status(Operation::kOpen);
   }
-  if (keys.failed() || m.changed_) {
+  if (keys.failed() || m.session_.changed) {
     // Keys that missed what the log replayed, or are missing, stale or dirty.
-    for (auto& key : m.keys_) key->close();
-    m.state_ = Impl::State::kNeedsRebuild;
+    for (auto& key : m.files_.keys) key->close();
+    m.session_.state = Impl::State::kNeedsRebuild;
     return Status::error(Operation::kOpen, data::kKeyFileMustBeRebuilt);
   }
-  m.state_ = Impl::State::kOpen;
-  if (m.read_only_) return Status::error(Operation::kOpen, data::kFileOpenedReadOnly);
+  m.session_.state = Impl::State::kOpen;
+  if (m.files_.read_only) return Status::error(Operation::kOpen, data::kFileOpenedReadOnly);
   return Status::ok_status(Operation::kOpen);
 }
 
 Status KeyedFile::create() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kClosed)
+  if (m.session_.state != Impl::State::kClosed)
     return Status::error(Operation::kCreate, data::kFileAlreadyOpen);
   if (Fault f = m.create_files(); f.failed()) {
     m.close_all();
@@ -474,7 +470,7 @@ Status KeyedFile::create() {
     m.close_all();
     return f.status(Operation::kCreate);
   }
-  m.state_ = Impl::State::kOpen;
+  m.session_.state = Impl::State::kOpen;
   return Status::ok_status(Operation::kCreate);
 }
 
@@ -484,30 +480,31 @@ const std::vector<SetAside>& KeyedFile::set_aside() const {
 
 Status KeyedFile::build() {
   Impl& m = *impl_;
-  if (m.state_ == Impl::State::kClosed) {
+  if (m.session_.state == Impl::State::kClosed) {
     if (Fault f = m.open_data_and_memo(); f.failed()) return f.status(Operation::kBuild);
   }
-  if (m.state_ == Impl::State::kFailed) return m.failure_.status(Operation::kBuild);
-  if (m.read_only_) return Status::error(Operation::kBuild, data::kAccessDenied);
+  if (m.session_.state == Impl::State::kFailed) return m.session_.failure.status(Operation::kBuild);
+  if (m.files_.read_only) return Status::error(Operation::kBuild, data::kAccessDenied);
   // A rebuild starts by emptying the log, which would commit half a batch.
-  if (m.in_batch_) return Status::error(Operation::kBuild, data::kUnableToLogTransaction);
+  if (m.batch_.open) return Status::error(Operation::kBuild, data::kUnableToLogTransaction);
   bool duplicates = false;
   if (Fault f = m.build_keys(&duplicates); f.failed()) {
     if (f.is_fatal()) {
-      m.failure_ = f;
-      m.state_ = Impl::State::kFailed;
+      m.session_.failure = f;
+      m.session_.state = Impl::State::kFailed;
     }
     return f.status(Operation::kBuild);
   }
-  m.state_ = Impl::State::kOpen;
+  m.session_.state = Impl::State::kOpen;
   if (duplicates) return Status::error(Operation::kBuild, data::kCreatesDuplicateKey);
   return Status::ok_status(Operation::kBuild);
 }
 
 Status KeyedFile::close() {
   Impl& m = *impl_;
-  if (m.state_ == Impl::State::kClosed) return Status::error(Operation::kClose, data::kFileNotOpen);
-  if (m.in_batch_) {
+  if (m.session_.state == Impl::State::kClosed)
+    return Status::error(Operation::kClose, data::kFileNotOpen);
+  if (m.batch_.open) {
     // Abandoned: what the batch wrote is left for the next open to take back.
     m.close_all();
     return Status::error(Operation::kClose, data::kUnableToLogTransaction);
@@ -519,13 +516,13 @@ Status KeyedFile::close() {
 }
 
 std::int32_t KeyedFile::records() const {
-  if (impl_->state_ == Impl::State::kClosed || !impl_->data_) return 0;
-  return static_cast<std::int32_t>(impl_->data_->state().live_count);
+  if (impl_->session_.state == Impl::State::kClosed || !impl_->files_.data) return 0;
+  return static_cast<std::int32_t>(impl_->files_.data->state().live_count);
 }
 
 std::int32_t KeyedFile::last_record_number() const {
-  if (impl_->state_ == Impl::State::kClosed || !impl_->data_) return 0;
-  return static_cast<std::int32_t>(impl_->data_->state().slot_count);
+  if (impl_->session_.state == Impl::State::kClosed || !impl_->files_.data) return 0;
+  return static_cast<std::int32_t>(impl_->files_.data->state().slot_count);
 }
 
 std::int32_t KeyedFile::pointer() const {
@@ -537,8 +534,8 @@ Status KeyedFile::flush() {
   if (Fault f = m.usable_for_keys(); f.failed() && f.code() != data::kKeyFileMustBeRebuilt)
     return m.report(Operation::kFlush, f);
   if (Fault f = m.flush_pending(); f.failed()) return m.report(Operation::kFlush, f);
-  if (m.state_ == Impl::State::kOpen) {
-    for (auto& key : m.keys_) {
+  if (m.session_.state == Impl::State::kOpen) {
+    for (auto& key : m.files_.keys) {
       if (Fault f = key->cache().flush(); f.failed()) return m.report(Operation::kFlush, f);
     }
   }
@@ -548,7 +545,7 @@ Status KeyedFile::flush() {
 Status KeyedFile::cache_key(std::size_t key, double fraction) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return f.status(Operation::kCache);
-  KeyFile& file = *m.keys_[key];
+  KeyFile& file = *m.files_.keys[key];
   constexpr std::size_t kMaxCachePages = 4096;  // 16 MiB
   std::size_t pages = file.default_cache_pages();
   if (fraction > 0) {

@@ -36,19 +36,21 @@ constexpr std::size_t kReadBytes = 1u << 20;
 
 Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   *duplicates = false;
-  for (auto& key : keys_) key->close();
-  keys_.clear();
-  state_ = State::kNeedsRebuild;
+  // The trees are replaced and the records repaired: nothing found in them serves.
+  caches_.forget();
+  for (auto& key : files_.keys) key->close();
+  files_.keys.clear();
+  session_.state = State::kNeedsRebuild;
   const std::size_t key_count = declaration_.keys.size();
   const std::string scratch = companion_of(declaration_.name, kTemporaryExtension);
 
   if (Fault f = flush_pending(); f.failed()) return f;
-  if (log_->has_records() && !sync_failed_) {
-    if (Fault f = data_->sync(); f.failed()) return f;
-    if (memo_file_) {
-      if (Fault f = memo_file_->sync(); f.failed()) return f;
+  if (files_.log->has_records() && !session_.checkpoint_failure.failed()) {
+    if (Fault f = files_.data->sync(); f.failed()) return f;
+    if (files_.memo) {
+      if (Fault f = files_.memo->sync(); f.failed()) return f;
     }
-    if (Fault f = log_->reset(); f.failed()) return f;
+    if (Fault f = files_.log->reset(); f.failed()) return f;
   }
 
   std::vector<std::unique_ptr<EntrySorter>> sorters;
@@ -58,9 +60,9 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
         static_cast<std::uint32_t>(entry_length(declaration_.keys[k])),
         kSortMemory / std::max<std::size_t>(key_count, 1)));
 
-  const std::uint32_t stored = data_->stored_length();
+  const std::uint32_t stored = files_.data->stored_length();
   const std::uint32_t per_read = std::max<std::uint32_t>(1, kReadBytes / stored);
-  const std::uint32_t slots = data_->state().slot_count;
+  const std::uint32_t slots = files_.data->state().slot_count;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(per_read) * stored);
   std::vector<std::uint8_t> entry(kRecordHeaderLength + 256 + kRecordNumberBytes);
   std::vector<std::uint8_t> deleted(slots + std::size_t{1}, 0);
@@ -70,7 +72,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     const std::uint32_t count = std::min(per_read, slots - first + 1);
     // A slot whose checksum fails still gives its keys: the damage is the check's to
     // report and a read's to refuse, and the keys stay in step with the slots either way.
-    if (Fault f = data_->read_slots_as_stored(first, count, buffer); f.failed()) return f;
+    if (Fault f = files_.data->read_slots_as_stored(first, count, buffer); f.failed()) return f;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
       links[first + i] = load_u32(slot + 1);
@@ -89,21 +91,21 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     }
   }
   bool repaired = false;
-  if (Fault f = data_->repair(deleted, links, &repaired); f.failed()) return f;
+  if (Fault f = files_.data->repair(deleted, links, &repaired); f.failed()) return f;
   if (repaired) {
-    if (Fault f = data_->sync(); f.failed()) return f;
+    if (Fault f = files_.data->sync(); f.failed()) return f;
   }
   std::vector<std::uint8_t>().swap(deleted);
   std::vector<std::uint32_t>().swap(links);
-  if (memo_file_) {
-    if (Fault f = memo_file_->repair(memo_refs, &repaired); f.failed()) return f;
+  if (files_.memo) {
+    if (Fault f = files_.memo->repair(memo_refs, &repaired); f.failed()) return f;
     if (repaired) {
-      if (Fault f = memo_file_->sync(); f.failed()) return f;
+      if (Fault f = files_.memo->sync(); f.failed()) return f;
     }
   }
   std::vector<std::uint32_t>().swap(memo_refs);
 
-  const KeyStamp stamp{data_->file_id(), data_->state().generation};
+  const KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
   std::string report;
   for (std::size_t k = 0; k < key_count; ++k) {
     const KeyDeclaration& key = declaration_.keys[k];
@@ -162,11 +164,8 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   if (Fault f = measure_room(); f.failed()) return f;
   if (Fault f = open_keys(); f.failed()) return f;
   // The keys are whole again; the clean close records it (keys-behind flag, stamps).
-  changed_ = true;
-  cursor_version_ = ~std::uint64_t{0};
-  ++position_serial_;  // the trees are new: nothing found in the old ones holds
-  image_of_ = 0;
-  state_ = State::kOpen;
+  session_.changed = true;
+  session_.state = State::kOpen;
   return {};
 }
 

@@ -45,16 +45,16 @@ namespace zentory::files {
 
 Fault KeyedFile::Impl::may_change() const {
   if (Fault f = usable_for_keys(); f.failed()) return f;
-  if (read_only_) return Fault::code(data::kAccessDenied);
+  if (files_.read_only) return Fault::code(data::kAccessDenied);
   return {};
 }
 
 Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except,
                                    bool* taken) {
   *taken = false;
-  KeyFile& file = *keys_[key];
+  KeyFile& file = *files_.keys[key];
   const std::uint32_t length = file.declaration().part.length;
-  std::vector<std::uint8_t>& probe = probe_;
+  std::vector<std::uint8_t>& probe = scratch_.probe;
   probe.assign(file.entry_length(), 0);
   std::memcpy(probe.data(), value, length);
   TreeCursor c;
@@ -82,12 +82,13 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
   constexpr std::uint64_t kChunk = 64 * 1024;
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
-    FileHandle* file = to_data ? data_->handle() : (memo_file_ ? memo_file_->handle() : nullptr);
+    FileHandle* file =
+        to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
     if (file == nullptr) continue;  // apply() reports it
-    std::uint64_t& room = to_data ? data_room_ : memo_room_;
+    std::uint64_t& room = to_data ? files_.data_room : files_.memo_room;
     const std::uint64_t end = w.offset + w.length;
     if (end <= room) continue;
-    const std::string& path = to_data ? data_->path() : memo_file_->path();
+    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
     const std::size_t need = static_cast<std::size_t>(end - room);
     std::size_t take = std::max<std::size_t>(need, kChunk);
     const std::vector<std::uint8_t> zeros(take, 0);
@@ -104,41 +105,45 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
 
 Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   constexpr std::size_t kPendingLimit = 512 * 1024;
+  // From here the records may change, whatever becomes of the commit.
+  caches_.records_changed();
   if (Fault f = reserve(change); f.failed()) return f;
-  if (in_batch_) {
+  if (batch_.open) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
-    if (!undo_.empty()) {
-      if (Fault f = log_->append(undo_, LogRecord::kUndo, true); f.failed())
+    if (!batch_.undo.empty()) {
+      if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
         return after_commit(std::move(f));
     }
   } else {
-    if (Fault f = log_->append(change); f.failed()) return f;
+    if (Fault f = files_.log->append(change); f.failed()) return f;
   }
-  changed_ = true;
-  pending_.add(change);
-  if (pending_.bytes() >= kPendingLimit) return flush_pending();
+  session_.changed = true;
+  files_.pending.add(change);
+  if (files_.pending.bytes() >= kPendingLimit) return flush_pending();
   return {};
 }
 
 // The log records first (when they are gathered in memory), then what they describe.
 Fault KeyedFile::Impl::flush_pending() {
-  if (log_ && log_->has_unwritten()) {
-    if (Fault f = log_->flush(); f.failed()) return Fault::fatal(f.code(), f.where(), f.message());
+  if (files_.log && files_.log->has_unwritten()) {
+    if (Fault f = files_.log->flush(); f.failed())
+      return Fault::fatal(f.code(), f.where(), f.message());
   }
-  if (pending_.empty()) return {};
-  return pending_.write_out(data_->handle(), data_->path(), kDataStateOffset,
-                            memo_file_ ? memo_file_->handle() : nullptr,
-                            memo_file_ ? memo_file_->path() : declaration_.name, kMemoStateOffset);
+  if (files_.pending.empty()) return {};
+  return files_.pending.write_out(files_.data->handle(), files_.data->path(), kDataStateOffset,
+                                  files_.memo ? files_.memo->handle() : nullptr,
+                                  files_.memo ? files_.memo->path() : declaration_.name,
+                                  kMemoStateOffset);
 }
 
 void KeyedFile::Impl::connect_flushing() {
-  data_->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
-    if (!pending_.overlaps(Target::kData, offset, length)) return {};
+  files_.data->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+    if (!files_.pending.overlaps(Target::kData, offset, length)) return {};
     return flush_pending();
   });
-  if (memo_file_) {
-    memo_file_->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
-      if (!pending_.overlaps(Target::kMemo, offset, length)) return {};
+  if (files_.memo) {
+    files_.memo->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+      if (!files_.pending.overlaps(Target::kMemo, offset, length)) return {};
       return flush_pending();
     });
   }
@@ -148,46 +153,45 @@ void KeyedFile::Impl::connect_flushing() {
 // everything (it is the copy to trust: after a failed sync what reached the disk is
 // unknown, and a second sync could not tell) and the session checkpoints no more.
 void KeyedFile::Impl::checkpoint() {
-  if (sync_failed_) return;
+  if (session_.checkpoint_failure.failed()) return;
   if (Fault f = flush_pending(); f.failed()) {
-    failure_ = f;
-    state_ = State::kFailed;
+    session_.failure = f;
+    session_.state = State::kFailed;
     return;
   }
   // Once synced, the data file's keys-behind flag stands for the log that is emptied.
   if (options_.durable) {
-    Fault f = data_->sync();
-    if (!f.failed() && memo_file_) f = memo_file_->sync();
+    Fault f = files_.data->sync();
+    if (!f.failed() && files_.memo) f = files_.memo->sync();
     if (f.failed()) {
-      checkpoint_failure_ = std::move(f);
-      sync_failed_ = true;
+      session_.checkpoint_failure = std::move(f);
       return;
     }
   }
   // A reset that fails half way leaves a log that the next append starts afresh.
-  (void)log_->reset();
+  (void)files_.log->reset();
 }
 
 void KeyedFile::Impl::maybe_checkpoint() {
   // A batch's undo records stay until it commits.
-  if (in_batch_) return;
-  if (log_->size() >= options_.checkpoint_bytes) checkpoint();
+  if (batch_.open) return;
+  if (files_.log->size() >= options_.checkpoint_bytes) checkpoint();
 }
 
 // The before-images of what `change` overwrites of the bytes the batch began with.
 Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
-  undo_.clear();
+  batch_.undo.clear();
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
     const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
-    const std::uint64_t end = to_data ? batch_data_end_ : batch_memo_end_;
+    const std::uint64_t end = to_data ? batch_.data_end : batch_.memo_end;
     if (w.offset < header || w.offset >= end) continue;
-    FileHandle* file = to_data ? data_->handle() : memo_file_->handle();
-    const std::string& path = to_data ? data_->path() : memo_file_->path();
-    if (pending_.overlaps(w.target, w.offset, w.length)) {
+    FileHandle* file = to_data ? files_.data->handle() : files_.memo->handle();
+    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    if (files_.pending.overlaps(w.target, w.offset, w.length)) {
       if (Fault f = flush_pending(); f.failed()) return f;
     }
-    const std::span<std::uint8_t> before = undo_.add(w.target, w.offset, w.length);
+    const std::span<std::uint8_t> before = batch_.undo.add(w.target, w.offset, w.length);
     std::size_t got = 0;
     if (const int e = file->read_at(w.offset, before, &got); e != 0)
       return Fault::fatal_errno(e, path);
@@ -199,36 +203,37 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 
 Fault KeyedFile::Impl::begin_batch() {
   if (Fault f = may_change(); f.failed()) return f;
-  if (in_batch_) return Fault::code(data::kUnableToLogTransaction);
-  const DataState& state = data_->state();
-  undo_.clear();
-  data_->plan_state(state, &undo_);
-  if (memo_file_) memo_file_->plan_state(memo_file_->state(), &undo_);
-  if (Fault f = log_->append(undo_, LogRecord::kUndo, true); f.failed()) return f;
-  batch_data_end_ = data_->slot_offset(state.slot_count + 1);
-  batch_memo_end_ = memo_file_ ? memo_file_->block_offset(memo_file_->state().block_count + 1) : 0;
-  in_batch_ = true;
+  if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
+  const DataState& state = files_.data->state();
+  batch_.undo.clear();
+  files_.data->plan_state(state, &batch_.undo);
+  if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
+  if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed()) return f;
+  batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
+  batch_.memo_end =
+      files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
+  batch_.open = true;
   // A batch of adds touches every key at once: the keys share one key file's cache
   // between them, so that a large batch needs no more memory than browsing one key.
-  for (auto& key : keys_)
-    key->set_cache_pages(std::max<std::size_t>(8, options_.cache_pages / keys_.size()));
+  for (auto& key : files_.keys)
+    key->set_cache_pages(std::max<std::size_t>(8, options_.cache_pages / files_.keys.size()));
   return {};
 }
 
 Fault KeyedFile::Impl::commit_batch() {
-  if (!in_batch_) return Fault::code(data::kUnableToLogTransaction);
+  if (!batch_.open) return Fault::code(data::kUnableToLogTransaction);
   if (Fault f = usable_for_keys(); f.failed()) return f;
   if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
-    Fault f = data_->sync();
-    if (!f.failed() && memo_file_) f = memo_file_->sync();
+    Fault f = files_.data->sync();
+    if (!f.failed() && files_.memo) f = files_.memo->sync();
     if (f.failed()) return after_commit(std::move(f));
   }
   // Not committed when this fails: the batch stays open, to be committed again or
   // abandoned.
-  if (Fault f = log_->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
-  in_batch_ = false;
-  for (auto& key : keys_) key->set_cache_pages(key->default_cache_pages());
+  if (Fault f = files_.log->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
+  batch_.open = false;
+  for (auto& key : files_.keys) key->set_cache_pages(key->default_cache_pages());
   maybe_checkpoint();
   return {};
 }
@@ -254,219 +259,171 @@ void KeyedFile::Impl::entries_of(std::span<const std::uint8_t> record, std::uint
   }
 }
 
-// The stored form of record `slot` into image_, read unless it is there already;
-// *chain: its memo chain when known (else the memo file reads it).
-Fault KeyedFile::Impl::load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain) {
-  *chain = nullptr;
-  if (image_of_ == static_cast<std::int32_t>(slot) && image_.size() == slot_.size()) {
-    *chain = &image_chain_;
-    return {};
-  }
-  image_of_ = 0;
-  image_.resize(slot_.size());
-  return data_->read_slot(slot, image_);
+void KeyedFile::Impl::keep_written(std::uint32_t slot, std::uint32_t memo_ref,
+                                   std::vector<std::uint32_t> chain) {
+  ReadCaches::Image& image = caches_.refill_image();
+  image.stored.resize(files_.data->stored_length());
+  image.stored[0] = 0;
+  store_u32(image.stored.data() + 1, memo_ref);
+  std::copy(buffer_.record.begin(), buffer_.record.end(),
+            image.stored.begin() + kRecordHeaderLength);
+  image.chain = std::move(chain);
+  caches_.keep_image(slot);
 }
 
-// After a change wrote record `slot` from the buffer: what it now holds.
-void KeyedFile::Impl::keep_image(std::uint32_t slot, std::uint32_t memo_ref,
-                                 std::vector<std::uint32_t> chain) {
-  image_.resize(slot_.size());
-  image_[0] = 0;
-  store_u32(image_.data() + 1, memo_ref);
-  std::copy(record_.begin(), record_.end(), image_.begin() + kRecordHeaderLength);
-  image_chain_ = std::move(chain);
-  image_of_ = static_cast<std::int32_t>(slot);
-}
-
-Fault KeyedFile::Impl::add() {
-  if (Fault f = may_change(); f.failed()) return f;
-  KeyEntries& entries = entries_before_;
-  entries_of(record_, 0, &entries);
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!entries.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+// 40 when the record would repeat, in a unique key, a value another record has; a
+// value the record keeps (a put that leaves it as it was) is not looked for.
+Fault KeyedFile::Impl::refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                                      std::uint32_t record_number) {
+  for (std::size_t k = 0; k < files_.keys.size(); ++k) {
+    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    const std::uint8_t* value = &after.bytes[after.offsets[k]];
+    if (before != nullptr && before->taken[k] &&
+        std::equal(value, value + declaration_.keys[k].part.length,
+                   &before->bytes[before->offsets[k]]))
+      continue;
     bool taken = false;
-    if (Fault f = value_taken(k, &entries.bytes[entries.offsets[k]], 0, &taken); f.failed())
-      return f;
+    if (Fault f = value_taken(k, value, record_number, &taken); f.failed()) return f;
     if (taken) return Fault::code(data::kCreatesDuplicateKey);
   }
+  return {};
+}
 
-  DataState state = data_->state();
-  std::uint32_t slot;
-  if (state.free_head != 0) {
-    slot = state.free_head;
-    if (Fault f = data_->read_slot(slot, slot_); f.failed()) return f;
-    if ((slot_[0] & kStatusDeleted) == 0)
+// Where an add puts its record: the first free slot, else a new one at the end.
+Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
+  if (state->free_head != 0) {
+    *slot = state->free_head;
+    if (Fault f = files_.data->read_slot(*slot, scratch_.slot); f.failed()) return f;
+    if ((scratch_.slot[0] & kStatusDeleted) == 0)
+      return Fault::fatal(data::kInvalidDataFile, record_place(files_.data->path(), *slot) +
+                                                      ": on the free list but in use");
+    state->free_head = load_u32(scratch_.slot.data() + 1);
+    if (state->free_head > state->slot_count)
       return Fault::fatal(data::kInvalidDataFile,
-                          record_place(data_->path(), slot) + ": on the free list but in use");
-    state.free_head = load_u32(slot_.data() + 1);
-    if (state.free_head > state.slot_count)
-      return Fault::fatal(data::kInvalidDataFile,
-                          record_place(data_->path(), slot) + ": free list leaves the file");
+                          record_place(files_.data->path(), *slot) + ": free list leaves the file");
   } else {
-    if (state.slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
-    slot = ++state.slot_count;
+    if (state->slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
+    *slot = ++state->slot_count;
   }
-  ++state.live_count;
-  state.keys_behind = true;
+  ++state->live_count;
+  return {};
+}
 
-  ChangeSet& change = change_;
-  change.clear();
-  std::uint32_t memo_ref = 0;
-  MemoState memo_state;
-  std::vector<std::uint32_t> chain;
-  if (memo_file_) {
-    memo_state = memo_file_->state();
-    const std::vector<std::uint32_t> none;
-    if (Fault f = memo_file_->plan_write(0, memo_, &memo_state, &change, &memo_ref, &none, &chain);
-        f.failed())
-      return f;
-    if (memo_ref != 0) memo_file_->plan_state(memo_state, &change);
+// Once the change is committed: each key's entry for the record goes from `before` (none
+// for an add) to `after` (none for a delete); entries that stay are left alone.
+Fault KeyedFile::Impl::move_entries(const KeyEntries* before, KeyEntries* after,
+                                    std::uint32_t slot) {
+  for (std::size_t k = 0; k < files_.keys.size(); ++k) {
+    KeyFile& key = *files_.keys[k];
+    const std::uint32_t length = key.entry_length();
+    const bool was = before != nullptr && before->taken[k];
+    const bool is = after != nullptr && after->taken[k];
+    std::span<std::uint8_t> new_entry;
+    if (is) {
+      new_entry = {&after->bytes[after->offsets[k]], length};
+      // An add's entries were made before its record had a number.
+      store_u32_be(new_entry.data() + declaration_.keys[k].part.length, slot);
+    }
+    if (was) {
+      std::span<const std::uint8_t> old_entry{&before->bytes[before->offsets[k]], length};
+      if (is && std::equal(old_entry.begin(), old_entry.end(), new_entry.begin())) continue;
+      bool found = false;
+      if (Fault f = key.tree().erase(old_entry, &found); f.failed())
+        return after_commit(std::move(f));
+      if (!found)
+        return Fault::fatal(
+            data::kKeyFileMustBeRebuilt,
+            key.path() + ": no entry for " + record_place(files_.data->path(), slot));
+    }
+    if (is) {
+      if (Fault f = key.tree().insert(new_entry); f.failed()) return after_commit(std::move(f));
+    }
   }
-  data_->plan_slot(slot, 0, memo_ref, record_, &change);
-  data_->plan_state(state, &change);
-  image_of_ = 0;
-  if (Fault f = commit(change); f.failed()) return f;
-  data_->state() = state;
-  if (memo_file_) memo_file_->state() = memo_state;
-  keep_image(slot, memo_ref, std::move(chain));
-
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!entries.taken[k]) continue;
-    std::span<std::uint8_t> entry{&entries.bytes[entries.offsets[k]], keys_[k]->entry_length()};
-    store_u32_be(entry.data() + declaration_.keys[k].part.length, slot);
-    if (Fault f = keys_[k]->tree().insert(entry); f.failed()) return after_commit(std::move(f));
-  }
-  current_ = static_cast<std::int32_t>(slot);
-  maybe_checkpoint();
   return {};
 }
 
 Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
-  if (Fault f = may_change(); f.failed()) return f;
   if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
   stored->slot = static_cast<std::uint32_t>(current_);
-  if (Fault f = load_image(stored->slot, &stored->chain); f.failed()) return f;
-  if ((image_[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  stored->record = {image_.data() + kRecordHeaderLength, image_.size() - kRecordHeaderLength};
-  stored->memo = load_u32(image_.data() + 1);
+  stored->chain = nullptr;
+  const std::uint32_t length = files_.data->stored_length();
+  const ReadCaches::Image* image = caches_.image_of(stored->slot);
+  if (image != nullptr && image->stored.size() == length) {
+    stored->chain = &image->chain;
+  } else {
+    ReadCaches::Image& fresh = caches_.refill_image();
+    fresh.stored.resize(length);
+    if (Fault f = files_.data->read_slot(stored->slot, fresh.stored); f.failed()) return f;
+    image = &fresh;
+  }
+  const std::vector<std::uint8_t>& bytes = image->stored;
+  if ((bytes[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  stored->record = {bytes.data() + kRecordHeaderLength, bytes.size() - kRecordHeaderLength};
+  stored->memo = load_u32(bytes.data() + 1);
   return {};
 }
 
-Fault KeyedFile::Impl::put() {
-  StoredRecord stored;
-  if (Fault f = load_current(&stored); f.failed()) return f;
-  const std::uint32_t slot = stored.slot;
-  const std::vector<std::uint32_t>* old_chain = stored.chain;
-  const std::span<const std::uint8_t> old_record = stored.record;
-  const std::uint32_t old_memo = stored.memo;
-  KeyEntries& before = entries_before_;
-  KeyEntries& after = entries_after_;
-  entries_of(old_record, slot, &before);
-  entries_of(record_, slot, &after);
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
-    // Only a changed value is tested: the record keeps what it had.
-    const std::size_t at = after.offsets[k];
-    if (before.taken[k] &&
-        std::equal(&before.bytes[at], &before.bytes[at] + declaration_.keys[k].part.length,
-                   &after.bytes[at]))
-      continue;
-    bool taken = false;
-    if (Fault f = value_taken(k, &after.bytes[at], slot, &taken); f.failed()) return f;
-    if (taken) return Fault::code(data::kCreatesDuplicateKey);
+// The steps at the top of this file, for add, put and delete alike.
+Fault KeyedFile::Impl::change_record(RecordEdit edit) {
+  // 1. The record as stored (put, delete) and as the buffer has it (add, put), in each
+  //    key; all that can refuse the change.
+  if (Fault f = may_change(); f.failed()) return f;
+  StoredRecord old;
+  if (edit.from_stored) {
+    if (Fault f = load_current(&old); f.failed()) return f;
+  }
+  KeyEntries* before = edit.from_stored ? &scratch_.before : nullptr;
+  KeyEntries* after = edit.to_buffer ? &scratch_.after : nullptr;
+  if (before != nullptr) entries_of(old.record, old.slot, before);
+  if (after != nullptr) {
+    entries_of(buffer_.record, old.slot, after);
+    if (Fault f = refuse_repeats(before, *after, old.slot); f.failed()) return f;
   }
 
-  ChangeSet& change = change_;
+  // 2. The after-images: the memo, the slot, and the memo and data state where they move.
+  DataState state = files_.data->state();
+  std::uint32_t slot = old.slot;
+  if (!edit.from_stored) {
+    if (Fault f = take_slot(&state, &slot); f.failed()) return f;
+  }
+  ChangeSet& change = scratch_.change;
   change.clear();
   std::uint32_t memo_ref = 0;
   MemoState memo_state;
   std::vector<std::uint32_t> chain;
-  if (memo_file_) {
-    memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_write(old_memo, memo_, &memo_state, &change, &memo_ref,
-                                         old_chain, &chain);
-        f.failed())
-      return f;
-    const MemoState& was = memo_file_->state();
-    if (memo_state.block_count != was.block_count || memo_state.free_head != was.free_head)
-      memo_file_->plan_state(memo_state, &change);
-  }
-  data_->plan_slot(slot, 0, memo_ref, record_, &change);
-  DataState state = data_->state();
-  state.keys_behind = true;
-  if (!data_->state().keys_behind) data_->plan_state(state, &change);
-  image_of_ = 0;
-  if (Fault f = commit(change); f.failed()) return f;
-  data_->state() = state;
-  if (memo_file_) memo_file_->state() = memo_state;
-  keep_image(slot, memo_ref, std::move(chain));
-
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    const std::uint32_t length = keys_[k]->entry_length();
-    std::span<const std::uint8_t> old_entry{&before.bytes[before.offsets[k]], length};
-    std::span<const std::uint8_t> new_entry{&after.bytes[after.offsets[k]], length};
-    if (before.taken[k] && after.taken[k] &&
-        std::equal(old_entry.begin(), old_entry.end(), new_entry.begin()))
-      continue;
-    if (before.taken[k]) {
-      bool found = false;
-      if (Fault f = keys_[k]->tree().erase(old_entry, &found); f.failed())
-        return after_commit(std::move(f));
-      if (!found)
-        return Fault::fatal(data::kKeyFileMustBeRebuilt, keys_[k]->path() + ": no entry for " +
-                                                             record_place(data_->path(), slot));
+  if (files_.memo) {
+    memo_state = files_.memo->state();
+    if (edit.to_buffer) {
+      if (Fault f = files_.memo->plan_write(old.memo, buffer_.memo, &memo_state, &change, &memo_ref,
+                                            old.chain, &chain);
+          f.failed())
+        return f;
+    } else if (old.memo != 0) {
+      if (Fault f = files_.memo->plan_free(old.memo, &memo_state, &change, old.chain); f.failed())
+        return f;
     }
-    if (after.taken[k]) {
-      if (Fault f = keys_[k]->tree().insert(new_entry); f.failed())
-        return after_commit(std::move(f));
-    }
+    if (memo_state != files_.memo->state()) files_.memo->plan_state(memo_state, &change);
   }
-  maybe_checkpoint();
-  return {};
-}
-
-Fault KeyedFile::Impl::remove() {
-  StoredRecord stored;
-  if (Fault f = load_current(&stored); f.failed()) return f;
-  const std::uint32_t slot = stored.slot;
-  const std::vector<std::uint32_t>* old_chain = stored.chain;
-  const std::span<const std::uint8_t> old_record = stored.record;
-  const std::uint32_t old_memo = stored.memo;
-  KeyEntries& before = entries_before_;
-  entries_of(old_record, slot, &before);
-  image_of_ = 0;
-
-  ChangeSet& change = change_;
-  change.clear();
-  MemoState memo_state;
-  if (memo_file_ && old_memo != 0) {
-    memo_state = memo_file_->state();
-    if (Fault f = memo_file_->plan_free(old_memo, &memo_state, &change, old_chain); f.failed())
-      return f;
-    memo_file_->plan_state(memo_state, &change);
+  if (edit.to_buffer) {
+    files_.data->plan_slot(slot, 0, memo_ref, buffer_.record, &change);
+  } else {
+    // The deleted slot's memo reference links it into the free list.
+    files_.data->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
+    state.free_head = slot;
+    --state.live_count;
   }
-  DataState state = data_->state();
-  // The deleted slot's memo reference links it into the free list.
-  data_->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
-  state.free_head = slot;
-  --state.live_count;
   state.keys_behind = true;
-  data_->plan_state(state, &change);
-  if (Fault f = commit(change); f.failed()) return f;
-  data_->state() = state;
-  if (memo_file_ && old_memo != 0) memo_file_->state() = memo_state;
+  if (state != files_.data->state()) files_.data->plan_state(state, &change);
 
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (!before.taken[k]) continue;
-    bool found = false;
-    std::span<const std::uint8_t> entry{&before.bytes[before.offsets[k]], keys_[k]->entry_length()};
-    if (Fault f = keys_[k]->tree().erase(entry, &found); f.failed())
-      return after_commit(std::move(f));
-    if (!found)
-      return Fault::fatal(data::kKeyFileMustBeRebuilt,
-                          keys_[k]->path() + ": no entry for " + record_place(data_->path(), slot));
-  }
-  current_ = 0;
+  // 3. and 4. commit() logs the after-images and hands them on to be written; the state
+  //    and the image kept follow them, then the key entries move.
+  if (Fault f = commit(change); f.failed()) return f;
+  files_.data->state() = state;
+  if (files_.memo) files_.memo->state() = memo_state;
+  if (edit.to_buffer) keep_written(slot, memo_ref, std::move(chain));
+  if (Fault f = move_entries(before, after, slot); f.failed()) return f;
+  current_ = edit.to_buffer ? static_cast<std::int32_t>(slot) : 0;
+  // 5.
   maybe_checkpoint();
   return {};
 }
@@ -474,13 +431,16 @@ Fault KeyedFile::Impl::remove() {
 // ---------------------------------------------------------------------------------------
 
 Status KeyedFile::add() {
-  return impl_->report(Operation::kAdd, impl_->add());
+  return impl_->report(Operation::kAdd,
+                       impl_->change_record({.from_stored = false, .to_buffer = true}));
 }
 Status KeyedFile::put() {
-  return impl_->report(Operation::kPut, impl_->put());
+  return impl_->report(Operation::kPut,
+                       impl_->change_record({.from_stored = true, .to_buffer = true}));
 }
 Status KeyedFile::remove() {
-  return impl_->report(Operation::kDelete, impl_->remove());
+  return impl_->report(Operation::kDelete,
+                       impl_->change_record({.from_stored = true, .to_buffer = false}));
 }
 Status KeyedFile::begin_batch() {
   return impl_->report(Operation::kBeginBatch, impl_->begin_batch());
@@ -489,7 +449,7 @@ Status KeyedFile::commit_batch() {
   return impl_->report(Operation::kCommitBatch, impl_->commit_batch());
 }
 bool KeyedFile::in_batch() const {
-  return impl_->in_batch_;
+  return impl_->batch_.open;
 }
 
 }  // namespace zentory::files

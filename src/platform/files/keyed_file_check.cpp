@@ -41,12 +41,13 @@ std::string line_of(const Finding& f) {
 }  // namespace
 
 Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
-  if (state_ == State::kClosed) return Fault::code(data::kFileNotOpen);
-  if (state_ == State::kFailed) return failure_;
+  if (session_.state == State::kClosed) return Fault::code(data::kFileNotOpen);
+  if (session_.state == State::kFailed) return session_.failure;
   CheckedFile out;
   KeyFileOf own_key;
-  if (state_ == State::kOpen) own_key = [this](std::size_t k) { return keys_[k].get(); };
-  check_parts(*data_, memo_file_.get(), {}, own_key, &out);
+  if (session_.state == State::kOpen)
+    own_key = [this](std::size_t k) { return files_.keys[k].get(); };
+  check_parts(*files_.data, files_.memo.get(), {}, own_key, &out);
   // Files that cannot be read through fail the check with the reason. A unique key's
   // value held twice is no disagreement of the files: a build enters every record.
   Fault stopped;

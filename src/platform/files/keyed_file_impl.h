@@ -16,6 +16,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/files/memo_file.h"
 #include "platform/files/pending_writes.h"
+#include "platform/files/read_caches.h"
 #include "platform/files/redo_log.h"
 
 namespace zentory::files {
@@ -45,7 +46,54 @@ struct Position {
 struct KeyEntries {
   std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
   std::vector<std::size_t> offsets;
-  std::vector<bool> taken;
+  std::vector<std::uint8_t> taken;  // 1 where key k takes the record (bytes: cheaper than bits)
+};
+
+// The record buffer that every operation works on.
+struct RecordBuffer {
+  std::vector<std::uint8_t> record;
+  std::vector<std::uint8_t> memo;  // empty when no memo is declared
+};
+
+// The files of an open session, and what is known of them. close_all lets them go in the
+// reverse order of these members: the data file, whose lock keeps other sessions out, last.
+struct OpenFiles {
+  std::unique_ptr<DataFile> data;
+  std::unique_ptr<MemoFile> memo;  // none when no memo is declared
+  std::unique_ptr<RedoLog> log;
+  std::vector<std::unique_ptr<KeyFile>> keys;
+  PendingWrites pending;  // committed, not yet written to the data and memo files
+  bool read_only = false;
+  std::uint64_t data_room = 0;  // the data file's length, reserved room included
+  std::uint64_t memo_room = 0;
+};
+
+// The open batch: the data and memo files' ends when it began (bytes from there on need
+// no before-image: the state it began with does not count them).
+struct Batch {
+  bool open = false;
+  std::uint64_t data_end = 0;
+  std::uint64_t memo_end = 0;
+  ChangeSet undo;  // the undo record being logged
+};
+
+// Buffers the reads and changes use again, kept to spare allocations: what one holds
+// serves only the operation that filled it.
+struct Scratch {
+  std::vector<std::uint8_t> slot;       // one stored record
+  std::vector<std::uint8_t> memo_read;  // a memo, read before it goes to the buffer
+  std::vector<std::uint8_t> probe;      // the entry value_taken looks for
+  std::vector<std::uint8_t> entry;      // the entry a read found
+  ChangeSet change;                     // a change's after-images
+  KeyEntries before;                    // a changed record's entries as stored,
+  KeyEntries after;                     // and as the change leaves them
+};
+
+// What tells add, put and delete apart: whether the change starts from the stored record
+// last read (put, delete), and whether it leaves the buffer stored as that record (add, put).
+struct RecordEdit {
+  bool from_stored = false;
+  bool to_buffer = false;
 };
 
 class KeyedFile::Impl {
@@ -57,6 +105,13 @@ class KeyedFile::Impl {
     kOpen,
     kNeedsRebuild,  // data and memo open, keys unusable until build()
     kFailed,        // a fatal failure: only close() is of use
+  };
+  // Where the session stands; close_all starts it afresh.
+  struct Session {
+    State state = State::kClosed;
+    Fault failure;             // why the state is kFailed
+    bool changed = false;      // a change was committed since the last clean state
+    Fault checkpoint_failure;  // the log keeps everything from then on; close reports it
   };
 
   // Opening (keyed_file.cpp).
@@ -70,16 +125,18 @@ class KeyedFile::Impl {
   Fault create_files();
 
   // Reading (keyed_file_read.cpp).
-  Fault set_position(std::size_t key, Bound::Kind kind, std::uint32_t record_number);
-  Fault find_forward(TreeCursor* c);
-  Fault find_back(TreeCursor* c);
+  // The position is `position` now, and nothing found from the old one serves.
+  void reposition(Position position);
+  // What the next read forward (back) would return: invalid at the end.
+  Fault find(bool forward, TreeCursor* c);
   Fault find_forward_in_tree(TreeCursor* c);
   Fault find_back_in_tree(TreeCursor* c);
+  // Leaves the entry it read in scratch_.entry.
   Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
-  // (read_entry_record leaves the entry it read in entry_read_.)
   Fault move(bool forward, bool read, bool* moved);
-  void place_on(const TreeCursor& c);
+  // Puts the position on the entry at `c`; `entry`: its bytes when known (else empty).
+  void place_on(const TreeCursor& c, std::span<const std::uint8_t> entry);
 
   // Changes (keyed_file_change.cpp).
   Fault may_change() const;
@@ -92,9 +149,8 @@ class KeyedFile::Impl {
   void maybe_checkpoint();
   void checkpoint();
   static Fault after_commit(Fault f);
-  Fault load_image(std::uint32_t slot, const std::vector<std::uint32_t>** chain);
   // The record last read, as the data file holds it: where put and delete start.
-  // `record` points into the image buffer and holds until the next load_image.
+  // `record` and `chain` point into the cached image and hold until it is refilled.
   struct StoredRecord {
     std::uint32_t slot = 0;
     const std::vector<std::uint32_t>* chain = nullptr;  // its memo blocks
@@ -102,13 +158,18 @@ class KeyedFile::Impl {
     std::uint32_t memo = 0;  // its memo reference
   };
   // 33 when no record was read since the key was last set, or it has been deleted.
+  // REQUIRES: may_change().
   Fault load_current(StoredRecord* stored);
-  void keep_image(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
+  // After a change wrote record `slot` from the buffer: what it now holds.
+  void keep_written(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
   void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
                   KeyEntries* out) const;
-  Fault add();
-  Fault put();
-  Fault remove();
+  // Add, put and delete, in the steps of keyed_file_change.cpp.
+  Fault change_record(RecordEdit edit);
+  Fault refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                       std::uint32_t record_number);
+  Fault take_slot(DataState* state, std::uint32_t* slot);
+  Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
   // Batches (keyed_file_change.cpp).
   Fault begin_batch();
   Fault commit_batch();
@@ -125,62 +186,20 @@ class KeyedFile::Impl {
   Fault usable_for_keys() const;
   Fault check_key(std::size_t key) const;
 
+  // What the file is, and where its files are.
   FileDeclaration declaration_;
   FileOptions options_;
   FileSystem& fs_;
-  std::vector<std::uint8_t> record_;
-  std::vector<std::uint8_t> memo_;
-  std::vector<std::uint8_t> slot_;  // scratch: one stored record
-
-  State state_ = State::kClosed;
-  bool read_only_ = false;
-  Fault failure_;  // why the state is kFailed
-  std::unique_ptr<DataFile> data_;
-  std::unique_ptr<MemoFile> memo_file_;
-  std::unique_ptr<RedoLog> log_;
-  std::vector<SetAside> set_aside_;  // by the last create
-  PendingWrites pending_;            // committed, not yet written to the data and memo files
-  // Scratch of the reads and changes, kept to spare allocations.
-  std::vector<std::uint8_t> memo_read_;
-  std::vector<std::uint8_t> probe_;
-  std::vector<std::uint8_t> entry_read_;
-  bool read_entry_valid_ = false;
-  ChangeSet change_;
-  KeyEntries entries_before_;
-  KeyEntries entries_after_;
-  std::vector<std::unique_ptr<KeyFile>> keys_;
-  bool changed_ = false;         // a change was committed since the last clean state
-  std::uint64_t data_room_ = 0;  // the data file's length, reserved room included
-  std::uint64_t memo_room_ = 0;
-  bool sync_failed_ = false;  // a checkpoint failed: the log keeps everything
-  // The open batch: the data and memo files' ends when it began (bytes from there on
-  // need no before-image: the state it began with does not count them).
-  bool in_batch_ = false;
-  std::uint64_t batch_data_end_ = 0;
-  std::uint64_t batch_memo_end_ = 0;
-  ChangeSet undo_;
-  Fault checkpoint_failure_;  // why, reported by close
-
+  RecordBuffer buffer_;
+  Session session_;
+  OpenFiles files_;
+  Batch batch_;
+  // Where next() and previous() read from, and the record last read (0: none).
   Position position_;
-  std::int32_t current_ = 0;  // record number of the record last read (0: none)
-  // The stored form (record header and record) and memo chain of record image_of_, as
-  // last read or written, so that a put or delete of it need not read them again.
-  std::int32_t image_of_ = 0;
-  std::vector<std::uint8_t> image_;
-  std::vector<std::uint32_t> image_chain_;
-  // The entry the position is on, found in the tree at version cursor_version_.
-  TreeCursor cursor_;
-  std::uint64_t cursor_version_ = ~std::uint64_t{0};
-  // What the last end test found, so that the read after it need not look again: valid
-  // while the position (its serial) and the tree (its version) are unchanged.
-  struct Peek {
-    TreeCursor found;
-    std::uint64_t serial = ~std::uint64_t{0};
-    std::uint64_t version = ~std::uint64_t{0};
-  };
-  std::uint64_t position_serial_ = 0;
-  Peek forward_peek_;
-  Peek back_peek_;
+  std::int32_t current_ = 0;
+  ReadCaches caches_;
+  Scratch scratch_;
+  std::vector<SetAside> set_aside_;  // by the last create
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

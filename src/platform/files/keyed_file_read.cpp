@@ -26,31 +26,25 @@ Position position_at_ends(std::size_t key, bool after_last) {
 
 }  // namespace
 
-Fault KeyedFile::Impl::find_forward(TreeCursor* c) {
-  BTree& tree = keys_[position_.key]->tree();
-  if (forward_peek_.serial == position_serial_ && forward_peek_.version == tree.version()) {
-    *c = forward_peek_.found;
-    return {};
-  }
-  if (Fault f = find_forward_in_tree(c); f.failed()) return f;
-  forward_peek_ = Peek{*c, position_serial_, tree.version()};
-  return {};
+void KeyedFile::Impl::reposition(Position position) {
+  position_ = std::move(position);
+  caches_.moved();
 }
 
-Fault KeyedFile::Impl::find_back(TreeCursor* c) {
-  BTree& tree = keys_[position_.key]->tree();
-  if (back_peek_.serial == position_serial_ && back_peek_.version == tree.version()) {
-    *c = back_peek_.found;
+Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
+  const std::uint64_t version = files_.keys[position_.key]->tree().version();
+  if (const TreeCursor* found = caches_.found(forward, version)) {
+    *c = *found;
     return {};
   }
-  if (Fault f = find_back_in_tree(c); f.failed()) return f;
-  back_peek_ = Peek{*c, position_serial_, tree.version()};
+  if (Fault f = forward ? find_forward_in_tree(c) : find_back_in_tree(c); f.failed()) return f;
+  caches_.keep_found(forward, *c, version);
   return {};
 }
 
 Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
-  BTree& tree = keys_[position_.key]->tree();
+  BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.forward;
   switch (b.kind) {
     case Bound::kNothing:
@@ -60,8 +54,8 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
     case Bound::kInclusive:
       return tree.seek(b.entry, c);
     case Bound::kExclusive: {
-      if (cursor_version_ == tree.version() && cursor_.valid()) {
-        *c = cursor_;
+      if (const TreeCursor* on = caches_.cursor_on(tree.version())) {
+        *c = *on;
         return tree.step_forward(c);
       }
       if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
@@ -77,7 +71,7 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
 
 Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   *c = TreeCursor{};
-  BTree& tree = keys_[position_.key]->tree();
+  BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.back;
   switch (b.kind) {
     case Bound::kNothing:
@@ -86,8 +80,10 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
       return tree.last(c);
     case Bound::kInclusive:
     case Bound::kExclusive: {
-      if (b.kind == Bound::kExclusive && cursor_version_ == tree.version() && cursor_.valid()) {
-        *c = cursor_;
+      const TreeCursor* on =
+          b.kind == Bound::kExclusive ? caches_.cursor_on(tree.version()) : nullptr;
+      if (on != nullptr) {
+        *c = *on;
         return tree.step_back(c);
       }
       if (Fault f = tree.seek(b.entry, c); f.failed()) return f;
@@ -103,72 +99,72 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   return {};
 }
 
-void KeyedFile::Impl::place_on(const TreeCursor& c) {
-  BTree& tree = keys_[position_.key]->tree();
+void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t> entry) {
+  BTree& tree = files_.keys[position_.key]->tree();
   const std::uint32_t length = tree.shape().entry_length;
   position_.forward.entry.resize(length);
-  if (read_entry_valid_ && entry_read_.size() == length) {
-    std::copy(entry_read_.begin(), entry_read_.end(), position_.forward.entry.begin());
+  if (entry.size() == length) {
+    std::copy(entry.begin(), entry.end(), position_.forward.entry.begin());
   } else if (tree.entry_at(c, position_.forward.entry.data()).failed()) {
     return;  // the entry was just reached through this cursor: it does not fail
   }
   position_.forward.kind = Bound::kExclusive;
   position_.back.kind = Bound::kExclusive;
   position_.back.entry = position_.forward.entry;
-  cursor_ = c;
-  cursor_version_ = tree.version();
-  ++position_serial_;
+  caches_.placed_on(c, tree.version());
 }
 
 Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   *exists = false;
-  if (record_number == 0 || record_number > data_->state().slot_count) return {};
-  if (Fault f = data_->read_slot(record_number, slot_); f.failed()) return f;
-  if ((slot_[0] & kStatusDeleted) != 0) return {};
-  const std::uint32_t memo_ref = load_u32(slot_.data() + 1);
-  image_of_ = 0;
-  if (memo_file_) {
+  if (record_number == 0 || record_number > files_.data->state().slot_count) return {};
+  // Straight into the image: a read that finds no record leaves none to put or delete.
+  ReadCaches::Image& image = caches_.refill_image();
+  image.stored.resize(files_.data->stored_length());
+  if (Fault f = files_.data->read_slot(record_number, image.stored); f.failed()) return f;
+  if ((image.stored[0] & kStatusDeleted) != 0) return {};
+  const std::uint32_t memo_ref = load_u32(image.stored.data() + 1);
+  if (files_.memo) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
-    memo_read_.resize(memo_.size());
-    if (Fault f = memo_file_->read(memo_ref, memo_read_, &image_chain_); f.failed()) return f;
-    std::memcpy(memo_.data(), memo_read_.data(), memo_read_.size());
+    scratch_.memo_read.resize(buffer_.memo.size());
+    if (Fault f = files_.memo->read(memo_ref, scratch_.memo_read, &image.chain); f.failed())
+      return f;
+    std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   }
-  std::memcpy(record_.data(), slot_.data() + kRecordHeaderLength, record_.size());
-  image_ = slot_;
-  image_of_ = static_cast<std::int32_t>(record_number);
+  std::memcpy(buffer_.record.data(), image.stored.data() + kRecordHeaderLength,
+              buffer_.record.size());
+  caches_.keep_image(record_number);
   *exists = true;
   return {};
 }
 
 Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* record_number) {
-  KeyFile& key = *keys_[position_.key];
-  std::vector<std::uint8_t>& entry = entry_read_;
+  KeyFile& key = *files_.keys[position_.key];
+  std::vector<std::uint8_t>& entry = scratch_.entry;
   entry.resize(key.entry_length());
   if (Fault f = key.tree().entry_at(c, entry.data()); f.failed()) return f;
   *record_number = load_u32_be(entry.data() + key.declaration().part.length);
   bool exists = false;
   if (Fault f = read_record(*record_number, &exists); f.failed()) return f;
   if (!exists)
-    return Fault::fatal(data::kKeyFileMustBeRebuilt, key.path() + ": entry for record " +
-                                                         std::to_string(*record_number) +
-                                                         ", which is not in " + data_->path());
+    return Fault::fatal(data::kKeyFileMustBeRebuilt,
+                        key.path() + ": entry for record " + std::to_string(*record_number) +
+                            ", which is not in " + files_.data->path());
   return {};
 }
 
 Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
   *moved = false;
   TreeCursor c;
-  if (Fault f = forward ? find_forward(&c) : find_back(&c); f.failed()) return f;
+  if (Fault f = find(forward, &c); f.failed()) return f;
   if (!c.valid()) return {};
-  read_entry_valid_ = false;
+  std::span<const std::uint8_t> entry;
   if (read) {
     std::uint32_t record_number = 0;
     if (Fault f = read_entry_record(c, &record_number); f.failed()) return f;
     current_ = static_cast<std::int32_t>(record_number);
-    read_entry_valid_ = true;  // entry_read_ holds the entry at c
+    entry = scratch_.entry;
   }
-  place_on(c);
-  read_entry_valid_ = false;
+  place_on(c, entry);
   *moved = true;
   return {};
 }
@@ -177,8 +173,8 @@ Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
 
 Status KeyedFile::Impl::report(Operation op, const Fault& f) {
   if (f.is_fatal()) {
-    failure_ = f;
-    state_ = State::kFailed;
+    session_.failure = f;
+    session_.state = State::kFailed;
   }
   return f.status(op);
 }
@@ -186,9 +182,7 @@ Status KeyedFile::Impl::report(Operation op, const Fault& f) {
 Status KeyedFile::set(std::size_t key) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
-  m.position_ = Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kAll, {}}, Bound{Bound::kAll, {}}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -198,13 +192,11 @@ Status KeyedFile::set_at_value(std::size_t key) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
   std::vector<std::uint8_t> low(entry_length(declared));
-  build_key_entry(declared, m.record_, 0, low);
+  build_key_entry(declared, m.buffer_.record, 0, low);
   std::vector<std::uint8_t> high = low;
   store_u32_be(high.data() + declared.part.length, 0xFFFFFFFFu);
-  m.position_ = Position{key, Bound{Bound::kInclusive, std::move(low)},
-                         Bound{Bound::kInclusive, std::move(high)}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kInclusive, std::move(low)},
+                        Bound{Bound::kInclusive, std::move(high)}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -214,11 +206,9 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
   std::vector<std::uint8_t> entry(entry_length(declared));
-  build_key_entry(declared, m.record_, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
+  build_key_entry(declared, m.buffer_.record, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
                   entry);
-  m.position_ = Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}};
-  m.cursor_version_ = ~std::uint64_t{0};
-  ++m.position_serial_;
+  m.reposition(Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
 }
@@ -227,7 +217,7 @@ Status KeyedFile::next() {
   Impl& m = *impl_;
   const Operation op = Operation::kNext;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   bool moved = false;
   if (Fault f = m.move(true, true, &moved); f.failed()) return m.report(op, f);
   if (!moved) return Status::error(op, data::kRecordNotAvailable);
@@ -238,7 +228,7 @@ Status KeyedFile::previous() {
   Impl& m = *impl_;
   const Operation op = Operation::kPrevious;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   bool moved = false;
   if (Fault f = m.move(false, true, &moved); f.failed()) return m.report(op, f);
   if (!moved) return Status::error(op, data::kRecordNotAvailable);
@@ -249,7 +239,7 @@ Status KeyedFile::skip(std::int32_t n) {
   Impl& m = *impl_;
   const Operation op = Operation::kSkip;
   if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
-  if (m.keys_.empty()) return Status::error(op, data::kRecordNotAvailable);
+  if (m.files_.keys.empty()) return Status::error(op, data::kRecordNotAvailable);
   const bool forward = n > 0;
   for (std::int64_t left = n > 0 ? n : -static_cast<std::int64_t>(n); left > 0; --left) {
     bool moved = false;
@@ -258,18 +248,16 @@ Status KeyedFile::skip(std::int32_t n) {
     // Nothing further: the position goes to the end itself; from there, no further.
     const Bound& far = forward ? m.position_.forward : m.position_.back;
     if (far.kind == Bound::kNothing) return Status::error(op, data::kRecordNotAvailable);
-    m.position_ = position_at_ends(m.position_.key, forward);
-    m.cursor_version_ = ~std::uint64_t{0};
-    ++m.position_serial_;
+    m.reposition(position_at_ends(m.position_.key, forward));
   }
   return Status::ok_status(op);
 }
 
 bool KeyedFile::eof() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
   TreeCursor c;
-  if (Fault f = m.find_forward(&c); f.failed()) {
+  if (Fault f = m.find(true, &c); f.failed()) {
     // Reported by the next operation, which this failure makes impossible.
     (void)m.report(Operation::kNext, f);
     return true;
@@ -279,9 +267,9 @@ bool KeyedFile::eof() {
 
 bool KeyedFile::bof() {
   Impl& m = *impl_;
-  if (m.state_ != Impl::State::kOpen || m.keys_.empty()) return true;
+  if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
   TreeCursor c;
-  if (Fault f = m.find_back(&c); f.failed()) {
+  if (Fault f = m.find(false, &c); f.failed()) {
     (void)m.report(Operation::kPrevious, f);
     return true;
   }
@@ -291,11 +279,11 @@ bool KeyedFile::bof() {
 Status KeyedFile::get(std::int32_t pointer) {
   Impl& m = *impl_;
   const Operation op = Operation::kGet;
-  switch (m.state_) {
+  switch (m.session_.state) {
     case Impl::State::kClosed:
       return Status::error(op, data::kFileNotOpen);
     case Impl::State::kFailed:
-      return m.failure_.status(op);
+      return m.session_.failure.status(op);
     default:
       break;
   }

@@ -194,6 +194,8 @@ Fault MemoFile::plan_write(std::uint32_t old_ref, std::span<const std::uint8_t> 
   std::vector<std::uint32_t> blocks;
   if (old_chain != nullptr) {
     blocks = *old_chain;
+  } else if (old_ref == 0) {
+    // No memo yet (an add): no chain to read.
   } else if (Fault f = chain(old_ref, &blocks); f.failed()) {
     return f;
   }

@@ -26,6 +26,7 @@ inline constexpr std::uint32_t kMemoPayload = kMemoBlockLength - kMemoBlockHeade
 struct MemoState {
   std::uint32_t block_count = 0;
   std::uint32_t free_head = 0;
+  bool operator==(const MemoState&) const = default;
 };
 
 class MemoFile {
