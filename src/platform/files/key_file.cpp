@@ -13,6 +13,7 @@
 
 #include "data/error_codes.h"
 #include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/key_value.h"
 #include "platform/files/node_format.h"
 
@@ -59,6 +60,28 @@ Fault KeyFile::write_header(FileHandle* file, const std::string& path,
   store_u64(h + 60, tree.entry_count);
   store_u32(h + 508, crc_of({h, 508}));
   if (const int e = file->write_at(0, h); e != 0) return Fault::fatal_errno(e, path);
+  return {};
+}
+
+Fault KeyFile::write_anew(FileSystem& fs, const std::string& path,
+                         const KeyDeclaration& declaration, std::size_t key,
+                         const KeyStamp& stamp, const std::function<Fault(TreeWriter&)>& fill) {
+  const std::string temporary = path + std::string(kTemporaryExtension);
+  std::unique_ptr<FileHandle> file;
+  if (const int e = fs.open(temporary, OpenMode::kCreate, &file); e != 0)
+    return Fault::from_errno(e, temporary);
+  if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
+  TreeWriter writer(file.get(), temporary,
+                    static_cast<std::uint32_t>(files::entry_length(declaration)));
+  if (Fault f = fill(writer); f.failed()) return f;
+  TreeState tree;
+  if (Fault f = writer.finish(&tree); f.failed()) return f;
+  if (Fault f = write_header(file.get(), temporary, declaration, key, tree, stamp, false);
+      f.failed())
+    return f;
+  if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+  file.reset();
+  if (const int e = fs.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
   return {};
 }
 

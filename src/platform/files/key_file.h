@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/files/file_system.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/page_cache.h"
+#include "platform/files/tree_writer.h"
 
 namespace zentory::files {
 
@@ -41,10 +43,13 @@ class KeyFile {
   void close();
   bool is_open() const { return file_ != nullptr; }
 
-  // Writes header and pages of a complete file to `file` (used by build and create).
-  static Fault write_header(FileHandle* file, const std::string& path,
-                            const KeyDeclaration& declaration, std::size_t key,
-                            const TreeState& tree, const KeyStamp& stamp, bool dirty);
+  // Writes the key file `path` anew with the entries `fill` gives the writer, in
+  // ascending order (none: an empty tree). They go to a temporary file that takes the
+  // key file's name only once whole and synced, so a key file under its own name is
+  // never one cut short (used by build and create).
+  static Fault write_anew(FileSystem& fs, const std::string& path,
+                          const KeyDeclaration& declaration, std::size_t key,
+                          const KeyStamp& stamp, const std::function<Fault(TreeWriter&)>& fill);
 
   BTree& tree() { return *tree_; }
   PageCache& cache() { return *cache_; }
@@ -72,6 +77,10 @@ class KeyFile {
   KeyStamp stamp_;
   std::unique_ptr<PageCache> cache_;
   std::unique_ptr<BTree> tree_;
+
+  static Fault write_header(FileHandle* file, const std::string& path,
+                            const KeyDeclaration& declaration, std::size_t key,
+                            const TreeState& tree, const KeyStamp& stamp, bool dirty);
   bool dirty_on_disk_ = false;
   bool closing_ = false;  // commit_clean: pages go out without the dirty mark
 };

@@ -360,22 +360,10 @@ Fault KeyedFile::Impl::create_files() {
   const KeyStamp stamp{file_id, DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
     const std::string path = companion_of(declaration_.name, key_extension(k));
-    const std::string temporary = path + std::string(kTemporaryExtension);
-    std::unique_ptr<FileHandle> file;
-    if (const int e = fs_.open(temporary, OpenMode::kCreate, &file); e != 0)
-      return Fault::from_errno(e, temporary);
-    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
-    TreeWriter writer(file.get(), temporary,
-                      static_cast<std::uint32_t>(entry_length(declaration_.keys[k])));
-    TreeState tree;
-    if (Fault f = writer.finish(&tree); f.failed()) return f;
-    if (Fault f = KeyFile::write_header(file.get(), temporary, declaration_.keys[k], k, tree, stamp,
-                                        false);
+    if (Fault f = KeyFile::write_anew(fs_, path, declaration_.keys[k], k, stamp,
+                                      [](TreeWriter&) { return Fault{}; });
         f.failed())
       return f;
-    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
-    file.reset();
-    if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
   }
   if (!memo_temporary.empty()) {
     if (const int e = fs_.rename(memo_temporary, files_.memo->path()); e != 0)

@@ -110,37 +110,26 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   for (std::size_t k = 0; k < key_count; ++k) {
     const KeyDeclaration& key = declaration_.keys[k];
     const std::string path = companion_of(declaration_.name, key_extension(k));
-    const std::string temporary = path + std::string(kTemporaryExtension);
-    std::unique_ptr<FileHandle> file;
-    if (const int e = fs_.open(temporary, OpenMode::kCreate, &file); e != 0)
-      return Fault::from_errno(e, temporary);
-    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
     const auto length = static_cast<std::uint32_t>(entry_length(key));
-    TreeWriter writer(file.get(), temporary, length);
     const bool unique = (key.attributes & kKeyDuplicates) == 0;
-    std::vector<std::uint8_t> previous(length);
-    bool have_previous = false;
     std::vector<std::uint32_t> repeated;
-    Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {
-      if (unique && have_previous && std::memcmp(previous.data(), e, key.part.length) == 0) {
-        const std::uint32_t earlier = load_u32_be(previous.data() + key.part.length);
-        if (repeated.empty() || repeated.back() != earlier) repeated.push_back(earlier);
-        repeated.push_back(load_u32_be(e + key.part.length));
-      }
-      std::memcpy(previous.data(), e, length);
-      have_previous = true;
-      return writer.add(e);
+    Fault written = KeyFile::write_anew(fs_, path, key, k, stamp, [&](TreeWriter& writer) {
+      std::vector<std::uint8_t> previous(length);
+      bool have_previous = false;
+      Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {
+        if (unique && have_previous && std::memcmp(previous.data(), e, key.part.length) == 0) {
+          const std::uint32_t earlier = load_u32_be(previous.data() + key.part.length);
+          if (repeated.empty() || repeated.back() != earlier) repeated.push_back(earlier);
+          repeated.push_back(load_u32_be(e + key.part.length));
+        }
+        std::memcpy(previous.data(), e, length);
+        have_previous = true;
+        return writer.add(e);
+      });
+      sorters[k].reset();  // its memory is free before the tree's last pages go out
+      return sorted;
     });
-    sorters[k].reset();
-    if (sorted.failed()) return sorted;
-    TreeState tree;
-    if (Fault f = writer.finish(&tree); f.failed()) return f;
-    if (Fault f = KeyFile::write_header(file.get(), temporary, key, k, tree, stamp, false);
-        f.failed())
-      return f;
-    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
-    file.reset();
-    if (const int e = fs_.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
+    if (written.failed()) return written;
     if (!repeated.empty()) {
       report += "The Following record numbers are duplicates for:\n" + path + "\n";
       for (const std::uint32_t n : repeated) report += std::to_string(n) + "\n";
