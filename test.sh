@@ -11,6 +11,7 @@ jobs="$(zentory_jobs)"
 ulimit -c 0
 status=0
 summary=()
+failed_tiers=()
 
 run_tier() {  # <build dir> <cmake args...>
   local build="$1"; shift
@@ -31,6 +32,7 @@ run_tier() {  # <build dir> <cmake args...>
   fi
   local failed="$build/Testing/Temporary/LastTestsFailed.log"
   summary+=("$name: tests failed: $( [ -f "$failed" ] && tr '\n' ' ' <"$failed")")
+  failed_tiers+=("$build")
   return 1
 }
 
@@ -38,6 +40,13 @@ run_tier "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tier "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTORY_SANITIZE=ON -DZENTORY_BENCH=OFF \
   || status=1
+
+# The failed tests' output once more, here at the end where a log's reader looks first; a
+# test that passes now failed only some of the time. Either way the run stays failed.
+for build in "${failed_tiers[@]}"; do
+  echo "=== $(basename "$build"): the failed tests once more, for their output"
+  (cd "$build" && ctest --rerun-failed --output-on-failure -j "$jobs" --timeout 900)
+done
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
