@@ -27,6 +27,12 @@ constexpr std::size_t kMessageScan = 512;
 // The notice wraps; a longer message is cut at a blank.
 constexpr std::size_t kMessageLimit = 160;
 
+// The print commands running now (one, in practice), for end_running_commands().
+std::vector<pid_t>& running_commands() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
 // `fd` moved to a number above the standard streams, so that placing the command's
 // streams on 0, 1 and 2 cannot overwrite one another.
 int off_standard_streams(UniqueFd& fd) {
@@ -142,6 +148,7 @@ int PrintCommand::start(const std::string& command_line) {
     return rc;
 
   pid_ = pid;
+  running_commands().push_back(pid);
   end_signal_ = UniqueFd(pidfd_for(pid));  // without one, the end is looked for now and then
   messages_ = std::move(messages);
   input_ = std::move(write_end);
@@ -174,6 +181,7 @@ std::string PrintCommand::first_message_line() const {
 }
 
 void PrintCommand::forget() {
+  std::erase(running_commands(), pid_);
   pid_ = -1;
   input_.reset();
   end_signal_.reset();
@@ -240,6 +248,10 @@ Failure PrintCommand::finish(Waiter& waiter) {
   Failure failure = outcome(status);
   forget();
   return failure;
+}
+
+void end_running_commands() noexcept {
+  for (const pid_t pid : running_commands()) kill(-pid, SIGTERM);
 }
 
 }  // namespace zentory::printer

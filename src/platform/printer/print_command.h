@@ -49,6 +49,11 @@ class PrintCommand {
   UniqueFd messages_;    // the command's standard error, an anonymous memory file
 };
 
+// Ends every print command still running (with its process group), without waiting for
+// it: for a program that is ending at once (SIGTERM, SIGHUP), so that no command goes on
+// with part of a print and a spooler never takes a cut-off listing for a whole job.
+void end_running_commands() noexcept;
+
 // The failure text when the user gave up waiting for a print command.
 inline constexpr const char* kCommandGivenUp = "printing given up, the print command was ended";
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/printer/print_command.h"
 #include "platform/printer/printer.h"
 #include "printer_test_support.h"
 
@@ -185,6 +186,19 @@ TEST_F(PrinterCommandTest, GivingUpEndsAndReapsTheCommand) {
     EXPECT_EQ(::kill(pid, 0), -1) << command;
     EXPECT_EQ(errno, ESRCH) << command << ": still there, or never reaped";
   }
+}
+
+// A program ending at once (SIGTERM, SIGHUP) ends the command it is printing to, so that
+// no spooler takes the part it got for a whole job.
+TEST_F(PrinterCommandTest, AProgramEndingAtOnceEndsTheCommandItPrintsTo) {
+  variable_.set("|exec sleep 30");
+  testing::CountingWait waiter(5);  // about five seconds, were the command left running
+  Printer printer(waiter);
+  ASSERT_TRUE(printer.open());
+  EXPECT_TRUE(printer.write("part of a listing"));
+  end_running_commands();
+  EXPECT_FALSE(printer.close());
+  EXPECT_EQ(printer.failure().text, "print command ended by signal SIGTERM");
 }
 
 TEST_F(PrinterCommandTest, UnknownCommandIsReportedWithTheShellsMessage) {
