@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kLineBreak = "\n\r";
 constexpr std::string_view kBlockEnd = "\r\n\r";
 constexpr char kCarriageReturn = '\r';
-constexpr std::string_view kNoticePrefix = "the report had an error: ";
+constexpr std::string_view kNoticePrefix = "The report had an error: ";
 
 // The width an item takes: its own, or for 0 that of its literal or picture.
 int natural_width(const Item& item) {

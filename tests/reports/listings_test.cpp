@@ -462,7 +462,7 @@ TEST_F(ListingTest, EscGivesUpAHungPrintCommand) {
 // The failure notice wraps at blanks: a long reason is shown whole, no word cut.
 TEST_F(ListingTest, LongFailureNoticeWrapsAtWordBoundaries) {
   static const std::string kLong =
-      "the report had an error: print command exit status 2: the spooler refused the job "
+      "The report had an error: print command exit status 2: the spooler refused the job "
       "because the queue named in the settings is paused by the administrator";
   script().pause(1).key('k');
   EXPECT_EQ(run([] { reports::show_printer_notice(kLong); }), runtime::kExitNormal);

@@ -485,7 +485,7 @@ TEST_F(ReportTest, UnopenableDestinationIsOneErrorAndTheReportRunsOn) {
   EXPECT_EQ(RPT_PAGE, 2);  // paging goes on; the pages only fail to come out
   report.close();
   EXPECT_EQ(report.error_code(), ENOENT);
-  EXPECT_EQ(report.error_notice().rfind("the report had an error: ", 0), 0u);
+  EXPECT_EQ(report.error_notice().rfind("The report had an error: ", 0), 0u);
   EXPECT_TRUE(report.error_notice().ends_with("no-such-dir/out.prn: No such file or directory"))
       << report.error_notice();
 
@@ -507,14 +507,14 @@ TEST_F(ReportTest, FailingCommandIsReportedAfterClose) {
   report.close();
   job_.close();
   EXPECT_EQ(report.error_code(), EIO);
-  EXPECT_EQ(report.error_notice(), "the report had an error: print command exit status 1");
+  EXPECT_EQ(report.error_notice(), "The report had an error: print command exit status 1");
 }
 
 TEST_F(ReportTest, WarmUpReportTellsItsOwnFailure) {
   printer_.print_to("/dev/full");
   print_warm_up_report(job_);
   EXPECT_EQ(Report::failure_notice(job_),
-            "the report had an error: /dev/full: No space left on device");
+            "The report had an error: /dev/full: No space left on device");
 }
 
 TEST_F(ReportTest, CommandDestinationGetsTheSameBytes) {
