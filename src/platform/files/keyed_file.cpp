@@ -35,6 +35,8 @@
 
 #include "platform/files/keyed_file.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -247,6 +249,10 @@ Fault KeyedFile::Impl::replay_log() {
 }
 
 Fault KeyedFile::Impl::measure_room() {
+  rlimit limit{};
+  files_.size_limit = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? static_cast<std::uint64_t>(limit.rlim_cur)
+                          : ~std::uint64_t{0};
   if (const int e = files_.data->handle()->size(&files_.data_room); e != 0)
     return Fault::from_errno(e, files_.data->path());
   files_.memo_room = 0;

@@ -33,6 +33,7 @@
 // files themselves hold the batch, so memory stays bounded whatever its size.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "data/error_codes.h"
@@ -87,8 +88,9 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
     if (file == nullptr) continue;  // apply() reports it
     std::uint64_t& room = to_data ? files_.data_room : files_.memo_room;
     const std::uint64_t end = w.offset + w.length;
-    if (end <= room) continue;
     const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    if (end > files_.size_limit) return Fault::from_errno(EFBIG, path);
+    if (end <= room) continue;
     const std::size_t need = static_cast<std::size_t>(end - room);
     std::size_t take = std::max<std::size_t>(need, kChunk);
     const std::vector<std::uint8_t> zeros(take, 0);

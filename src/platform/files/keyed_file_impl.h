@@ -66,6 +66,10 @@ struct OpenFiles {
   bool read_only = false;
   std::uint64_t data_room = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room = 0;
+  // No byte may be written at or past this offset (the process's file-size limit, as
+  // `ulimit -f` sets it): a change that would is refused before it is logged, where the
+  // write itself, put off until later, would fail after the save was reported done.
+  std::uint64_t size_limit = ~std::uint64_t{0};
 };
 
 // The open batch: the data and memo files' ends when it began (bytes from there on need
