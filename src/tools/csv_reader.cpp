@@ -2,27 +2,38 @@
 
 namespace zentory::tools {
 
+// A file buffer throws when the read itself fails (a directory, an I/O error); that
+// ends the input as failed, so the caller can say so instead of the program dying.
+int CsvReader::take(bool advance) {
+  if (read_failed_) return kEnd;
+  try {
+    const auto c = advance ? in_.rdbuf()->sbumpc() : in_.rdbuf()->sgetc();
+    return c == std::char_traits<char>::eof() ? kEnd : static_cast<unsigned char>(c);
+  } catch (const std::ios_base::failure&) {
+    read_failed_ = true;
+    return kEnd;
+  }
+}
+
 int CsvReader::get() {
   if (!lookahead_.empty()) {
     const auto c = static_cast<unsigned char>(lookahead_.front());
     lookahead_.erase(0, 1);
     return c;
   }
-  const auto c = in_.rdbuf()->sbumpc();
-  return c == std::char_traits<char>::eof() ? kEnd : static_cast<unsigned char>(c);
+  return take(true);
 }
 
 int CsvReader::peek() {
   if (!lookahead_.empty()) return static_cast<unsigned char>(lookahead_.front());
-  const auto c = in_.rdbuf()->sgetc();
-  return c == std::char_traits<char>::eof() ? kEnd : static_cast<unsigned char>(c);
+  return take(false);
 }
 
 void CsvReader::skip_byte_order_mark() {
   static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
   for (const unsigned char expected : kMark) {
-    const auto c = in_.rdbuf()->sbumpc();
-    if (c == std::char_traits<char>::eof()) return;
+    const int c = take(true);
+    if (c == kEnd) return;
     lookahead_.push_back(static_cast<char>(c));
     if (static_cast<unsigned char>(c) != expected) return;
   }

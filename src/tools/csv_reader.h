@@ -37,11 +37,12 @@ class CsvReader {
   // The next record; false at the end of the input.
   bool next(CsvRecord* record);
   // True once the input failed to read (as opposed to ending).
-  bool failed() const { return in_.bad(); }
+  bool failed() const { return read_failed_ || in_.bad(); }
 
  private:
   static constexpr int kEnd = -1;
 
+  int take(bool advance);  // a byte from the stream, or kEnd
   int get();  // the next byte, or kEnd
   int peek();
   void skip_byte_order_mark();
@@ -53,6 +54,7 @@ class CsvReader {
   std::istream& in_;
   std::string lookahead_;  // bytes read ahead (the start of the file)
   bool started_ = false;
+  bool read_failed_ = false;
   int line_ = 1;
 };
 

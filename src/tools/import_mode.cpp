@@ -100,6 +100,10 @@ void Importer::report(int line, int column, std::string_view problem, bool named
 bool Importer::read_header(CsvReader& reader) {
   CsvRecord header;
   if (!reader.next(&header)) {
+    if (reader.failed()) {
+      console_.out << "Reading " << path_ << " failed. Nothing imported.\n";
+      return false;
+    }
     console_.out << path_ << " is empty: it has not even a header row. Nothing imported.\n";
     return false;
   }

@@ -231,6 +231,19 @@ TEST_F(ImportTest, AMissingCsvFileIsStatusTwo) {
   EXPECT_TRUE(says(r, "Cannot open nowhere.csv")) << r.out;
 }
 
+// A directory opens as a file but fails at the first read: said, status 2, no abort.
+TEST_F(ImportTest, ACsvThatCannotBeReadIsStatusTwo) {
+  std::filesystem::create_directory("folder.csv");
+  for (const bool dry : {true, false}) {
+    std::vector<std::string> args = {"--import", "folder.csv"};
+    if (dry) args.push_back("--dry-run");
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(says(r, "Reading folder.csv failed. Nothing imported.")) << r.out;
+    EXPECT_FALSE(exists("ZENTORY.DAT"));
+  }
+}
+
 // The operating system's files, with writes failing from the n-th on (for `count` writes).
 class FailingWrites final : public zentory::testing::OsFiles {
  public:
