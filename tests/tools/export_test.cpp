@@ -3,6 +3,7 @@
 // no exact form.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <sstream>
 
 #include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
+#include "records/declarations.h"
+#include "records/record_codec.h"
 #include "tools/csv_reader.h"
 #include "tools_fixture.h"
 
@@ -324,6 +328,40 @@ INSTANTIATE_TEST_SUITE_P(
                "ZENTORY.MEM is missing",
                {1, 4, 5, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key file that cannot be opened sends the export to the slots; a log a clean close left
+// empty holds no changes, so nothing is named and the export is whole. One that a crash
+// left holding changes is still named when the slots are read.
+TEST_F(ExportTest, ADamagedKeyFileAloneLeavesTheExportWhole) {
+  write_inventory({sample_item(1), sample_item(2)});
+  write_site();
+  const std::string sound = run({"--export", "-"}).out;
+  const std::string keys = bytes_of("ZENTORY.K01");
+  set_bytes("ZENTORY.K01", "");
+  const RunResult clean = run({"--export", "-"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.out, sound);
+
+  set_bytes("ZENTORY.K01", keys);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    if (!file.open().ok()) _exit(3);
+    records::encode(sample_item(3), file.record(), file.memo());
+    _exit(file.add().ok() ? 0 : 4);  // ends without closing: the add waits in the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::filesystem::remove(dir_ / "ZENTORY.MEM");  // to the slots, the data header sound
+  const RunResult crashed = run({"--export", "-"});
+  EXPECT_EQ(crashed.status, 1) << crashed.err;
+  EXPECT_NE(crashed.err.find("ZENTORY.LOG holds changes ZenTory had not finished writing"),
+            std::string::npos)
+      << crashed.err;
+}
 
 // What --repair cannot mend, it sends to --export, which saves the items.
 TEST_F(ExportTest, RepairSendsADamagedHeaderToTheExportThatSavesTheItems) {

@@ -25,6 +25,7 @@
 #include "platform/files/data_file.h"
 #include "platform/files/file_names.h"
 #include "platform/files/memo_file.h"
+#include "platform/files/redo_log.h"
 
 namespace zentory::files {
 namespace {
@@ -82,6 +83,23 @@ std::unique_ptr<MemoFile> open_notes(FileSystem& fs, const FileDeclaration& decl
   return memo;
 }
 
+// Whether the log holds changes not yet in the files. A clean close leaves just the log's
+// header; with the data file's identity known the records are counted as a start would
+// replay them (a foreign or torn log holds none), otherwise anything past the header
+// counts.
+bool log_holds_changes(FileSystem& fs, const std::string& log, const DataFile* data) {
+  std::unique_ptr<FileHandle> handle;
+  std::uint64_t size = 0;
+  if (fs.open(log, OpenMode::kReadOnly, &handle) != 0 || handle->size(&size) != 0) return false;
+  handle.reset();
+  if (size <= RedoLog::kHeaderLength) return false;
+  if (data == nullptr) return true;
+  RedoLog redo(fs, log, data->file_id(), false);
+  std::size_t replayed = 0;
+  const Fault f = redo.replay([](const ChangeSet&) { return Fault{}; }, &replayed);
+  return f.failed() || replayed > 0;
+}
+
 }  // namespace
 
 SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
@@ -135,10 +153,7 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
       open_notes(fs, declaration, header_sound ? &data : nullptr, &out);
 
   const std::string log = companion_of(name, kLogExtension);
-  std::unique_ptr<FileHandle> log_handle;
-  std::uint64_t log_size = 0;
-  if (fs.open(log, OpenMode::kReadOnly, &log_handle) == 0 && log_handle->size(&log_size) == 0 &&
-      log_size > 0)
+  if (log_holds_changes(fs, log, header_sound ? &data : nullptr))
     out.damage.push_back(log + " holds changes ZenTory had not finished writing into " + name +
                          ": they are not among the items read");
 
