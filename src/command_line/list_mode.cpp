@@ -101,7 +101,7 @@ void read_site(Console& console) {
   }
   if (code != 0) {
     records::SIT = {};
-    console.err << "zentory: " << site.name() << " " << status_in_words(status_of(code))
+    console.err << "zentory: " << site.name() << " " << status_in_words(status_of(code, records::error_text()))
                 << "; the site's name and address are left out of the heading\n";
   }
   if (site.is_open()) site.close();
@@ -123,7 +123,8 @@ int run_list(reports::ListingOrder order, std::int32_t today, Console& console) 
   inventory.open();
   const int code = records::error_code();
   if (code != 0 && code != data::kFileOpenedReadOnly) {
-    console.err << "zentory: " << inventory.name() << " " << status_in_words(status_of(code));
+    console.err << "zentory: " << inventory.name() << " "
+                << status_in_words(status_of(code, records::error_text()));
     if (code == data::kKeyFileMustBeRebuilt)
       console.err << " (zentory --repair, or a start of ZenTory, rebuilds them)";
     console.err << "; nothing listed\n";

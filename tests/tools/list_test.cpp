@@ -193,6 +193,27 @@ TEST_F(ListModeTest, KeyFilesThatMustBeRebuiltAreLeftForARepair) {
   EXPECT_EQ(files_now(), before);
 }
 
+// An open the system refuses for a reason of its own says that reason, for the data file
+// and the site file alike.
+TEST_F(ListModeTest, AnOpenTheSystemRefusesSaysWhy) {
+  site_file(samples::kNorthwest);
+  items(samples::five_items());
+  std::filesystem::remove("SITEINFO.DAT");
+  std::filesystem::create_directory("SITEINFO.DAT");
+  const Written site = list(ListingOrder::kByItem);
+  EXPECT_EQ(site.status, 0);
+  EXPECT_NE(site.err.find("SITEINFO.DAT failed: IS A DIRECTORY; the site's name"),
+            std::string::npos)
+      << site.err;
+  std::filesystem::remove("ZENTORY.K02");
+  std::filesystem::create_directory("ZENTORY.K02");
+  const Written w = list(ListingOrder::kByItem);
+  EXPECT_EQ(w.status, 2);
+  EXPECT_EQ(w.out, "");
+  EXPECT_NE(w.err.find("ZENTORY.DAT failed: IS A DIRECTORY; nothing listed"), std::string::npos)
+      << w.err;
+}
+
 TEST_F(ListModeTest, WithoutASiteFileThePagesHaveABlankHeading) {
   items(samples::five_items());
   const Written w = list(ListingOrder::kByItem);
