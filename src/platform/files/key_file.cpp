@@ -70,19 +70,28 @@ Fault KeyFile::write_anew(FileSystem& fs, const std::string& path,
   std::unique_ptr<FileHandle> file;
   if (const int e = fs.open(temporary, OpenMode::kCreate, &file); e != 0)
     return Fault::from_errno(e, temporary);
-  if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
-  TreeWriter writer(file.get(), temporary,
-                    static_cast<std::uint32_t>(files::entry_length(declaration)));
-  if (Fault f = fill(writer); f.failed()) return f;
-  TreeState tree;
-  if (Fault f = writer.finish(&tree); f.failed()) return f;
-  if (Fault f = write_header(file.get(), temporary, declaration, key, tree, stamp, false);
-      f.failed())
-    return f;
-  if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+  const auto written = [&]() -> Fault {
+    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
+    TreeWriter writer(file.get(), temporary,
+                      static_cast<std::uint32_t>(files::entry_length(declaration)));
+    if (Fault f = fill(writer); f.failed()) return f;
+    TreeState tree;
+    if (Fault f = writer.finish(&tree); f.failed()) return f;
+    if (Fault f = write_header(file.get(), temporary, declaration, key, tree, stamp, false);
+        f.failed())
+      return f;
+    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+    return {};
+  };
+  Fault f = written();
   file.reset();
-  if (const int e = fs.rename(temporary, path); e != 0) return Fault::from_errno(e, path);
-  return {};
+  if (!f.failed()) {
+    if (const int e = fs.rename(temporary, path); e != 0) f = Fault::from_errno(e, path);
+  }
+  // A key file that could not be made whole (a full disk, say) leaves nothing behind: the
+  // old one keeps its name, and the temporary would only take room and confuse.
+  if (f.failed()) (void)fs.remove(temporary);
+  return f;
 }
 
 Fault KeyFile::open(FileSystem& fs, bool writable, const KeyStamp& stamp) {

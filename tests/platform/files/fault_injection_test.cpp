@@ -148,5 +148,37 @@ TEST(FailedSync, IsNeverRetriedAsSuccess) {
   EXPECT_EQ(fs.syncs(), syncs + 2) << "one sync per change";
 }
 
+// A key rebuild that fails at any write or sync (a full disk, an I/O error) leaves no
+// temporary key file behind.
+TEST(FailedKeyRebuild, LeavesNoTemporaryFile) {
+  for (const bool on_sync : {false, true}) {
+    bool failed_once = false;
+    for (int nth = 1; nth <= 400; ++nth) {
+      SCOPED_TRACE(std::string(on_sync ? "sync " : "write ") + std::to_string(nth));
+      SimFileSystem fs;
+      FileOptions options;
+      options.file_system = &fs;
+      KeyedFile file(item_declaration("INV.DAT"), options);
+      ASSERT_TRUE(file.create().ok());
+      for (std::int16_t n = 1; n <= 30; ++n) {
+        Item item;
+        item.item = n;
+        item.name = "Item " + std::to_string(n);
+        store_item(file, item);
+        ASSERT_TRUE(file.add().ok());
+      }
+      if (on_sync)
+        fs.fail_sync(nth, EIO);
+      else
+        fs.fail_write(nth, ENOSPC);
+      const bool built = file.build().ok();
+      for (const std::string& name : fs.names()) EXPECT_FALSE(name.ends_with(".TMP")) << name;
+      if (built) break;  // the failing call lies past the rebuild
+      failed_once = true;
+    }
+    EXPECT_TRUE(failed_once);
+  }
+}
+
 }  // namespace
 }  // namespace zentory::files::testing
