@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,14 @@ bool names_a_data_file(const std::string& path) {
     if (fs::weakly_canonical(name, e) == target && !e) return true;
     if (fs::equivalent(path, name, e) && !e) return true;
   }
-  return false;
+  // A file a start set aside (ZENTORY.MEM.1, ...) is all that is left of an earlier
+  // inventory until it is renamed back.
+  std::error_code e;
+  if (target.parent_path() != fs::weakly_canonical(".", e) || e) return false;
+  const std::string file_name = target.filename().string();
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return files::set_aside_number(file_name, name) != 0;
+  });
 }
 
 }  // namespace zentory::tools

@@ -15,7 +15,8 @@ bool write_output(const std::string& path, std::string_view bytes, std::ostream&
                   std::string* problem);
 
 // Whether `path` names one of the program's data files or their companions in the
-// current directory, which an export must never overwrite.
+// current directory, or one of those a start set aside, which an export must never
+// overwrite.
 bool names_a_data_file(const std::string& path);
 
 }  // namespace zentory::tools

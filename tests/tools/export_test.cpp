@@ -106,8 +106,12 @@ TEST_F(ExportTest, AnEmptyInventoryIsTheHeaderAlone) {
 
 TEST_F(ExportTest, RefusesToWriteOverTheDataFilesAndLeavesThemAlone) {
   write_inventory({sample_item(1)});
+  // What a start set aside is the earlier inventory's notes: as much a data file.
+  set_bytes("ZENTORY.MEM.1", bytes_of("ZENTORY.MEM"));
+  set_bytes("ZENTORY.K02.3", bytes_of("ZENTORY.K02"));
   const auto before = contents();
-  for (const char* target : {"ZENTORY.DAT", "ZENTORY.K03", "./ZENTORY.MEM", "SITEINFO.DAT"}) {
+  for (const char* target : {"ZENTORY.DAT", "ZENTORY.K03", "./ZENTORY.MEM", "SITEINFO.DAT",
+                             "ZENTORY.MEM.1", "./ZENTORY.K02.3"}) {
     const RunResult r = run({"--export", target});
     EXPECT_EQ(r.status, 2) << target;
     EXPECT_NE(r.err.find("data files"), std::string::npos) << r.err;
