@@ -23,6 +23,7 @@
 //      under a temporary name; sync each and rename the key files into place.
 //   4. Rename the memo file into place; write the data file's header, sync it, rename
 //      it into place; sync the directory.
+//   A create that fails on the way removes what it made under temporary names.
 //
 // Clean close, once something changed:
 //   1. Write out what waits; sync the data and memo files (which say their keys are
@@ -49,6 +50,28 @@
 #include "platform/files/tree_writer.h"
 
 namespace zentory::files {
+namespace {
+
+// A temporary file of a create that did not finish is removed again: it holds nothing
+// yet, and only takes room. Kept once it has taken its own name (another create may
+// then make a file under the temporary name).
+class TemporaryName {
+ public:
+  TemporaryName(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~TemporaryName() {
+    if (!kept_) (void)fs_.remove(path_);
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+}  // namespace
 
 std::string record_place(const std::string& path, std::uint32_t record_number) {
   return path + " record " + std::to_string(record_number);
@@ -338,6 +361,7 @@ Fault KeyedFile::Impl::create_files() {
     if (e == EWOULDBLOCK) return Fault::code(data::kFileIsAlreadyLocked);
     return Fault::from_errno(e, declaration_.name);
   }
+  TemporaryName data_left(fs_, data_temporary);
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
   if (Fault f = set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed()) return f;
   earlier.reset();
@@ -347,6 +371,7 @@ Fault KeyedFile::Impl::create_files() {
   const std::uint64_t file_id = files_.data->file_id();
 
   std::string memo_temporary;
+  std::unique_ptr<TemporaryName> memo_left;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
     memo_temporary = path + std::string(kTemporaryExtension);
@@ -354,6 +379,7 @@ Fault KeyedFile::Impl::create_files() {
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(memo_temporary, OpenMode::kCreate, &memo); e != 0)
       return Fault::from_errno(e, path);
+    memo_left = std::make_unique<TemporaryName>(fs_, memo_temporary);
     files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = files_.memo->initialise(file_id); f.failed()) return f;
     if (Fault f = files_.memo->sync(); f.failed()) return f;
@@ -374,6 +400,7 @@ Fault KeyedFile::Impl::create_files() {
   if (!memo_temporary.empty()) {
     if (const int e = fs_.rename(memo_temporary, files_.memo->path()); e != 0)
       return Fault::from_errno(e, files_.memo->path());
+    memo_left->keep();
   }
   // The data file takes its name last, whole and synced: a data file under its own name
   // is never one of ours cut short, and its companions are in place before it.
@@ -382,6 +409,7 @@ Fault KeyedFile::Impl::create_files() {
   if (Fault f = files_.data->sync(); f.failed()) return f;
   if (const int e = fs_.rename(data_temporary, declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
+  data_left.keep();
   if (const int e = fs_.sync_directory(declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);
   if (Fault f = measure_room(); f.failed()) return f;

@@ -157,5 +157,29 @@ TEST_F(CreateTest, PowerCutAnywhereInCreateLeavesNoEmptyDataFileAndKeepsTheNotes
   EXPECT_GT(completed_at, 10);
 }
 
+// A create that fails at any write or sync (a full disk, an I/O error) leaves no file
+// under a temporary name, and keeps the earlier notes.
+TEST_F(CreateTest, AFailedCreateLeavesNoTemporaryFile) {
+  make_inventory_then_lose_the_data_file(fs_);
+  const std::vector<std::uint8_t> notes = fs_.bytes("INV.MEM");
+  for (const bool on_sync : {false, true}) {
+    bool created = false;
+    for (int nth = 1; !created; ++nth) {
+      SCOPED_TRACE(std::string(on_sync ? "sync " : "write ") + std::to_string(nth));
+      ASSERT_LT(nth, 200);
+      auto fs = fs_.copy();
+      if (on_sync)
+        fs->fail_sync(nth, EIO);
+      else
+        fs->fail_write(nth, ENOSPC);
+      created = make(*fs)->create().ok();
+      for (const std::string& name : fs->names()) EXPECT_FALSE(name.ends_with(".TMP")) << name;
+      EXPECT_TRUE((fs->has("INV.MEM.1") && fs->bytes("INV.MEM.1") == notes) ||
+                  (fs->has("INV.MEM") && fs->bytes("INV.MEM") == notes));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zentory::files::testing
