@@ -67,13 +67,16 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
       std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
   std::vector<std::string_view> rest(arguments.begin(), arguments.end());
-  // The text --find looks for is taken as it is, whatever it says.
+  // The text --find looks for is taken as it is, whatever it says; only a last
+  // --spreadsheet-safe after it is the flag, where the usage line puts it.
   const auto find = std::find(rest.begin(), rest.end(), "--find");
-  const std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
+  std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
   if (find != rest.end()) rest.erase(find + 1, rest.end());
+  const bool safe_after_words = !words.empty() && words.back() == kSpreadsheetSafe;
+  if (safe_after_words) words.pop_back();
   const bool dry_run = take_flag(rest, kDryRun);
   ExportOptions options;
-  options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe);
+  options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe) || safe_after_words;
   if (rest.empty())
     return usage_error(console,
                        std::string(dry_run ? kDryRun : kSpreadsheetSafe) + " goes with " +

@@ -28,6 +28,7 @@ class FindTest : public ToolsTest {
     zip.PRODUCT = "PKZIP";
     zip.PUB = "PKWARE";
     zip.WHEREINS = "Server room";
+    zip.VERSION = "=2.04";
     zip.WHERESTO = "Front Desk drawer";
     zip.COMMENTS = std::string(210, ' ');
     write_inventory({word, cafe, zip});
@@ -82,6 +83,22 @@ TEST_F(FindTest, WritesTheRowsExportWrites) {
   EXPECT_EQ(rows[0], every[0]);
   EXPECT_EQ(rows[1], every[1]);
   EXPECT_EQ(rows[2], every[3]);
+}
+
+// --spreadsheet-safe goes before --find or, as the usage line has it, after the words;
+// alone after --find it is no text to look for.
+TEST_F(FindTest, SpreadsheetSafeBeforeOrAfterTheWords) {
+  const RunResult plain = run({"--find", "pkware"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(plain.out.find(",=2.04,"), std::string::npos) << plain.out;
+  const RunResult before = run({"--spreadsheet-safe", "--find", "pkware"});
+  const RunResult after = run({"--find", "pkware", "--spreadsheet-safe"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_NE(after.out.find(",'=2.04,"), std::string::npos) << after.out;
+  EXPECT_EQ(after.out, before.out);
+  const RunResult alone = run({"--find", "--spreadsheet-safe"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--find needs the text to look for"), std::string::npos) << alone.err;
 }
 
 TEST_F(FindTest, RefusedWhileAnotherZenToryHoldsTheFiles) {
