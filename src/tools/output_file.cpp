@@ -58,7 +58,21 @@ bool write_by_rename(const std::string& path, std::string_view bytes, std::strin
     return false;
   }
   int err = 0;
-  bool ok = write_all(fd, bytes, &err);
+  bool ok = true;
+  // The file that is replaced keeps its permissions (an export kept private stays so) and,
+  // where allowed, its owner.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      err = errno;
+      ok = false;
+    }
+    if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not ours to give away: the group is kept where it can be.
+      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+  }
+  ok = ok && write_all(fd, bytes, &err);
   if (ok && ::fsync(fd) != 0) {
     err = errno;
     ok = false;
@@ -98,6 +112,13 @@ bool write_output(const std::string& path, std::string_view bytes, std::ostream&
       return false;
     }
     return write_directly(path, bytes, problem);
+  }
+  // A symbolic link stays one: the file it leads to is the one written anew.
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code e;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, e);
+    if (!e) return write_by_rename(target.string(), bytes, problem);
   }
   return write_by_rename(path, bytes, problem);
 }

@@ -9,8 +9,9 @@
 namespace zentory::tools {
 
 // A regular file (new or existing) is written beside itself and renamed into place
-// once synced, so that a failure leaves whatever was there before; a device or pipe is
-// written directly. False with the problem in words.
+// once synced, so that a failure leaves whatever was there before; the file replaced
+// keeps its mode, and a symbolic link its place as a link (the file it leads to is the
+// one replaced). A device or pipe is written directly. False with the problem in words.
 bool write_output(const std::string& path, std::string_view bytes, std::ostream& standard_output,
                   std::string* problem);
 

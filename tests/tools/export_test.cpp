@@ -126,6 +126,27 @@ TEST_F(ExportTest, WithoutAnInventoryNothingIsWritten) {
   EXPECT_FALSE(exists("out.csv"));
 }
 
+// A file exported over keeps its permissions, and a symbolic link stays a link to the
+// file that now holds the export.
+TEST_F(ExportTest, AFileWrittenAgainKeepsItsModeAndALinkStaysALink) {
+  namespace fs = std::filesystem;
+  write_inventory({sample_item(1)});
+  const std::string want = run({"--export", "-"}).out;
+  set_bytes("private.csv", "old");
+  fs::permissions(dir_ / "private.csv", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(dir_ / "shared");
+  set_bytes("shared/target.csv", "old");
+  fs::create_symlink("shared/target.csv", dir_ / "link.csv");
+
+  ASSERT_EQ(run({"--export", "private.csv"}).status, 0);
+  EXPECT_EQ(bytes_of("private.csv"), want);
+  EXPECT_EQ(fs::status(dir_ / "private.csv").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(run({"--export", "link.csv"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.csv"));
+  EXPECT_EQ(bytes_of("shared/target.csv"), want);
+}
+
 TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   write_inventory({sample_item(1)});
   set_bytes("out.csv", "old contents");
