@@ -63,7 +63,7 @@ bool write_by_rename(const std::string& path, std::string_view bytes, std::strin
   // where allowed, its owner.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    if (::fchmod(fd, old.st_mode & 0777) != 0) {
       err = errno;
       ok = false;
     }
