@@ -233,6 +233,15 @@ void check_site(files::FileSystem& view, FileReport* report) {
   auto add = [&](std::string problem, Remedy remedy, std::int32_t record = 0) {
     report->findings.push_back({report->name, record, {}, std::move(problem), remedy});
   };
+  // A damaged slot is no record a start passes over: it stops there, and the finding
+  // that names it says what to do.
+  const bool slots_damaged =
+      std::any_of(checked.findings.begin(), checked.findings.end(), [](const files::Finding& f) {
+        return f.problem == files::Problem::kSlotDamaged ||
+               f.problem == files::Problem::kStatusDamaged ||
+               f.problem == files::Problem::kSlotsUnreadable;
+      });
+  if (slots_damaged) return;
   if (checked.records == 0)
     add("holds no record; ZenTory adds the default one at its next start", Remedy::kOpen);
   else if (!checked.is_live(1))

@@ -275,6 +275,18 @@ TEST_F(CheckTest, RepairLeavesAnEmptyDataFileAloneAndSaysWhy) {
   EXPECT_EQ(contents(), before);
 }
 
+// A site record whose bytes are damaged stops the next start (an error reading it): the
+// check names the record, and does not promise a default record in its place.
+TEST_F(CheckTest, ADamagedSiteRecordIsNotPromisedADefault) {
+  flip_byte("SITEINFO.DAT", 512);  // record 1's status byte
+  const RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("SITEINFO.DAT: record 1: its bytes are damaged"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("adds the default one"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("its first record is deleted"), std::string::npos) << r.out;
+}
+
 // Files a create set aside are named for what they were, and are no problem of the
 // files in use.
 TEST_F(CheckTest, SetAsideFilesAreNamedAsSuch) {
