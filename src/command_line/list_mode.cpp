@@ -95,13 +95,19 @@ void read_site(Console& console) {
   auto& site = records::SITEINFO_FILE();
   site.open();
   int code = records::error_code();
+  bool reading = false;  // the failure, if any, is the record's, not the open's
   if (code == 0 || code == data::kKeyFileMustBeRebuilt || code == data::kFileOpenedReadOnly) {
     site.get(1);
     code = records::error_code();
+    reading = true;
   }
   if (code != 0) {
     records::SIT = {};
-    console.err << "zentory: " << site.name() << " " << status_in_words(status_of(code, records::error_text()))
+    const files::Status status =
+        reading && code == data::kInvalidDataFile
+            ? files::Status::fatal_error(files::Operation::kGet, code, site.name() + " record 1")
+            : status_of(code, records::error_text());
+    console.err << "zentory: " << site.name() << " " << status_in_words(status)
                 << "; the site's name and address are left out of the heading\n";
   }
   if (site.is_open()) site.close();

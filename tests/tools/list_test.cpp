@@ -214,6 +214,23 @@ TEST_F(ListModeTest, AnOpenTheSystemRefusesSaysWhy) {
       << w.err;
 }
 
+// A site record that cannot be read is said to be damaged, not the file's header.
+TEST_F(ListModeTest, ADamagedSiteRecordIsNamedAsSuch) {
+  site_file(samples::kNorthwest);
+  items(samples::five_items());
+  std::string site;
+  {
+    std::ifstream in("SITEINFO.DAT", std::ios::binary);
+    site.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  site[512] = static_cast<char>(site[512] ^ 0xFF);  // record 1's status byte
+  std::ofstream("SITEINFO.DAT", std::ios::binary) << site;
+  const Written w = list(ListingOrder::kByItem);
+  EXPECT_EQ(w.status, 0);
+  EXPECT_NE(w.err.find("SITEINFO.DAT its data is damaged; the site's name"), std::string::npos)
+      << w.err;
+}
+
 TEST_F(ListModeTest, WithoutASiteFileThePagesHaveABlankHeading) {
   items(samples::five_items());
   const Written w = list(ListingOrder::kByItem);
