@@ -275,6 +275,20 @@ TEST_F(CheckTest, RepairLeavesAnEmptyDataFileAloneAndSaysWhy) {
   EXPECT_EQ(contents(), before);
 }
 
+// Key files written anew take the data file's permissions: a private inventory's keys
+// (its names and locations) do not turn readable by all with a rebuild.
+TEST_F(CheckTest, RebuiltKeyFilesKeepTheInventorysPermissions) {
+  namespace fs = std::filesystem;
+  const fs::perms owner_and_group =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir_ / "ZENTORY.DAT", owner_and_group);
+  fs::remove(dir_ / "ZENTORY.K02");
+  const RunResult r = run({"--repair"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* key : {"ZENTORY.K01", "ZENTORY.K02", "ZENTORY.K05"})
+    EXPECT_EQ(fs::status(dir_ / key).permissions(), owner_and_group) << key;
+}
+
 // A site record whose bytes are damaged stops the next start (an error reading it): the
 // check names the record, and does not promise a default record in its place.
 TEST_F(CheckTest, ADamagedSiteRecordIsNotPromisedADefault) {

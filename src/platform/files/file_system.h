@@ -44,6 +44,14 @@ class FileSystem {
   virtual int exists(const std::string& path) = 0;
   // Makes the directory entries of the folder holding `path` durable (after a rename).
   virtual int sync_directory(const std::string& path) = 0;
+  // Gives `to` the permission bits of `from` and, where allowed, its owner and group, so
+  // that a file written anew is as private (or as shared) as the inventory. 0 when `from`
+  // does not exist; file systems without owners need not do anything.
+  virtual int copy_access(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return 0;
+  }
 };
 
 // The operating system's files (stateless; shared by every keyed file).

@@ -63,7 +63,7 @@ Fault KeyFile::write_header(FileHandle* file, const std::string& path,
   return {};
 }
 
-Fault KeyFile::write_anew(FileSystem& fs, const std::string& path,
+Fault KeyFile::write_anew(FileSystem& fs, const std::string& path, const std::string& access_of,
                          const KeyDeclaration& declaration, std::size_t key,
                          const KeyStamp& stamp, const std::function<Fault(TreeWriter&)>& fill) {
   const std::string temporary = path + std::string(kTemporaryExtension);
@@ -81,6 +81,8 @@ Fault KeyFile::write_anew(FileSystem& fs, const std::string& path,
         f.failed())
       return f;
     if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
+    if (const int e = fs.copy_access(access_of, temporary); e != 0)
+      return Fault::from_errno(e, temporary);
     return {};
   };
   Fault f = written();

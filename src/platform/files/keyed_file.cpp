@@ -392,7 +392,7 @@ Fault KeyedFile::Impl::create_files() {
   const KeyStamp stamp{file_id, DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
     const std::string path = companion_of(declaration_.name, key_extension(k));
-    if (Fault f = KeyFile::write_anew(fs_, path, declaration_.keys[k], k, stamp,
+    if (Fault f = KeyFile::write_anew(fs_, path, declaration_.name, declaration_.keys[k], k, stamp,
                                       [](TreeWriter&) { return Fault{}; });
         f.failed())
       return f;

@@ -113,7 +113,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     const auto length = static_cast<std::uint32_t>(entry_length(key));
     const bool unique = (key.attributes & kKeyDuplicates) == 0;
     std::vector<std::uint32_t> repeated;
-    Fault written = KeyFile::write_anew(fs_, path, key, k, stamp, [&](TreeWriter& writer) {
+    Fault written = KeyFile::write_anew(fs_, path, declaration_.name, key, k, stamp, [&](TreeWriter& writer) {
       std::vector<std::uint8_t> previous(length);
       bool have_previous = false;
       Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {

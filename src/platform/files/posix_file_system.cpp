@@ -118,6 +118,16 @@ class PosixFileSystem final : public FileSystem {
 
   int remove(const std::string& path) override { return retry_eintr(::unlink(path.c_str())); }
 
+  int copy_access(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (::chmod(to.c_str(), st.st_mode & 0777) != 0) return errno;
+    // Giving the file to another owner needs the right to; the group often does not.
+    if (::chown(to.c_str(), st.st_uid, st.st_gid) != 0)
+      (void)::chown(to.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    return 0;
+  }
+
   int exists(const std::string& path) override {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? 0 : errno;
