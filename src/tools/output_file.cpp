@@ -58,21 +58,17 @@ bool write_by_rename(const std::string& path, std::string_view bytes, std::strin
     return false;
   }
   int err = 0;
-  bool ok = true;
-  // The file that is replaced keeps its permissions (an export kept private stays so) and,
-  // where allowed, its owner.
+  // The file that is replaced keeps its permissions (an export kept private stays so) and
+  // its owner, as far as the file system allows (one without them, a memory stick, refuses).
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
-    if (::fchmod(fd, old.st_mode & 0777) != 0) {
-      err = errno;
-      ok = false;
-    }
-    if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)::fchmod(fd, old.st_mode & 0777);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Not ours to give away: the group is kept where it can be.
       (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
   }
-  ok = ok && write_all(fd, bytes, &err);
+  bool ok = write_all(fd, bytes, &err);
   if (ok && ::fsync(fd) != 0) {
     err = errno;
     ok = false;

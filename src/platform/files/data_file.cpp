@@ -199,9 +199,7 @@ Fault DataFile::upgrade(FileSystem& fs) {
   if (const int e = handle->lock_exclusive(); e != 0) return Fault::from_errno(e, temporary);
   Fault f = copy_upgraded(handle.get(), temporary);
   if (!f.failed()) {
-    if (const int e = fs.copy_access(path_, temporary); e != 0) f = Fault::from_errno(e, temporary);
-  }
-  if (!f.failed()) {
+    (void)fs.copy_access(path_, temporary);  // as far as the file system allows
     if (const int e = fs.rename(temporary, path_); e != 0) f = Fault::from_errno(e, path_);
   }
   if (f.failed()) {

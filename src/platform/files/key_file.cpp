@@ -81,8 +81,9 @@ Fault KeyFile::write_anew(FileSystem& fs, const std::string& path, const std::st
         f.failed())
       return f;
     if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
-    if (const int e = fs.copy_access(access_of, temporary); e != 0)
-      return Fault::from_errno(e, temporary);
+    // As far as the file system allows: one without permissions (a memory stick) keeps
+    // its own, and the key file is no less sound for it.
+    (void)fs.copy_access(access_of, temporary);
     return {};
   };
   Fault f = written();
