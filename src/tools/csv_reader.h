@@ -43,7 +43,7 @@ class CsvReader {
   static constexpr int kEnd = -1;
 
   int take(bool advance);  // a byte from the stream, or kEnd
-  int get();  // the next byte, or kEnd
+  int get();               // the next byte, or kEnd
   int peek();
   void skip_byte_order_mark();
   // After a CR or LF has been taken: takes the LF of a CRLF and counts the line.

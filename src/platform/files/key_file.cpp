@@ -64,8 +64,8 @@ Fault KeyFile::write_header(FileHandle* file, const std::string& path,
 }
 
 Fault KeyFile::write_anew(FileSystem& fs, const std::string& path, const std::string& access_of,
-                         const KeyDeclaration& declaration, std::size_t key,
-                         const KeyStamp& stamp, const std::function<Fault(TreeWriter&)>& fill) {
+                          const KeyDeclaration& declaration, std::size_t key, const KeyStamp& stamp,
+                          const std::function<Fault(TreeWriter&)>& fill) {
   const std::string temporary = path + std::string(kTemporaryExtension);
   std::unique_ptr<FileHandle> file;
   if (const int e = fs.open(temporary, OpenMode::kCreate, &file); e != 0)

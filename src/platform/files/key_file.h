@@ -49,8 +49,8 @@ class KeyFile {
   // never one cut short (used by build and create). It takes the access (permissions,
   // owner) of the file `access_of`, the data file, when that exists.
   static Fault write_anew(FileSystem& fs, const std::string& path, const std::string& access_of,
-                          const KeyDeclaration& declaration, std::size_t key,
-                          const KeyStamp& stamp, const std::function<Fault(TreeWriter&)>& fill);
+                          const KeyDeclaration& declaration, std::size_t key, const KeyStamp& stamp,
+                          const std::function<Fault(TreeWriter&)>& fill);
 
   BTree& tree() { return *tree_; }
   PageCache& cache() { return *cache_; }

@@ -113,22 +113,23 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     const auto length = static_cast<std::uint32_t>(entry_length(key));
     const bool unique = (key.attributes & kKeyDuplicates) == 0;
     std::vector<std::uint32_t> repeated;
-    Fault written = KeyFile::write_anew(fs_, path, declaration_.name, key, k, stamp, [&](TreeWriter& writer) {
-      std::vector<std::uint8_t> previous(length);
-      bool have_previous = false;
-      Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {
-        if (unique && have_previous && std::memcmp(previous.data(), e, key.part.length) == 0) {
-          const std::uint32_t earlier = load_u32_be(previous.data() + key.part.length);
-          if (repeated.empty() || repeated.back() != earlier) repeated.push_back(earlier);
-          repeated.push_back(load_u32_be(e + key.part.length));
-        }
-        std::memcpy(previous.data(), e, length);
-        have_previous = true;
-        return writer.add(e);
-      });
-      sorters[k].reset();  // its memory is free before the tree's last pages go out
-      return sorted;
-    });
+    Fault written =
+        KeyFile::write_anew(fs_, path, declaration_.name, key, k, stamp, [&](TreeWriter& writer) {
+          std::vector<std::uint8_t> previous(length);
+          bool have_previous = false;
+          Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {
+            if (unique && have_previous && std::memcmp(previous.data(), e, key.part.length) == 0) {
+              const std::uint32_t earlier = load_u32_be(previous.data() + key.part.length);
+              if (repeated.empty() || repeated.back() != earlier) repeated.push_back(earlier);
+              repeated.push_back(load_u32_be(e + key.part.length));
+            }
+            std::memcpy(previous.data(), e, length);
+            have_previous = true;
+            return writer.add(e);
+          });
+          sorters[k].reset();  // its memory is free before the tree's last pages go out
+          return sorted;
+        });
     if (written.failed()) return written;
     if (!repeated.empty()) {
       report += "The Following record numbers are duplicates for:\n" + path + "\n";
