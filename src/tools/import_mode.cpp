@@ -232,8 +232,11 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
 int Importer::roll_back(const files::FileOptions& options, int first, int last,
                         const GoodRow& failed, const files::Status& why) {
   const std::string name = records::inventory_declaration().name;
-  console_.out << "Adding line " << failed.line << " to " << name << " failed: " << name << " "
-               << status_in_words(why) << ".\n";
+  // The system's own words stand alone; the program's codes read as said of the file.
+  console_.out << "Adding line " << failed.line << " to " << name << " failed: "
+               << (why.code() == data::kRunTimeMessage ? why.message()
+                                                       : name + " " + status_in_words(why))
+               << ".\n";
   // The failed session may be unusable; a fresh open finishes what its log holds, so
   // every item the import got as far as adding is found again by its number.
   files::KeyedFile file(records::inventory_declaration(), options);

@@ -330,6 +330,8 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
       ++taken_back;
       EXPECT_EQ(status, 2) << failing << " of " << total << ": " << said;
       EXPECT_NE(said.find("Nothing imported"), std::string::npos) << failing << ": " << said;
+      EXPECT_NE(said.find(" to ZENTORY.DAT failed: NO SPACE LEFT ON DEVICE."), std::string::npos)
+          << failing << ": " << said;
       ASSERT_EQ(after.size(), before.size()) << failing;
       for (std::size_t i = 0; i < after.size(); ++i) expect_same_item(before[i], after[i], "kept");
     }
