@@ -59,6 +59,15 @@ int usage_error(Console& console, const std::string& what) {
   return kExitCannotOpen;
 }
 
+// A mode whose report goes to standard output has failed when it could not be written
+// there (a full disk, a closed pipe): the report is all it gives.
+int reported(int status, Console& console) {
+  console.out.flush();
+  if (console.out) return status;
+  console.err << "zentory: cannot write to standard output\n";
+  return kExitCannotOpen;
+}
+
 std::optional<int> run_mode(std::span<const std::string_view> arguments, Console& console) {
   static constexpr std::string_view kModes[] = {
       "--check", "--repair", "--export", "--export-licences", "--import",
@@ -109,8 +118,8 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
   if (!takes_file && rest.size() != 1)
     return usage_error(console, std::string(mode) + " takes no other argument");
   const std::string file = takes_file ? std::string(rest[1]) : std::string();
-  if (mode == "--check") return run_check(console);
-  if (mode == "--repair") return run_repair(console);
+  if (mode == "--check") return reported(run_check(console), console);
+  if (mode == "--repair") return reported(run_repair(console), console);
   if (mode == "--export") return run_export(inventory_format(), file, options, console);
   if (mode == "--export-licences") return run_export(licence_format(), file, options, console);
   return run_import(file, dry_run, console);

@@ -9,7 +9,9 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 
+#include "command_line/tool_modes.h"
 #include "platform/files/bytes.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/node_format.h"
@@ -339,6 +341,19 @@ TEST_F(CheckTest, ASoundDirectoryIsSummedUpFileByFile) {
             "SITEINFO.DAT: 1 record, sound.\n"
             "All files are sound.\n");
   EXPECT_EQ(run({"--repair"}).out, "Nothing to repair: all files are sound.\n");
+}
+
+// A report that cannot be written (standard output on a full disk) is a failure.
+TEST_F(CheckTest, AReportThatCannotBeWrittenFails) {
+  for (const char* mode : {"--check", "--repair"}) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    Console console{in, out, err};
+    const std::vector<std::string_view> arguments{mode};
+    EXPECT_EQ(run_tool_mode(arguments, console), kExitCannotOpen) << mode;
+    EXPECT_EQ(err.str(), "zentory: cannot write to standard output\n") << mode;
+  }
 }
 
 TEST_F(CheckTest, ManyMissingEntriesAreCountedAfterTheFirstFew) {
