@@ -65,8 +65,10 @@ bool salvageable(const files::Status& s) {
 // The live items, through the file manager; when a header is damaged (or the notes file
 // is missing, or a key file cannot be opened, which an export does not need) straight
 // from the slots. False, with the reason told, when nothing could be read; *problems
-// counts the records left out and the damage named.
-bool read_items(Console& console, std::vector<NumberedItem>* items, int* problems) {
+// counts the records left out and the damage named. `use` is what the items are read
+// for ("exported", "searched"), for the words.
+bool read_items(Console& console, std::string_view use, std::vector<NumberedItem>* items,
+                int* problems) {
   files::KeyedFile file(records::inventory_declaration());
   const std::string& name = file.declaration().name;
   files::Status s = file.open();
@@ -75,7 +77,8 @@ bool read_items(Console& console, std::vector<NumberedItem>* items, int* problem
     s = read_every_item(file, items, &unreadable);
     if (file.is_open()) (void)file.close();  // read-only use: nothing of ours to save
     if (!s.ok()) {
-      console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
+      console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing " << use
+                  << "\n";
       return false;
     }
     for (const UnreadableRecord& r : unreadable)
@@ -86,20 +89,20 @@ bool read_items(Console& console, std::vector<NumberedItem>* items, int* problem
   }
   if (file.is_open()) (void)file.close();
   if (!salvageable(s)) {
-    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing exported\n";
+    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing " << use << "\n";
     return false;
   }
   SalvagedItems salvaged = salvage_items(files::os_file_system());
   const files::SlotSalvage& read = salvaged.read;
   if (!read.read) {
-    console.err << "zentory: " << name << " " << read.refusal << "; nothing exported\n";
+    console.err << "zentory: " << name << " " << read.refusal << "; nothing " << use << "\n";
     return false;
   }
   for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
   for (const files::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
   if (!read.damage.empty() || !read.skipped.empty())
-    console.err << "zentory: every other record was exported. zentory --check tells more.\n";
+    console.err << "zentory: every other record was " << use << ". zentory --check tells more.\n";
   *problems += static_cast<int>(read.damage.size() + read.skipped.size());
   *items = std::move(salvaged.items);
   return true;
@@ -116,7 +119,8 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
   }
   std::vector<NumberedItem> items;
   int problems = 0;
-  if (!read_items(console, &items, &problems)) return kExitCannotOpen;
+  if (!read_items(console, options.keep ? "searched" : "exported", &items, &problems))
+    return kExitCannotOpen;
   if (options.keep)
     std::erase_if(items,
                   [&](const NumberedItem& numbered) { return !options.keep(numbered.item); });

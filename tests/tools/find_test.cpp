@@ -108,7 +108,8 @@ TEST_F(FindTest, RefusedWhileAnotherZenToryHoldsTheFiles) {
   const RunResult r = run({"--find", "desk"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("ZENTORY.DAT is in use by another ZenTory: end that one first"),
+  EXPECT_NE(r.err.find("ZENTORY.DAT is in use by another ZenTory: end that one first; "
+                       "nothing searched\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(contents(), before);
