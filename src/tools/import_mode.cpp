@@ -46,8 +46,12 @@ struct GoodRow {
   int line = 0;
 };
 
+// "1 item", "2 items" and the like.
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 std::string items(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " item" : " items");
+  return counted(n, "item", "items");
 }
 
 std::string folded(std::string_view text) {
@@ -154,8 +158,8 @@ void Importer::check_row(const CsvRecord& record) {
   }
   if (record.fields.size() != columns_.size()) {
     report(record.line, 0,
-           std::to_string(record.fields.size()) + " values where the header has " +
-               std::to_string(columns_.size()) + " columns");
+           counted(record.fields.size(), "value", "values") + " where the header has " +
+               counted(columns_.size(), "column", "columns"));
     ++bad_count_;
     return;
   }
@@ -278,9 +282,9 @@ int Importer::add_rows() {
       first > kHighestItemNumber ? 0 : static_cast<std::size_t>(kHighestItemNumber - first + 1);
   if (good_count_ > room) {
     if (file.is_open()) (void)file.close();
-    console_.out << name << " has room for " << room << " more items (item numbers end at "
-                 << kHighestItemNumber << "), and the file has " << good_count_
-                 << " good rows. Nothing imported.\n";
+    console_.out << name << " has room for " << counted(room, "more item", "more items")
+                 << " (item numbers end at " << kHighestItemNumber << "), and the file has "
+                 << good_count_ << " good rows. Nothing imported.\n";
     return kExitProblems;
   }
   const int last = first + static_cast<int>(good_.size()) - 1;

@@ -142,7 +142,7 @@ TEST_F(ImportTest, WhenTheNumbersRunOutNothingIsAdded) {
   const RunResult r = import("Product Name\r\nOne\r\nTwo\r\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(says(r,
-                   "has room for 1 more items (item numbers end at 32767), and the file has 2 "
+                   "has room for 1 more item (item numbers end at 32767), and the file has 2 "
                    "good rows. Nothing imported."))
       << r.out;
   auto after = contents();
