@@ -15,16 +15,10 @@
 namespace zentory::screens {
 namespace {
 
-// Elements keep a pointer to their picture.
-template <int N>
-const data::Picture& text_picture() {
-  static const data::Picture picture = data::Picture::text(N);
-  return picture;
-}
-
 using namespace terminal;
 using testing::coloured;
 using testing::shows;
+using testing::text_picture;
 
 class Accept : public testing::ScreenTest {
  protected:

@@ -16,16 +16,10 @@
 namespace zentory::screens {
 namespace {
 
-// Elements keep a pointer to their picture.
-template <int N>
-const data::Picture& text_picture() {
-  static const data::Picture picture = data::Picture::text(N);
-  return picture;
-}
-
 using namespace terminal;
 using testing::coloured;
 using testing::shows;
+using testing::text_picture;
 
 std::int32_t day_of(int year, int month, int day) {
   return data::day_number({year, month, day});

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/picture.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/keys.h"
@@ -56,5 +57,13 @@ class ScreenTest : public ::testing::Test {
 // Every cell of the rectangle has colour `attr` and a blank.
 ::testing::AssertionResult blank_area(const terminal::CellScreen& screen, int row, int col,
                                       int rows, int cols, std::uint8_t attr);
+
+// A text picture of N characters that lasts as long as the test program: screen elements
+// keep a pointer to their picture.
+template <int N>
+const data::Picture& text_picture() {
+  static const data::Picture picture = data::Picture::text(N);
+  return picture;
+}
 
 }  // namespace zentory::testing
