@@ -31,12 +31,7 @@ class ConfirmTest : public testing::ScreenTest {
   // A caller's screen: light grey on blue with a mark in each of the two cells beside
   // the pop-up's shadow, so that what shows through them can be told apart.
   static ScreenDefinition beneath() {
-    ScreenDefinition s;
-    s.rows = 25;
-    s.cols = 80;
-    s.top = 1;
-    s.left = 1;
-    s.base = kLightGreyOnBlue;
+    ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
     s.elements = {text(7, 68, "A", kYellowOnBlue), text(18, 13, "B", kWhiteOnBlue),
                   text(12, 5, "caller", kLightCyanOnBlue)};
     return s;

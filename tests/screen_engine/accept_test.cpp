@@ -23,12 +23,7 @@ using testing::text_picture;
 class Accept : public testing::ScreenTest {
  protected:
   static ScreenDefinition window(std::vector<Element> elements) {
-    ScreenDefinition s;
-    s.rows = 25;
-    s.cols = 80;
-    s.top = 1;
-    s.left = 1;
-    s.base = kLightGreyOnBlue;
+    ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
     s.elements = std::move(elements);
     return s;
   }

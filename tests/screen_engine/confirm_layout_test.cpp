@@ -23,12 +23,7 @@ constexpr Attr kBase = kLightGreyOnRed;
 constexpr Attr kBeneath = kLightGreyOnBlue;
 
 ScreenDefinition patterned_screen() {
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = kBeneath;
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kBeneath);
   for (int row = 1; row <= 25; ++row) s.elements.push_back(text(row, 1, std::string(80, 'x')));
   return s;
 }

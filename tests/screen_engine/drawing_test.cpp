@@ -22,18 +22,8 @@ namespace g = glyphs;
 
 class Drawing : public testing::ScreenTest {};
 
-ScreenDefinition full_window(Attr base) {
-  ScreenDefinition s;
-  s.rows = 25;
-  s.cols = 80;
-  s.top = 1;
-  s.left = 1;
-  s.base = base;
-  return s;
-}
-
 TEST_F(Drawing, FrameWithTransparentMiddleLeavesThePanelDrawnBeforeIt) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(area(6, 3, 16, 76, kBlackOnLightGrey));
   append(s.elements, box(1, 1, 25, 80, Line::kDouble));
   run([&] {
@@ -51,7 +41,7 @@ TEST_F(Drawing, FrameWithTransparentMiddleLeavesThePanelDrawnBeforeIt) {
 }
 
 TEST_F(Drawing, ColourFromBeneathComesFromTheFirstCellForTheWholeText) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(area(3, 24, 1, 21, kYellowOnBlue));
   s.elements.push_back(text(3, 24, "Locate By Item Number, and past the area"));
   s.elements.push_back(text(3, 10, "before", kFromBeneath));
@@ -65,7 +55,7 @@ TEST_F(Drawing, ColourFromBeneathComesFromTheFirstCellForTheWholeText) {
 }
 
 TEST_F(Drawing, ModifiersApplyToTheResolvedColour) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   Element swapped_text = text(2, 2, "swap");
   swapped_text.swap = true;
   Element blinking = text(3, 2, "blink", kYellowOnRed);
@@ -125,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, PlacedWindowUsesRelativePositionsNextToTheCurrentField) {
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   int variable = 0;
   outer.elements.push_back(
       entry(5, 10, data::pictures::item_number(), &variable, kBlackOnLightGrey));
@@ -145,9 +135,9 @@ TEST_F(Drawing, PlacedWindowUsesRelativePositionsNextToTheCurrentField) {
 }
 
 TEST_F(Drawing, ClosingAWindowRestoresWhatItCoveredAndTheCursor) {
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   outer.elements.push_back(text(8, 20, "underneath the window"));
-  ScreenDefinition inner = full_window(kWhiteOnRed);
+  ScreenDefinition inner = fixed_window(1, 1, 25, 80, kWhiteOnRed);
   inner.rows = 5;
   inner.cols = 30;
   inner.top = 7;
@@ -168,9 +158,9 @@ TEST_F(Drawing, ClosingAWindowRestoresWhatItCoveredAndTheCursor) {
 }
 
 TEST_F(Drawing, PopupTransparentAreaShowsTheDisplayBeneath) {
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   outer.elements.push_back(text(7, 66, "XYZ", kYellowOnBlue));
-  ScreenDefinition popup = full_window(kLightGreyOnRed);
+  ScreenDefinition popup = fixed_window(1, 1, 25, 80, kLightGreyOnRed);
   popup.rows = 3;
   popup.cols = 10;
   popup.top = 7;
@@ -191,7 +181,7 @@ TEST_F(Drawing, PopupTransparentAreaShowsTheDisplayBeneath) {
 }
 
 TEST_F(Drawing, DisplayFieldsShowThroughPicturesAndTextsAsGiven) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(display(1, 2, 10, data::pictures::money(), kYellowOnBlue));
   s.elements.push_back(display(2, 3, 10, data::pictures::record_count()));
   s.elements.push_back(screen_string(3, 4, 10, 8, kBlackOnLightGrey));
@@ -223,7 +213,7 @@ TEST_F(Drawing, DisplayFieldsShowThroughPicturesAndTextsAsGiven) {
 
 TEST_F(Drawing, RepeatGroupsDrawEveryCopyAndAssignTheIndexedOne) {
   int slot = 1;
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.groups.push_back(RepeatGroup{7, 3, 2, 2, 40, &slot});
   s.elements.push_back(in_group(7, area(5, 3, 1, 10, kBlackOnCyan)));
   s.elements.push_back(in_group(7, text(5, 3, ">")));
@@ -255,8 +245,8 @@ TEST_F(Drawing, RepeatGroupsDrawEveryCopyAndAssignTheIndexedOne) {
 }
 
 TEST_F(Drawing, FullScreenDropsOpenWindowsAndRestoresNothing) {
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
-  ScreenDefinition window = full_window(kWhiteOnRed);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
+  ScreenDefinition window = fixed_window(1, 1, 25, 80, kWhiteOnRed);
   window.rows = 5;
   window.cols = 10;
   window.top = 3;
@@ -277,8 +267,8 @@ TEST_F(Drawing, FullScreenDropsOpenWindowsAndRestoresNothing) {
 }
 
 TEST_F(Drawing, ReopeningADefinitionClosesTheScreenItHad) {
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
-  ScreenDefinition window = full_window(kWhiteOnRed);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
+  ScreenDefinition window = fixed_window(1, 1, 25, 80, kWhiteOnRed);
   window.rows = 3;
   window.cols = 10;
   window.top = 3;
@@ -298,8 +288,8 @@ TEST_F(Drawing, ReopeningADefinitionClosesTheScreenItHad) {
 
 TEST_F(Drawing, RestartDropsScreensWithoutRestoring) {
   static const ScreenDefinition* window_definition = nullptr;
-  ScreenDefinition outer = full_window(kLightGreyOnBlue);
-  ScreenDefinition window = full_window(kWhiteOnRed);
+  ScreenDefinition outer = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
+  ScreenDefinition window = fixed_window(1, 1, 25, 80, kWhiteOnRed);
   window.rows = 3;
   window.cols = 10;
   window.top = 3;
@@ -324,7 +314,7 @@ TEST_F(Drawing, RestartDropsScreensWithoutRestoring) {
 }
 
 TEST_F(Drawing, BlankAreaTakesTheColourOfThePanelBeneathOrTheOverride) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(area(6, 3, 5, 20, kBlackOnLightGrey));
   s.elements.push_back(text(7, 4, "slot text"));
   run([&] {
@@ -350,7 +340,7 @@ TEST_F(Drawing, BlankAreaWithoutAScreenIsLightGreyOnBlack) {
 }
 
 TEST_F(Drawing, ScrollAreaMovesLinesAndBlanksTheFreedOnes) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(area(5, 1, 6, 80, kBlackOnLightGrey));
   for (int r = 5; r <= 10; ++r) s.elements.push_back(text(r, 2, "line " + std::to_string(r)));
   run([&] {
@@ -369,7 +359,7 @@ TEST_F(Drawing, ScrollAreaMovesLinesAndBlanksTheFreedOnes) {
 }
 
 TEST_F(Drawing, OpeningSetsLastKeyToZeroAndTheHelpTopic) {
-  ScreenDefinition s = full_window(kLightGreyOnBlue);
+  ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
   s.elements.push_back(marker(1, 1));
   script().keys({terminal::kEnter});
   run([&] {

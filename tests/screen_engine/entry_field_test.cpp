@@ -90,12 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 class EntryField : public testing::ScreenTest {
  protected:
   static ScreenDefinition form(std::vector<Element> fields) {
-    ScreenDefinition s;
-    s.rows = 25;
-    s.cols = 80;
-    s.top = 1;
-    s.left = 1;
-    s.base = kLightGreyOnBlue;
+    ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
     s.elements = {marker(1, 1)};
     for (auto& f : fields) s.elements.push_back(std::move(f));
     s.elements.push_back(marker(24, 1));

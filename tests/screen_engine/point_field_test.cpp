@@ -23,12 +23,7 @@ constexpr Attr kPanel = kBlackOnLightGrey;
 class PointField : public testing::ScreenTest {
  protected:
   ScreenDefinition list(int down, int across, FieldOptions options = {}) {
-    ScreenDefinition s;
-    s.rows = 25;
-    s.cols = 80;
-    s.top = 1;
-    s.left = 1;
-    s.base = kLightGreyOnBlue;
+    ScreenDefinition s = fixed_window(1, 1, 25, 80, kLightGreyOnBlue);
     s.groups.push_back(RepeatGroup{kSlotGroup, down, across, 3, 40, &slot});
     s.elements = {marker(3, 57), marker(3, 57), area(6, 3, 3 * down, 76, kPanel),
                   point(6, 3, 3, 30, kSlotGroup, swapped(kPanel), 2, options),
