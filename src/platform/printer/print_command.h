@@ -52,8 +52,9 @@ class PrintCommand {
   int start(const std::string& command_line, int input);
   bool running() const { return pid_ > 0; }
 
-  // Waits, through `waiter`, for as long as the command works; reaps it. Its failure: exit status not 0, or ended by a signal. When the waiter gives
-  // up, the command is stopped (with its process group) and reaped: ECANCELED.
+  // Waits, through `waiter`, for as long as the command works; reaps it. Its failure: exit status
+  // not 0, or ended by a signal. When the waiter gives up, the command is stopped (with its process
+  // group) and reaped: ECANCELED.
   Failure finish(Waiter& waiter);
   // Stops the command now, with its process group, and reaps it.
   void stop();

@@ -62,7 +62,7 @@ class Printer {
   Waiter* waiter_;
   bool open_ = false;
   UniqueFd file_;
-  UniqueFd spool_;             // a command's job until it closes: the print so far
+  UniqueFd spool_;            // a command's job until it closes: the print so far
   std::string command_line_;  // and the command that is to print it
   std::unique_ptr<PrintCommand> command_;
   std::string target_;  // the path or command line, for the failure text
