@@ -401,11 +401,17 @@ TEST_F(EntryField, TextFieldMovesByLinesAndStoresRowByRow) {
   EXPECT_TRUE(shows(after(), 21, 6, "cdeZ"));
 }
 
-TEST_F(EntryField, TextFieldUpOnTheFirstLineGoesBack) {
-  data::FixedText<8> notes{"old"};
-  const auto s = form({text_field(20, 6, 2, 4, notes, kBlackOnLightGrey)});
-  EXPECT_EQ(edit(s, {'x', kUp}), (std::pair{1, kUp}));
-  EXPECT_EQ(notes.trimmed(), "old");
+// Up on the first line goes back keeping the typing; Esc puts the text back first.
+TEST_F(EntryField, TextFieldUpOnTheFirstLineGoesBackKeepingTheTyping) {
+  const auto leave = [this](std::initializer_list<int> keys) {
+    data::FixedText<8> notes{"old"};
+    const auto s = form({text_field(20, 6, 2, 4, notes, kBlackOnLightGrey)});
+    EXPECT_EQ(edit(s, keys), (std::pair{1, kUp}));
+    return std::string(notes.trimmed());
+  };
+  EXPECT_EQ(leave({'x', kUp}), "xld");  // typed over the first letter
+  EXPECT_EQ(leave({kDown, 'y', kUp, kUp}), "old y");
+  EXPECT_EQ(leave({kDown, 'y', kEsc, kUp}), "old");  // Esc also goes to the first line
 }
 
 }  // namespace
