@@ -32,6 +32,7 @@
 #include "records/record_codec.h"
 #include "tools/csv_formats.h"
 #include "tools/csv_reader.h"
+#include "tools/exchanged_text.h"
 #include "tools/inventory_reading.h"
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
@@ -125,7 +126,7 @@ bool Importer::read_header(CsvReader& reader) {
                                     [&](const Column& c) { return folded(c.header) == name; });
     const int column = static_cast<int>(i) + 1;
     if (known == format.columns.end()) {
-      report(header.line, column, "unknown column \"" + header.fields[i].text + "\"", false);
+      report(header.line, column, "unknown column " + quoted_input(header.fields[i].text), false);
       sound = false;
       continue;
     }

@@ -115,6 +115,38 @@ TEST_F(ImportTest, BadRowsAreNamedByLineAndColumnAndLeftOut) {
   EXPECT_EQ(items[1].PRODUCT.trimmed(), "Good Two");
 }
 
+// A value that holds a terminal's commands (a title set, a colour turned on) must not
+// reach the terminal through the message that quotes it.
+TEST_F(ImportTest, MessagesQuotingAValueWriteItsControlCharactersAsNumbers) {
+  const std::string evil = "\033]0;PWNED\007\033[31mRED\x9B";
+  const std::string shown = "\"<U+001B>]0;PWNED<U+0007><U+001B>[31mRED<byte 0x9B>\"";
+  struct Case {
+    const char* column;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"Number of Users", " is not a whole number from 0 to 254"},
+      {"Delete Flag", " is not a whole number from 0 to 255"},
+      {"Extension", " is not a whole number from 0 to 9999"},
+      {"Cost", " is not an amount"},
+      {"Date Purchased", " is not a date in the form YYYY-MM-DD"},
+      {"Date of Last Upgrade", " is not a date in the form YYYY-MM-DD"},
+      {"Sale or Disposal Date", " is not a date in the form YYYY-MM-DD"},
+      {"Publisher Phone", " is not a telephone number"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = import(std::string("Product Name,") + c.column + "\r\nX," + evil + "\r\n");
+    EXPECT_EQ(r.status, 1) << c.column;
+    EXPECT_TRUE(says(r, std::string("line 2, column 2 (") + c.column + "): " + shown + c.problem))
+        << r.out;
+    EXPECT_EQ(r.out.find_first_of("\033\007\x9B"), std::string::npos) << c.column;
+  }
+  const RunResult header = import("Product Name,Col\033[2Jour\r\nX,1\r\n");
+  EXPECT_TRUE(says(header, "line 1, column 2: unknown column \"Col<U+001B>[2Jour\"")) << header.out;
+  EXPECT_EQ(header.out.find('\033'), std::string::npos);
+  EXPECT_FALSE(exists("ZENTORY.DAT"));
+}
+
 TEST_F(ImportTest, AllValuesOfARowAreReportedNotJustTheFirst) {
   const RunResult r = import("Product Name,Cost,Extension\r\nX,12.345,10000\r\n");
   EXPECT_TRUE(says(r, "line 2, column 2 (Cost)")) << r.out;
