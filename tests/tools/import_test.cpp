@@ -31,6 +31,11 @@ class ImportTest : public ToolsTest {
   static bool says(const RunResult& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
   }
+  // What ends the import is an error: said on standard error, not in the report.
+  static bool fails_saying(const RunResult& r, const std::string& text) {
+    return r.err.find("zentory: " + text) != std::string::npos &&
+           r.out.find(text) == std::string::npos;
+  }
 };
 
 TEST_F(ImportTest, ColumnsInAnyOrderAndMissingOnesBlank) {
@@ -260,7 +265,7 @@ TEST_F(ImportTest, ReadsStandardInput) {
 TEST_F(ImportTest, AMissingCsvFileIsStatusTwo) {
   const RunResult r = run({"--import", "nowhere.csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(says(r, "Cannot open nowhere.csv")) << r.out;
+  EXPECT_TRUE(fails_saying(r, "Cannot open nowhere.csv")) << r.out << r.err;
 }
 
 // A directory opens as a file but fails at the first read: said, status 2, no abort.
@@ -271,7 +276,7 @@ TEST_F(ImportTest, ACsvThatCannotBeReadIsStatusTwo) {
     if (dry) args.push_back("--dry-run");
     const RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_TRUE(says(r, "Reading folder.csv failed. Nothing imported.")) << r.out;
+    EXPECT_TRUE(fails_saying(r, "Reading folder.csv failed. Nothing imported.")) << r.err;
     EXPECT_FALSE(exists("ZENTORY.DAT"));
   }
 }
@@ -333,7 +338,10 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
     std::ostringstream out, err;
     Console console{in, out, err};
     const int status = run_import("in.csv", false, console, &disk);
-    *said = out.str();
+    *said = out.str() + err.str();
+    if (status != 0) {
+      EXPECT_EQ(out.str().find("Nothing imported"), std::string::npos);
+    }
     return status;
   };
   // How many writes the import makes when none fails.
@@ -375,6 +383,61 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
   EXPECT_GE(taken_back, 5) << "the failures must mostly reach the taking back";
 }
 
+// Where there was no inventory, an import that adds nothing leaves none: not when a
+// write fails part way, nor when the rows are more than the item numbers.
+TEST_F(ImportTest, AnImportThatAddsNothingMakesNoFiles) {
+  std::string csv = "Product Name\r\n";
+  for (int i = 0; i < 40; ++i) csv += "Row " + std::to_string(i) + "\r\n";
+  const auto fresh_start = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove(entry.path());
+    set_bytes("in.csv", csv);
+  };
+  const auto import_on = [&](FailingWrites& disk, std::string* said) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    const int status = run_import("in.csv", false, console, &disk);
+    *said = out.str() + err.str();
+    return status;
+  };
+  fresh_start();
+  FailingWrites counting(std::numeric_limits<int>::max(), 1);
+  counting.arm();
+  std::string said;
+  ASSERT_EQ(import_on(counting, &said), 0) << said;
+  const int total = counting.writes();
+  for (const int failing : {1, 3, total / 3, total / 2, total - 1}) {
+    fresh_start();
+    FailingWrites disk(failing, 1);
+    disk.arm();
+    if (import_on(disk, &said) == 0) continue;  // a write the manager could do without
+    EXPECT_NE(said.find("Nothing imported"), std::string::npos) << failing << said;
+    EXPECT_EQ(contents().size(), 1u) << failing << ": only in.csv stays\n" << said;
+  }
+  fresh_start();
+  std::string many = "Product Name\n";
+  for (int i = 0; i < 32768; ++i) many += "R\n";
+  const RunResult r = import(many);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(says(r, "has room for 32767 more items")) << r.out;
+  EXPECT_EQ(contents().size(), 1u);
+}
+
+// A trailing comma (an empty last header cell, empty cells after the last column) is no
+// column; a value there is still one too many.
+TEST_F(ImportTest, EmptyCellsAfterTheLastColumnAreNoColumns) {
+  const RunResult r = import("Product Name,Cost,\r\nA,1,\r\nB,2\r\nC,3,,\r\nD,4,x\r\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(says(r, "line 5: 3 values where the header has 2 columns")) << r.out;
+  EXPECT_TRUE(says(r, "Added 3 items")) << r.out;
+  const auto items = read_inventory();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].PRODUCT.trimmed(), "C");
+  EXPECT_EQ(items[2].COST, 3);
+  EXPECT_EQ(import("Product Name,,\r\nE\r\n").status, 0);
+}
+
 TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   write_inventory({sample_item(1)});
   set_bytes("in.csv", "Product Name\r\nA\r\nB\r\nC\r\nD\r\n");
@@ -385,7 +448,7 @@ TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   Console console{in, out, err};
   EXPECT_EQ(run_import("in.csv", false, console, &disk), 2);
   EXPECT_EQ(out.str().find("Added"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("could not all be taken out again"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("could not all be taken out again"), std::string::npos) << err.str();
 }
 
 }  // namespace
