@@ -261,13 +261,13 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
       s = files::Status::ok_status(files::Operation::kBuild);
     }
   } else if (s.code() == data::kFileOpenedReadOnly && !dry_run_) {
-    failure() << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   const bool readable = s.ok() || (dry_run_ && (s.code() == data::kKeyFileMustBeRebuilt ||
                                                 s.code() == data::kFileOpenedReadOnly));
   if (!readable) {
-    failure() << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   std::int32_t failed_at = 0;
@@ -285,8 +285,7 @@ int Importer::roll_back(const files::FileOptions& options, int first, int last,
   const std::string name = records::inventory_declaration().name;
   // The system's own words stand alone; the program's codes read as said of the file.
   failure() << "Adding line " << failed.line << " to " << name << " failed: "
-            << (why.code() == data::kRunTimeMessage ? why.message()
-                                                    : name + " " + status_in_words(why))
+            << (why.code() == data::kRunTimeMessage ? why.message() : failure_of(name, why))
             << ".\n";
   // The failed session may be unusable; a fresh open finishes what its log holds, so
   // every item the import got as far as adding is found again by its number.
@@ -344,7 +343,7 @@ int Importer::add_rows() {
   }
   if (const files::Status s = file.begin_batch(); !s.ok()) {
     undo_create(file);
-    failure() << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   int number = first;

@@ -438,6 +438,39 @@ TEST_F(ImportTest, EmptyCellsAfterTheLastColumnAreNoColumns) {
   EXPECT_EQ(import("Product Name,,\r\nE\r\n").status, 0);
 }
 
+// The operating system's files, with one of them refused for writing as an immutable
+// file is.
+class OneFileRefused final : public zentory::testing::OsFiles {
+ public:
+  explicit OneFileRefused(std::string name) : name_(std::move(name)) {}
+  int open(const std::string& path, files::OpenMode mode,
+           std::unique_ptr<files::FileHandle>* out) override {
+    if (path == name_ && mode != files::OpenMode::kReadOnly) return EACCES;
+    return OsFiles::open(path, mode, out);
+  }
+
+ private:
+  std::string name_;
+};
+
+// A companion that cannot be opened is named, not taken for the data file.
+TEST_F(ImportTest, AFailureOnACompanionFileNamesThatFile) {
+  for (const std::string name : {"ZENTORY.MEM", "ZENTORY.K03"}) {
+    write_inventory({sample_item(1)});
+    set_bytes("in.csv", "Product Name\r\nA\r\n");
+    const auto before = contents();
+    OneFileRefused disk(name);
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    EXPECT_EQ(run_import("in.csv", false, console, &disk), 2) << name;
+    EXPECT_NE(err.str().find("zentory: " + name + " cannot be opened: access denied"),
+              std::string::npos)
+        << name << ": " << err.str();
+    EXPECT_EQ(contents(), before) << name;
+  }
+}
+
 TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   write_inventory({sample_item(1)});
   set_bytes("in.csv", "Product Name\r\nA\r\nB\r\nC\r\nD\r\n");
