@@ -62,8 +62,7 @@ const std::vector<ScratchCase>& scratch_cases() {
   };
   static const std::vector<ScratchCase> cases = {
       {"repair_rebuilds_a_key_file", "ZENTORY.K01.TMP", remove("ZENTORY.K01"), repair},
-      {"start_rebuilds_a_key_file", "ZENTORY.K03.TMP", remove("ZENTORY.K03"),
-       [](T&) { start(); }},
+      {"start_rebuilds_a_key_file", "ZENTORY.K03.TMP", remove("ZENTORY.K03"), [](T&) { start(); }},
       {"create_makes_the_data_file", "ZENTORY.DAT.TMP", [](T&) {},
        [](T&) {
          files::KeyedFile file(records::inventory_declaration());
@@ -103,10 +102,12 @@ const std::vector<ScratchCase>& scratch_cases() {
            ASSERT_FALSE(sorter.add(entry).failed());
          }
          std::size_t seen = 0;
-         ASSERT_FALSE(sorter.finish([&](const std::uint8_t*) -> files::Fault {
-                              ++seen;
-                              return {};
-                            }).failed());
+         ASSERT_FALSE(sorter
+                          .finish([&](const std::uint8_t*) -> files::Fault {
+                            ++seen;
+                            return {};
+                          })
+                          .failed());
          EXPECT_EQ(seen, 3000u);
        }},
   };
@@ -129,7 +130,8 @@ TEST_F(ScratchLinksTest, ALinkAtAScratchNameIsNeverFollowed) {
 
       if (target_exists) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(victim)));
-        EXPECT_EQ(bytes_of("elsewhere/victim"), "the user's own file\n");
+        EXPECT_TRUE(bytes_of("elsewhere/victim") == "the user's own file\n")
+            << "written through the link";
       } else {
         EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << "made through the link";
       }
@@ -151,12 +153,47 @@ TEST_F(ScratchLinksTest, TheBuildReportIsARegularFileHoldingTheRepeats) {
   fs::create_symlink(dir_ / "nowhere", "ZENTORY.BLD");
   run({"--repair"});
   EXPECT_FALSE(fs::is_symlink("ZENTORY.BLD"));
-  EXPECT_NE(bytes_of("ZENTORY.BLD").find("The Following record numbers are duplicates for:\n"
-                                         "ZENTORY.K01\n3\n9\n"),
+  EXPECT_NE(bytes_of("ZENTORY.BLD")
+                .find("The Following record numbers are duplicates for:\n"
+                      "ZENTORY.K01\n3\n9\n"),
             std::string::npos)
       << bytes_of("ZENTORY.BLD");
   EXPECT_FALSE(exists("nowhere"));
   EXPECT_FALSE(exists("ZENTORY.BLD.TMP"));
+}
+
+// A change log that is a symbolic link leading nowhere may be all that shows of a log on
+// a disk not mounted: --check names it, and no mode nor a start takes it for a log that
+// is not there, makes one where it leads or changes a file.
+TEST_F(ScratchLinksTest, ALogThatIsALinkToNothingIsAProblemAndNeverMade) {
+  set_bytes("in.csv", "Product Name\r\nAlpha\r\n");
+  fs::remove("ZENTORY.LOG");  // an empty one, as a clean close leaves it
+  fs::create_symlink(dir_ / "unmounted" / "ZENTORY.LOG", "ZENTORY.LOG");
+  const auto before = contents();
+
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("ZENTORY.LOG: cannot be read: SYMBOLIC LINK LEADS NOWHERE"),
+            std::string::npos)
+      << check.out;
+  // --repair mends nothing of it and says what is left; the others refuse.
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 1) << repair.out << repair.err;
+  EXPECT_NE(repair.out.find("ZENTORY.LOG: cannot be read"), std::string::npos) << repair.out;
+  for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+           {"--export", "out.csv"}, {"--import", "in.csv"}, {"--find", "Lotus"}}) {
+    const RunResult r = run(mode);
+    EXPECT_EQ(r.status, 2) << mode[0] << ": " << r.out << r.err;
+  }
+  files::KeyedFile file(records::inventory_declaration());
+  const files::Status opened = file.open();
+  EXPECT_EQ(opened.code(), 999);
+  EXPECT_EQ(opened.message(), "SYMBOLIC LINK LEADS NOWHERE");
+
+  EXPECT_TRUE(fs::is_symlink("ZENTORY.LOG"));
+  EXPECT_FALSE(fs::exists(dir_ / "unmounted"));
+  EXPECT_FALSE(exists("out.csv"));
+  EXPECT_EQ(contents(), before);
 }
 
 }  // namespace
