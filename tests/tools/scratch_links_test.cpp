@@ -1,7 +1,7 @@
 // The program's scratch files, and the files it writes anew, are never reached through
-// a symbolic link someone put at their name: the link's target (a file of the user's,
-// or a name where none is yet) is left as it was, and every data file ends up a regular
-// file, not a link.
+// a link someone put at their name: the link's target (a file of the user's, or a name
+// where none is yet) is left as it was, and every data file ends up a regular file of
+// its own, not a link.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -115,30 +115,38 @@ const std::vector<ScratchCase>& scratch_cases() {
 }
 
 TEST_F(ScratchLinksTest, ALinkAtAScratchNameIsNeverFollowed) {
-  for (const bool target_exists : {true, false}) {
+  enum class Link { kToAFile, kToNothing, kHard };
+  for (const Link kind : {Link::kToAFile, Link::kToNothing, Link::kHard}) {
     for (const ScratchCase& c : scratch_cases()) {
-      SCOPED_TRACE(std::string(c.name) + (target_exists ? ", to a file" : ", to nothing"));
+      SCOPED_TRACE(std::string(c.name) + (kind == Link::kToAFile     ? ", a link to a file"
+                                          : kind == Link::kToNothing ? ", a link to nothing"
+                                                                     : ", a hard link"));
       TearDown();
       SetUp();
       fs::create_directory("elsewhere");
       const fs::path victim = dir_ / "elsewhere" / "victim";
-      if (target_exists) set_bytes("elsewhere/victim", "the user's own file\n");
+      if (kind != Link::kToNothing) set_bytes("elsewhere/victim", "the user's own file\n");
       c.before(*this);
-      fs::create_symlink(victim, c.link);
+      if (kind == Link::kHard)
+        fs::create_hard_link(victim, c.link);
+      else
+        fs::create_symlink(victim, c.link);
 
       c.act(*this);
 
-      if (target_exists) {
+      if (kind != Link::kToNothing) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(victim)));
         EXPECT_TRUE(bytes_of("elsewhere/victim") == "the user's own file\n")
             << "written through the link";
       } else {
         EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << "made through the link";
       }
+      std::error_code ignored;
       for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
         const std::string name = e.path().filename().string();
         if (name == "elsewhere") continue;
         EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << name << " is not a regular file";
+        EXPECT_FALSE(fs::equivalent(e.path(), victim, ignored)) << name << " is the user's file";
       }
     }
   }
