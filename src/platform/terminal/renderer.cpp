@@ -79,11 +79,11 @@ Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
   leaveok(stdscr, FALSE);
   if (has_colors()) {
     start_color();
-    colours_ = PcColours(COLORS, COLOR_PAIRS);
+    colours_ = PcColours(COLORS, COLOR_PAIRS, tigetflag("RGB") == 1);
     for (int pair = 1; pair <= colours_.pairs_needed(); ++pair) {
       const PairColours c = colours_.pair_colours(pair);
-      init_pair(static_cast<short>(pair), static_cast<short>(c.foreground),
-                static_cast<short>(c.background));
+      // The extended call, as direct colour numbers do not fit a short.
+      init_extended_pair(pair, c.foreground, c.background);
     }
   }
   const std::string keys_on = extended_keys_ ? std::string(kRequestExtendedKeys) : "";

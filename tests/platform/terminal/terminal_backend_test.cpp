@@ -162,34 +162,35 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, CursorOn,
                          testing::Values("xterm-256color", "xterm", "screen-256color", "linux"),
                          term_test_name);
 
-// Attribute -> what the terminal shows, with 16 colours and with 8.
+// Attribute -> what the terminal shows, with the 256-colour palette and with 8 colours.
 struct ColourCase {
   std::uint8_t attr;
-  int fg16, fg8;
+  int fg256, fg8;
   bool bold8;
-  int bg;
+  int bg256, bg8;
   bool blink;
 };
 
 TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
   const ColourCase cases[] = {
-      {0x07, 7, 7, false, 0, false},  // light grey on black
-      {0x17, 7, 7, false, 4, false},  // light grey on blue
-      {0x1E, 11, 3, true, 4, false},  // yellow (bright brown) on blue
-      {0x1F, 15, 7, true, 4, false},  // white on blue
-      {0x1B, 14, 6, true, 4, false},  // light cyan on blue
-      {0x13, 6, 6, false, 4, false},  // cyan on blue
-      {0x70, 0, 0, false, 7, false},  // black on light grey
-      {0x60, 0, 0, false, 3, false},  // black on brown
-      {0x4E, 11, 3, true, 1, false},  // yellow on red
-      {0x74, 1, 1, false, 7, false},  // red on light grey
-      {0x71, 4, 4, false, 7, false},  // blue on light grey
-      {0x3E, 11, 3, true, 6, false},  // yellow on cyan
-      {0x9E, 11, 3, true, 4, true},   // blinking yellow on blue
-      {0x08, 8, 7, false, 0, false},  // dark grey on black (8 colours: light grey)
+      {0x07, 248, 7, false, 16, 0, false},   // light grey on black
+      {0x17, 248, 7, false, 19, 4, false},   // light grey on blue
+      {0x1E, 227, 3, true, 19, 4, false},    // yellow (bright brown) on blue
+      {0x1F, 231, 7, true, 19, 4, false},    // white on blue
+      {0x1B, 87, 6, true, 19, 4, false},     // light cyan on blue
+      {0x13, 37, 6, false, 19, 4, false},    // cyan on blue
+      {0x70, 16, 0, false, 248, 7, false},   // black on light grey
+      {0x60, 16, 0, false, 130, 3, false},   // black on brown: brown, not dark yellow
+      {0x6E, 227, 3, true, 130, 3, false},   // yellow on brown
+      {0x4E, 227, 3, true, 124, 1, false},   // yellow on red
+      {0x74, 124, 1, false, 248, 7, false},  // red on light grey
+      {0x71, 19, 4, false, 248, 7, false},   // blue on light grey
+      {0x3E, 227, 3, true, 37, 6, false},    // yellow on cyan
+      {0x9E, 227, 3, true, 19, 4, true},     // blinking yellow on blue
+      {0x08, 240, 7, false, 16, 0, false},   // dark grey on black (8 colours: light grey)
   };
   for (const char* term : {"xterm-256color", "xterm"}) {
-    const bool sixteen = std::string(term) == "xterm-256color";
+    const bool palette = std::string(term) == "xterm-256color";
     BackendOnPty t(term);
     ASSERT_TRUE(t.backend);
     CellScreen s;
@@ -201,9 +202,9 @@ TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
       const ColourCase& c = cases[i];
       const auto& cell = t.vt.at(1, static_cast<int>(i) + 1);
       SCOPED_TRACE(std::string(term) + " attr " + std::to_string(c.attr));
-      EXPECT_EQ(cell.fg, sixteen ? c.fg16 : c.fg8);
-      EXPECT_EQ(cell.bold, sixteen ? false : c.bold8);
-      EXPECT_EQ(cell.bg, c.bg);
+      EXPECT_EQ(cell.fg, palette ? c.fg256 : c.fg8);
+      EXPECT_EQ(cell.bold, palette ? false : c.bold8);
+      EXPECT_EQ(cell.bg, palette ? c.bg256 : c.bg8);
       EXPECT_EQ(cell.blink, c.blink);
     }
   }
