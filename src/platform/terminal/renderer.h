@@ -7,6 +7,7 @@
 // until it is large enough again; a larger one shows the screen at its top left.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,13 @@ class Renderer {
   bool too_small() const;
 
  private:
+  // What a cell byte is drawn as: the character and the video attributes it brings
+  // (the line-drawing set, reverse video).
+  struct Glyph {
+    wchar_t ch;
+    unsigned long attrs;  // ncurses' attr_t
+  };
+  void set_up_glyphs(bool utf8);
   void put_cell(int row, int col, Cell cell);
   void show_notice();
   void show_cursor(const Cursor& cursor);
@@ -55,6 +63,7 @@ class Renderer {
   PcColours colours_{0, 0};
   bool extended_keys_;
   bool entered_ = false;
+  std::array<Glyph, 256> glyphs_{};
   CellScreen frame_;  // the last frame the program presented
   CellScreen shown_;  // what the terminal shows of it
   bool shown_valid_ = false;

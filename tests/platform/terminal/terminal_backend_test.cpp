@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/terminal/cp437.h"
@@ -24,10 +27,29 @@ constexpr std::uint8_t kLightGreyOnBlue = 0x17;
 constexpr std::uint8_t kYellowOnBlue = 0x1E;
 constexpr std::uint8_t kBlackOnLightGrey = 0x70;
 
+// The locale the backend meets while it is made (it follows the one it starts in).
+class LocaleOfTheTest {
+ public:
+  explicit LocaleOfTheTest(const char* locale) {
+    if (const char* was = std::getenv("LC_ALL")) was_ = was;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~LocaleOfTheTest() {
+    if (was_)
+      setenv("LC_ALL", was_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
 class BackendOnPty {
  public:
   explicit BackendOnPty(const char* term, bool signals = false,
-                        int escape_delay_ms = kEscapeDelayMs) {
+                        int escape_delay_ms = kEscapeDelayMs, const char* locale = "C.UTF-8") {
+    const LocaleOfTheTest in_locale(locale);
     TerminalOptions options;
     options.escape_delay_ms = escape_delay_ms;
     options.input_fd = pty.slave();
@@ -36,6 +58,7 @@ class BackendOnPty {
     options.handle_signals = signals;
     backend = make_terminal_backend(options);
     const std::string start = pty.take_output();
+    sent += start;
     asked_extended_keys = start.find("\x1b[>4;1m\x1b[>1u") != std::string::npos;
     vt.feed(start);
   }
@@ -43,6 +66,7 @@ class BackendOnPty {
   std::size_t present(const CellScreen& s) {
     backend->present(s);
     const std::string out = pty.take_output();
+    sent += out;
     vt.feed(out);
     return out.size();
   }
@@ -64,6 +88,7 @@ class BackendOnPty {
   PtyTerminal pty;
   std::unique_ptr<Backend> backend;
   bool asked_extended_keys = false;
+  std::string sent;  // every byte the backend wrote
   VtScreen vt{kRows, kCols};
 };
 
@@ -139,6 +164,56 @@ std::string term_test_name(const testing::TestParamInfo<const char*>& info) {
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, RenderOn,
                          testing::Values("xterm-256color", "xterm", "screen-256color",
                                          "tmux-256color", "linux", "vt100"),
+                         term_test_name);
+
+// A locale that is not UTF-8 gets no UTF-8: frames in the terminal's line-drawing set,
+// no byte above 0x7F the locale cannot show (in an 8-bit terminal some of UTF-8's
+// continuation bytes are C1 controls that wreck the screen).
+class RenderInTheCLocaleOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(RenderInTheCLocaleOn, FramesAreLineDrawingAndNothingAboveAsciiGoesOut) {
+  BackendOnPty t(GetParam(), false, kEscapeDelayMs, "C");
+  ASSERT_TRUE(t.backend);
+  for (int shift : {0, 37}) {
+    const CellScreen s = all_bytes_screen(shift);
+    t.present(s);
+    const auto high = std::find_if(t.sent.begin(), t.sent.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ASSERT_EQ(high, t.sent.end()) << "byte " << static_cast<int>(static_cast<unsigned char>(*high));
+    // Single and double lines alike become the terminal's lines, in the frame's shape.
+    const std::u32string kLineOf = U"│┤┤┤┐┐┤│┐┘┘┘┐└┴┬├─┼├├└┌┴┬├─┼┴┴┬┬└└┌┌┼┼┘┌";
+    std::string wrong;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kCols; ++c) {
+        const Cell cell = s.at(r, c);
+        if ((cell.attr & 0x7F) == kBlackOnBlack) continue;
+        const auto& shown = t.vt.at(r, c);
+        char32_t want = 0;
+        if (cell.ch >= 0x20 && cell.ch < 0x7F) want = cell.ch;
+        if (cell.ch >= 0xB3 && cell.ch <= 0xDA) want = kLineOf[cell.ch - 0xB3];
+        if (cell.ch == 0x82) want = U'?';  // é: the C locale has no way to show it
+        // A full block the terminal cannot draw is a blank in reverse video (a terminal
+        // without colours shows a background as reverse video already: a plain blank).
+        const bool reversed_cell = std::string(GetParam()) == "vt100" && (cell.attr & 0x70) != 0;
+        const bool block_drawn =
+            shown.ch == U'█' || (shown.ch == U' ' && shown.reverse != reversed_cell);
+        if (cell.ch == 0xDB && !block_drawn) {
+          wrong += "full block at " + std::to_string(r) + "," + std::to_string(c) + " ";
+        }
+        if (want != 0 && shown.ch != want) {
+          wrong +=
+              std::to_string(cell.ch) + " at " + std::to_string(r) + "," + std::to_string(c) + " ";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, "") << "shift " << shift;
+  }
+  EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, RenderInTheCLocaleOn,
+                         testing::Values("xterm-256color", "xterm", "tmux-256color", "linux",
+                                         "vt100"),
                          term_test_name);
 
 // Terminal types that can hide the cursor (a vt100 cannot).
@@ -433,7 +508,19 @@ TEST(KeysWithSignals, ATooSmallTerminalShowsANoticeUntilItGrowsAgain) {
     for (int c = 1; c <= 70; ++c) shown += static_cast<char>(small.at(r, c).ch);
   }
   EXPECT_NE(shown.find("smaller than 80 x 25"), std::string::npos);
+  EXPECT_NE(shown.find("This terminal is 70 x 20"), std::string::npos);
   EXPECT_EQ(shown.find("MAIN MENU"), std::string::npos);
+
+  t.pty.resize(24, 80);  // a default xterm
+  std::raise(SIGWINCH);
+  t.backend->peek_key(0);
+  VtScreen one_short(24, 80);
+  one_short.feed(t.pty.take_output());
+  std::string told;
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) told += static_cast<char>(one_short.at(r, c).ch);
+  }
+  EXPECT_NE(told.find("This terminal is 80 x 24"), std::string::npos);
 
   t.pty.resize(30, 100);
   std::raise(SIGWINCH);
