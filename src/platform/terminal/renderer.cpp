@@ -203,9 +203,16 @@ Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
     }
   }
   set_up_glyphs(utf8);
+  // DECSCUSR shapes, where terminfo says the terminal takes them: a blinking bar for
+  // insert, a blinking block for overwrite (the PC's cursor blinks), 0 the terminal's own.
+  if (const std::string shape = capability("Ss"); !shape.empty()) {
+    const auto with = [&](int n) { return std::string(tiparm(shape.c_str(), n)); };
+    shape_bytes_ = {with(0), with(5), with(1)};
+  }
   const std::string keys_on = extended_keys_ ? std::string(kRequestExtendedKeys) : "";
   const std::string keys_off = extended_keys_ ? std::string(kResetExtendedKeys) : "";
-  leave_bytes_ = keys_off + capability("sgr0") + capability("cnorm") + capability("rmcup");
+  leave_bytes_ =
+      keys_off + capability("sgr0") + capability("cnorm") + shape_bytes_[0] + capability("rmcup");
   enter_bytes_ = capability("smcup") + keys_on;
   entered_ = true;
   // Draw nothing yet, but make ncurses take the screen (alternate screen, modes).
@@ -239,6 +246,8 @@ void Renderer::leave() {
   if (!entered_) return;
   entered_ = false;
   if (extended_keys_) write_raw(std::string(kResetExtendedKeys));
+  write_raw(shape_bytes_[0]);
+  shape_shown_ = -1;
   curs_set(1);
   endwin();
 }
@@ -344,6 +353,12 @@ void Renderer::present(const CellScreen& frame) {
   show_cursor(frame.cursor);
   wnoutrefresh(stdscr);
   doupdate();
+  // A hidden cursor keeps the shape it had; the next visible one may well want it.
+  const int shape = static_cast<int>(frame.cursor.shape);
+  if (frame.cursor.visible && shape != shape_shown_) {
+    write_raw(shape_bytes_[static_cast<std::size_t>(shape)]);
+    shape_shown_ = shape;
+  }
   shown_ = frame;
   shown_valid_ = true;
 }
@@ -365,6 +380,7 @@ void Renderer::resumed() {
   reset_prog_mode();
   write_raw(enter_bytes_);
   cursor_state_ = -1;
+  shape_shown_ = -1;  // the terminal's own shape came back on the way out
   resized();  // the size may have changed while stopped
 }
 

@@ -68,6 +68,9 @@ class Renderer {
   CellScreen shown_;  // what the terminal shows of it
   bool shown_valid_ = false;
   int cursor_state_ = -1;  // visibility ncurses was last told, -1 unknown
+  // What sets each CursorShape (empty where the terminal cannot), and the one last set.
+  std::array<std::string, 3> shape_bytes_;
+  int shape_shown_ = -1;
   std::string leave_bytes_;
   std::string enter_bytes_;
 };

@@ -233,6 +233,33 @@ TEST_P(CursorOn, TheCursorIsShownWhereAskedAndHidden) {
   EXPECT_FALSE(t.vt.cursor_visible());
 }
 
+// The typing mode shows in the cursor's shape where terminfo says the terminal can set
+// it; the terminal's own shape comes back at the end. Elsewhere nothing is sent for it.
+TEST(CursorShape, ABarForInsertABlockForOverwriteAndTheTerminalsOwnAtTheEnd) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux", "screen-256color"}) {
+    SCOPED_TRACE(term);
+    const bool can = std::string(term) == "xterm-256color" || std::string(term) == "tmux-256color";
+    BackendOnPty t(term);
+    ASSERT_TRUE(t.backend);
+    CellScreen s;
+    s.cursor = Cursor{5, 10, true, CursorShape::kInsert};
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 5 : -1);
+    s.cursor.shape = CursorShape::kOverwrite;
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 1 : -1);
+    s.cursor = Cursor{1, 1, true};  // a menu's cursor: the terminal's own
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 0 : -1);
+    s.cursor = Cursor{5, 10, true, CursorShape::kInsert};
+    t.present(s);
+    t.backend.reset();
+    t.vt.feed(t.pty.take_output());
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 0 : -1);
+    EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, CursorOn,
                          testing::Values("xterm-256color", "xterm", "screen-256color", "linux"),
                          term_test_name);

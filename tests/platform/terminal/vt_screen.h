@@ -35,6 +35,8 @@ class VtScreen {
   int cursor_row() const { return row_ + 1; }
   int cursor_col() const { return col_ + 1; }
   int bells() const { return bells_; }
+  // The last DECSCUSR shape asked for (0: the terminal's own), -1 when none was.
+  int cursor_shape() const { return cursor_shape_; }
 
  private:
   enum class State { kGround, kEscape, kCsi, kOsc, kOscEscape, kCharset };
@@ -326,6 +328,11 @@ class VtScreen {
       prefix = body[0];
       body.erase(0, 1);
     }
+    if (!body.empty() && body.back() == ' ' && b == 'q' && prefix == 0) {
+      body.pop_back();  // DECSCUSR: the cursor's shape
+      cursor_shape_ = body.empty() ? 0 : std::stoi(body);
+      return;
+    }
     numbers_.clear();
     int n = -1;
     for (char c : body) {
@@ -502,6 +509,7 @@ class VtScreen {
   bool wrap_ = false;
   bool insert_ = false;
   bool cursor_visible_ = true;
+  int cursor_shape_ = -1;
   int bells_ = 0;
   VtCell pen_;
   char32_t last_ = U' ';
