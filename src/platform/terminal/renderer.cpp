@@ -176,8 +176,8 @@ bool usable_terminal_type(const char* term, int fd) {
 
 }  // namespace
 
-Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
-    : out_fd_(out_fd), extended_keys_(extended_keys) {
+Renderer::Renderer(int out_fd, const char* term, KeyboardModes keys)
+    : out_fd_(out_fd), keys_(keys) {
   const bool utf8 = follow_locale();
   if (!usable_terminal_type(term, out_fd)) return;
   out_ = fdopen(dup(out_fd), "w");
@@ -209,8 +209,8 @@ Renderer::Renderer(int out_fd, const char* term, bool extended_keys)
     const auto with = [&](int n) { return std::string(tiparm(shape.c_str(), n)); };
     shape_bytes_ = {with(0), with(5), with(1)};
   }
-  const std::string keys_on = extended_keys_ ? std::string(kRequestExtendedKeys) : "";
-  const std::string keys_off = extended_keys_ ? std::string(kResetExtendedKeys) : "";
+  const std::string keys_on(keys_.request);
+  const std::string keys_off(keys_.reset);
   leave_bytes_ =
       keys_off + capability("sgr0") + capability("cnorm") + shape_bytes_[0] + capability("rmcup");
   enter_bytes_ = capability("smcup") + keys_on;
@@ -245,7 +245,7 @@ void Renderer::write_raw(const std::string& bytes) {
 void Renderer::leave() {
   if (!entered_) return;
   entered_ = false;
-  if (extended_keys_) write_raw(std::string(kResetExtendedKeys));
+  write_raw(std::string(keys_.reset));
   write_raw(shape_bytes_[0]);
   shape_shown_ = -1;
   curs_set(1);

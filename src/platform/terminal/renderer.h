@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/terminal/cell_screen.h"
+#include "platform/terminal/keyboard_modes.h"
 #include "platform/terminal/pc_colours.h"
 
 struct screen;  // ncurses' SCREEN
@@ -21,9 +22,9 @@ namespace zentory::terminal {
 class Renderer {
  public:
   // Takes over the terminal on `out_fd` (input settings on the same terminal): raw
-  // mode, alternate screen, extended keyboard modes when `extended_keys`.
+  // mode, alternate screen, and the keyboard modes asked for by `keys.request`.
   // REQUIRES: ok() before any other call.
-  Renderer(int out_fd, const char* term, bool extended_keys);
+  Renderer(int out_fd, const char* term, KeyboardModes keys);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -61,7 +62,7 @@ class Renderer {
   std::FILE* in_ = nullptr;
   ::screen* screen_ = nullptr;
   PcColours colours_{0, 0};
-  bool extended_keys_;
+  KeyboardModes keys_;
   bool entered_ = false;
   std::array<Glyph, 256> glyphs_{};
   CellScreen frame_;  // the last frame the program presented

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/keyboard_modes.h"
 #include "platform/terminal/keys.h"
 #include "pty_terminal.h"
 #include "vt_screen.h"
@@ -48,7 +49,8 @@ class LocaleOfTheTest {
 class BackendOnPty {
  public:
   explicit BackendOnPty(const char* term, bool signals = false,
-                        int escape_delay_ms = kEscapeDelayMs, const char* locale = "C.UTF-8") {
+                        int escape_delay_ms = kEscapeDelayMs, const char* locale = "C.UTF-8",
+                        TerminalIdentity identity = {}) {
     const LocaleOfTheTest in_locale(locale);
     TerminalOptions options;
     options.escape_delay_ms = escape_delay_ms;
@@ -56,10 +58,10 @@ class BackendOnPty {
     options.output_fd = pty.slave();
     options.term = term;
     options.handle_signals = signals;
+    options.identity = identity;
     backend = make_terminal_backend(options);
     const std::string start = pty.take_output();
     sent += start;
-    asked_extended_keys = start.find("\x1b[>4;1m\x1b[>1u") != std::string::npos;
     vt.feed(start);
   }
   // Presents `s` and returns the bytes it took.
@@ -87,7 +89,6 @@ class BackendOnPty {
 
   PtyTerminal pty;
   std::unique_ptr<Backend> backend;
-  bool asked_extended_keys = false;
   std::string sent;  // every byte the backend wrote
   VtScreen vt{kRows, kCols};
 };
@@ -373,19 +374,59 @@ TEST(TerminalSettings, ATerminalThatCannotShowAScreenIsRefusedAndLeftAsItWas) {
   }
 }
 
-TEST(TerminalSettings, ExtendedKeysAreAskedOfAllButTheConsoleAndScreen) {
+// Each terminal is asked for the keyboard modes it takes, and only those: kitty logs a
+// parse error for modifyOtherKeys, xterm at level 1 sends Ctrl-Esc as a bare Esc.
+TEST(TerminalSettings, EachTerminalIsAskedForTheKeyboardModesItTakes) {
   struct Case {
+    const char* name;
     const char* term;
-    bool asked;
+    TerminalIdentity identity;
+    std::string_view request, reset;  // empty: nothing asked
   };
-  for (const Case c : {Case{"xterm-256color", true}, Case{"tmux-256color", true},
-                       Case{"linux", false}, Case{"screen-256color", false}}) {
-    BackendOnPty t(c.term);
+  const std::string_view kBoth = "\x1b[>4;1m\x1b[>1u", kBothOff = "\x1b[>4;0m\x1b[<u";
+  const std::string_view kLevel2 = "\x1b[>4;2m", kLevel2Off = "\x1b[>4;0m";
+  const std::string_view kKitty = "\x1b[>1u", kKittyOff = "\x1b[<u";
+  const Case cases[] = {
+      {"xterm", "xterm-256color", {.xterm = true}, kLevel2, kLevel2Off},
+      {"xterm over a remote login", "xterm", {}, kLevel2, kLevel2Off},
+      {"kitty", "xterm-kitty", {.kitty = true}, kKitty, kKittyOff},
+      {"kitty with an xterm type", "xterm-256color", {.kitty = true}, kKitty, kKittyOff},
+      {"VTE", "xterm-256color", {.other = true}, kBoth, kBothOff},
+      {"tmux in xterm", "tmux-256color", {.xterm = true, .tmux = true}, kBoth, kBothOff},
+      {"tmux in kitty", "xterm-256color", {.kitty = true, .tmux = true}, kBoth, kBothOff},
+      {"the console", "linux", {}, "", ""},
+      {"screen", "screen-256color", {.xterm = true}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeyboardModes modes = keyboard_modes(c.term, c.identity);
+    EXPECT_EQ(modes.request, c.request);
+    EXPECT_EQ(modes.reset, c.reset);
+  }
+  // What the backend sends on a terminal: the request after entering the alternate
+  // screen, no other keyboard request, and the reset at the end.
+  for (const Case& c : cases) {
+    if (std::string_view(c.term) == "xterm-kitty") continue;  // no terminfo entry here
+    SCOPED_TRACE(c.name);
+    BackendOnPty t(c.term, false, kEscapeDelayMs, "C.UTF-8", c.identity);
     ASSERT_TRUE(t.backend);
-    EXPECT_EQ(t.asked_extended_keys, c.asked) << c.term;
+    const std::string start = t.sent;
+    const auto count = [](const std::string& in, std::string_view what) {
+      std::size_t n = 0;
+      for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(start, "\x1b[>4;"), count(std::string(c.request), "\x1b[>4;"));
+    EXPECT_EQ(count(start, "\x1b[>1u"), count(std::string(c.request), "\x1b[>1u"));
+    if (!c.request.empty()) {
+      EXPECT_NE(start.find(c.request), std::string::npos);
+    }
     t.backend.reset();
-    const bool reset = t.pty.take_output().find("\x1b[>4;0m\x1b[<u") != std::string::npos;
-    EXPECT_EQ(reset, c.asked) << c.term;
+    const std::string end = t.pty.take_output();
+    if (!c.reset.empty()) {
+      EXPECT_NE(end.find(c.reset), std::string::npos);
+    }
+    EXPECT_EQ(end.find("\x1b[>4;") != std::string::npos, !c.reset.empty() && c.reset != kKittyOff);
   }
 }
 
