@@ -106,14 +106,14 @@ class CtrlEscInXterm(unittest.TestCase):
 
 def main():
     missing = [p for p in ("Xvfb", "xterm", "xdotool") if shutil.which(p) is None]
-    args = [a for a in sys.argv[1:]]
+    args = sys.argv[1:]
     if "--keyecho" in args:
         e2e_args.keyecho = os.path.abspath(args[args.index("--keyecho") + 1])
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
         sys.exit(SKIPPED)
     result = unittest.main(argv=[sys.argv[0]], exit=False, verbosity=2).result
-    if result.skipped and not result.failures and not result.errors and result.testsRun == len(result.skipped):
+    if result.wasSuccessful() and result.skipped:
         sys.exit(SKIPPED)
     sys.exit(0 if result.wasSuccessful() else 1)
 
