@@ -103,8 +103,8 @@ Completion run_text_field(OpenScreen& s, Field& f) {
 
   for (;;) {
     paint(area, at, c.selected);
-    runtime::display().cursor =
-        terminal::Cursor{at.row + area.row(), at.col + area.line().cursor_position(), true};
+    runtime::display().cursor = terminal::Cursor{
+        at.row + area.row(), at.col + area.line().cursor_position(), true, typing_cursor()};
     const FieldKey in = next_field_key(s);
     if (in.terminator) return finish(Way::kForward, in.key, area.text());
     const int key = in.key;
