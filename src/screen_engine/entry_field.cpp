@@ -241,17 +241,10 @@ void settle_entry(Field& f, const Rect& area, const Copy& c, std::string text) {
   put_text(area.row, area.col, f.shown, c.colour, false);
 }
 
-const Copy& copy_of(const Field& f) {
-  const Copy* c = f.placed->current_copy();
-  return c != nullptr ? *c : f.placed->copies.front();
-}
-
-}  // namespace
-
 Completion run_entry_field(OpenScreen& s, Field& f) {
   const Element& e = f.element();
   const Rect area = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   apply_typing_mode(e.options);
   const terminal::Cursor cursor_before = runtime::display().cursor;
 
@@ -307,6 +300,24 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
   }
 }
 
+bool takes_entry_input(const Field& f) {
+  return f.element().picture != nullptr;
+}
+
+void show_entry_field(Field& f) {
+  const Element& e = f.element();
+  if (e.picture == nullptr) return;
+  f.shown = entry_text_of_variable(e);
+  f.holds_value = true;
+  const Rect area = line_area(f);
+  put_text(area.row, area.col, f.shown, field_copy(f).colour, false);
+}
+
+void take_entry_field(Field& f) {
+  const Element& e = f.element();
+  if (e.picture != nullptr && f.holds_value) store_entry_text(e, f.shown);
+}
+
 bool finish_entry_field(OpenScreen&, Field& f) {
   const Element& e = f.element();
   if (!f.holds_value) {
@@ -314,7 +325,7 @@ bool finish_entry_field(OpenScreen&, Field& f) {
     f.holds_value = true;
   }
   const Rect area = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   if (e.options.required && entry_is_blank(e, f.shown)) {
     flash(Rect{area.row, area.col, 1, e.width}, swapped(c.selected), c.colour);
     return false;
@@ -327,5 +338,29 @@ bool finish_entry_field(OpenScreen&, Field& f) {
   settle_entry(f, area, c, std::move(text));
   return true;
 }
+
+void draw_entry_field(Field& f) {
+  const Element& e = f.element();
+  f.shown.assign(static_cast<std::size_t>(e.width), ' ');
+  if (e.picture == nullptr) return;
+  for (const Copy& c : f.placed->copies) fill_rect(Rect{c.row, c.col, 1, e.width}, c.colour);
+}
+
+bool entry_holds_unread_text(const Field& f) {
+  return f.element().picture != nullptr && f.holds_value && !reads_back(f.element(), f.shown);
+}
+
+}  // namespace
+
+const FieldKind kEntryFieldKind{
+    .area = line_area,
+    .takes_input = takes_entry_input,
+    .show = show_entry_field,
+    .take = take_entry_field,
+    .run = run_entry_field,
+    .finish = finish_entry_field,
+    .draw = draw_entry_field,
+    .holds_unread_text = entry_holds_unread_text,
+};
 
 }  // namespace zentory::screens::detail

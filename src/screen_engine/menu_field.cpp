@@ -66,7 +66,23 @@ void choose(Field& f) {
   store_text(f.element().variable, f.items[static_cast<std::size_t>(f.bar)]->element->text);
 }
 
-}  // namespace
+Rect menu_area(const Field& f) {
+  if (f.items.empty()) return Rect{1, 1, 1, 0};
+  const PlacedElement& item = *f.items[static_cast<std::size_t>(
+      std::clamp(f.bar, 0, static_cast<int>(f.items.size()) - 1))];
+  const Copy& c = item.copies.front();
+  return Rect{c.row, c.col, 1, item.element->width};
+}
+
+bool menu_takes_input(const Field& f) {
+  return !f.items.empty();
+}
+
+void take_menu_field(Field& f) {
+  if (!f.items.empty()) {
+    store_text(f.element().variable, f.items[static_cast<std::size_t>(f.bar)]->element->text);
+  }
+}
 
 Completion run_menu_field(OpenScreen& s, Field& f) {
   const int count = static_cast<int>(f.items.size());
@@ -162,10 +178,24 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
   }
 }
 
-void finish_menu_field(Field& f) {
-  if (f.items.empty()) return;
+bool finish_menu_field(OpenScreen&, Field& f) {
+  if (f.items.empty()) return true;
   f.bar = starting_item(f);
   choose(f);
+  return true;
 }
+
+}  // namespace
+
+const FieldKind kMenuFieldKind{
+    .area = menu_area,
+    .takes_input = menu_takes_input,
+    .show = no_value,
+    .take = take_menu_field,
+    .run = run_menu_field,
+    .finish = finish_menu_field,
+    .draw = draws_nothing,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail

@@ -25,11 +25,6 @@ namespace {
 
 namespace k = terminal;
 
-const Copy& copy_of(const Field& f) {
-  const Copy* c = f.placed->current_copy();
-  return c != nullptr ? *c : f.placed->copies.front();
-}
-
 class TextArea {
  public:
   TextArea(const std::string& text, int rows, int cols) : cols_(cols) {
@@ -72,12 +67,10 @@ void paint(const TextArea& area, const Rect& at, Attr colour) {
     put_text(at.row + r, at.col, area.line(r).text(), colour, false);
 }
 
-}  // namespace
-
 Completion run_text_field(OpenScreen& s, Field& f) {
   const Element& e = f.element();
   const Rect at = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   if (e.options.insert_mode)
     layer().insert_mode = true;
   else if (e.options.overwrite_mode)
@@ -166,6 +159,23 @@ Completion run_text_field(OpenScreen& s, Field& f) {
   }
 }
 
+void show_text_field(Field& f) {
+  const Element& e = f.element();
+  f.shown = text_field_of_variable(e);
+  f.holds_value = true;
+  const Rect area = block_area(f);
+  for (int r = 0; r < e.height; ++r) {
+    put_text(area.row + r, area.col,
+             std::string_view(f.shown).substr(static_cast<std::size_t>(r * e.width),
+                                              static_cast<std::size_t>(e.width)),
+             field_copy(f).colour, false);
+  }
+}
+
+void take_text_field(Field& f) {
+  if (f.holds_value) store_text_field(f.element(), f.shown);
+}
+
 bool finish_text_field(OpenScreen&, Field& f) {
   const Element& e = f.element();
   if (!f.holds_value) {
@@ -173,12 +183,31 @@ bool finish_text_field(OpenScreen&, Field& f) {
     f.holds_value = true;
   }
   if (e.options.required && f.shown.find_first_not_of(' ') == std::string::npos) {
-    const Copy& c = copy_of(f);
+    const Copy& c = field_copy(f);
     flash(field_area(f), swapped(c.selected), c.colour);
     return false;
   }
   store_text_field(e, f.shown);
   return true;
 }
+
+void draw_text_field(Field& f) {
+  const Element& e = f.element();
+  f.shown.assign(static_cast<std::size_t>(std::max(e.height * e.width, 0)), ' ');
+  for (const Copy& c : f.placed->copies) fill_rect(Rect{c.row, c.col, e.height, e.width}, c.colour);
+}
+
+}  // namespace
+
+const FieldKind kTextFieldKind{
+    .area = block_area,
+    .takes_input = always_takes_input,
+    .show = show_text_field,
+    .take = take_text_field,
+    .run = run_text_field,
+    .finish = finish_text_field,
+    .draw = draw_text_field,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail
