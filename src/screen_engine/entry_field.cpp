@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screen_engine/drawing.h"
@@ -39,7 +40,7 @@ namespace k = terminal;
 using data::PictureClass;
 
 int upper_case(int ch) {
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+  if (ch < 0x80) return data::ascii_upper(ch);
   // Code page 437 lower-case letters that have a capital form.
   switch (ch) {
     case 0x81:
@@ -158,7 +159,7 @@ class EntryEdit {
     entry_text_ = editor_.text();
     if (typed != nullptr) editor_.set_text(*typed);
     if (form_ == Form::kText) {
-      editor_.set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
+      editor_.set_accepts(k::is_typed_character);
     } else if (form_ == Form::kNumber) {
       const bool sign = p_.has_sign();
       editor_.set_accepts(

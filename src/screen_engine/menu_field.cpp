@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "platform/terminal/keys.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/field_values.h"
@@ -24,14 +25,10 @@ namespace {
 
 namespace k = terminal;
 
-int upper(int ch) {
-  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
-}
-
 int hot_key(const PlacedElement& item) {
   const std::string& t = item.element->text;
   const auto first = t.find_first_not_of(' ');
-  return first == std::string::npos ? -1 : upper(static_cast<unsigned char>(t[first]));
+  return first == std::string::npos ? -1 : data::ascii_upper(static_cast<unsigned char>(t[first]));
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -162,11 +159,11 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
       default:
         break;
     }
-    if (key >= 32 && key <= 255) {
+    if (k::is_typed_character(key)) {
       bool found = false;
       for (int step = 1; step <= count && !found; ++step) {
         const int i = (f.bar + step) % count;
-        if (hot_key(*f.items[static_cast<std::size_t>(i)]) == upper(key)) {
+        if (hot_key(*f.items[static_cast<std::size_t>(i)]) == data::ascii_upper(key)) {
           move_to(i);
           found = true;
         }

@@ -51,7 +51,7 @@ bool completes_forward(int key) {
     case k::kCtrlPgDn:
       return true;
     default:
-      return key >= 32 && key <= 255;
+      return k::is_typed_character(key);
   }
 }
 

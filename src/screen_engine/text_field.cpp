@@ -31,7 +31,7 @@ class TextArea {
     for (int r = 0; r < rows; ++r) {
       lines_.emplace_back(
           text.substr(static_cast<std::size_t>(r * cols), static_cast<std::size_t>(cols)));
-      lines_.back().set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
+      lines_.back().set_accepts(k::is_typed_character);
     }
   }
   std::string text() const {
@@ -153,7 +153,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
       continue;
     }
     // Typing past the end of a line carries on on the next one.
-    if (key >= 32 && key <= 255 && area.line().slot() >= e.width && !area.on_last_line()) {
+    if (k::is_typed_character(key) && area.line().slot() >= e.width && !area.on_last_line()) {
       area.go_to(area.row() + 1, 0);
     }
   }
