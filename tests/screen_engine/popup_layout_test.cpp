@@ -1,6 +1,8 @@
-// A real screen drawn cell by cell: the print confirmation pop-up (12 x 56 at row 7,
-// column 13, light grey on red, framed, with a drop shadow whose two corner cells show
-// the screen beneath), opened over a patterned screen.
+// A pop-up drawn cell by cell over a patterned screen: a small fixture of its own (a
+// double frame of 4 x 11 at row 3, column 5, light grey on red, a one-column drop
+// shadow whose two corner cells show the screen beneath, a colour strip under a text
+// that takes its colour from it, and a prompt between two markers), so that every
+// cell's expected character and colour can be read off the definition.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +23,9 @@ namespace g = glyphs;
 
 constexpr Attr kBase = kLightGreyOnRed;
 constexpr Attr kBeneath = kLightGreyOnBlue;
+constexpr Attr kShadow = kBlackOnBlack;
+constexpr Attr kStrip = kYellowOnRed;
+constexpr Attr kPromptColour = kRedOnLightGrey;
 
 ScreenDefinition patterned_screen() {
   ScreenDefinition s = fixed_window(1, 1, 25, 80, kBeneath);
@@ -28,47 +33,37 @@ ScreenDefinition patterned_screen() {
   return s;
 }
 
-ScreenDefinition confirmation() {
+// The window: rows 3-7, columns 5-16 (the frame and its shadow).
+ScreenDefinition small_popup() {
   ScreenDefinition s;
-  s.rows = 12;
-  s.cols = 56;
-  s.top = 7;
-  s.left = 13;
+  s.rows = 5;
+  s.cols = 12;
+  s.top = 3;
+  s.left = 5;
   s.base = kBase;
   s.popup = true;
   auto& e = s.elements;
-  e.push_back(hline(7, 13, 55, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight));
-  append(e, sides(8, 8, 13, 67, Line::kDouble));
-  e.push_back(hline(9, 13, 55, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft));
-  append(e, sides(10, 14, 13, 67, Line::kDouble));
-  e.push_back(hline(15, 13, 55, g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeLeft));
-  append(e, sides(16, 16, 13, 67, Line::kDouble));
-  e.push_back(hline(17, 13, 55, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight));
-  e.push_back(area(8, 68, 10, 1, kBlackOnBlack));
-  e.push_back(area(18, 14, 1, 55, kBlackOnBlack));
-  e.push_back(transparent_area(7, 68, 1, 1));
-  e.push_back(transparent_area(18, 13, 1, 1));
-  e.push_back(text(8, 24, "* * * *", kWhiteOnRed));
-  e.push_back(area(8, 32, 1, 18, kYellowOnRed));
-  e.push_back(text(8, 32, "A T T E N T I O N"));
-  e.push_back(text(8, 50, "* * * *", kWhiteOnRed));
-  e.push_back(text(10, 25, "A Report Is About To be Printed"));
-  e.push_back(text(12, 20, "Check the Power And Paper On Your Printer"));
-  e.push_back(text(14, 27, "And Press Enter"));
-  e.push_back(text(14, 43, "\x11\xD9", kWhiteOnRed));
-  e.push_back(text(14, 46, "To Print"));
-  e.push_back(marker(14, 54));
-  e.push_back(
-      pause(16, 15, " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel ", kRedOnLightGrey));
-  e.push_back(marker(16, 66));
+  e.push_back(hline(3, 5, 11, g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTopRight));
+  append(e, sides(4, 5, 5, 15, Line::kDouble));
+  e.push_back(hline(6, 5, 11, g::kDoubleBottomLeft, g::kDoubleHorizontal, g::kDoubleBottomRight));
+  e.push_back(area(4, 16, 3, 1, kShadow));
+  e.push_back(area(7, 6, 1, 11, kShadow));
+  e.push_back(transparent_area(3, 16, 1, 1));
+  e.push_back(transparent_area(7, 5, 1, 1));
+  e.push_back(area(4, 7, 1, 5, kStrip));
+  e.push_back(text(4, 7, "NOTE"));  // colour from beneath: the strip's
+  e.push_back(text(4, 12, "!", kWhiteOnRed));
+  e.push_back(marker(5, 6));
+  e.push_back(pause(5, 7, " Go? ", kPromptColour));
+  e.push_back(marker(5, 14));
   return s;
 }
 
-class ConfirmationLayout : public testing::ScreenTest {};
+class PopUpLayout : public testing::ScreenTest {};
 
-TEST_F(ConfirmationLayout, DrawsEveryCellAndRestoresTheScreenBeneath) {
+TEST_F(PopUpLayout, DrawsEveryCellAndRestoresTheScreenBeneath) {
   const ScreenDefinition beneath = patterned_screen();
-  const ScreenDefinition prompt = confirmation();
+  const ScreenDefinition prompt = small_popup();
   script().key(kEsc);
   int completed = 0, key = 0;
   CellScreen after_close;
@@ -86,48 +81,40 @@ TEST_F(ConfirmationLayout, DrawsEveryCellAndRestoresTheScreenBeneath) {
   const CellScreen& d = shown();
 
   // The frame.
-  EXPECT_TRUE(shows(d, 7, 13, "\xC9"s + std::string(53, '\xCD') + "\xBB"));
-  EXPECT_TRUE(shows(d, 9, 13, "\xCC"s + std::string(53, '\xCD') + "\xB9"));
-  EXPECT_TRUE(shows(d, 15, 13, "\xCC"s + std::string(53, '\xCD') + "\xB9"));
-  EXPECT_TRUE(shows(d, 17, 13, "\xC8"s + std::string(53, '\xCD') + "\xBC"));
-  for (const int row : {8, 10, 11, 12, 13, 14, 16}) {
-    EXPECT_TRUE(shows(d, row, 13, "\xBA")) << row;
-    EXPECT_TRUE(shows(d, row, 67, "\xBA")) << row;
-    EXPECT_TRUE(coloured(d, row, 13, 1, kBase)) << row;
-    EXPECT_TRUE(coloured(d, row, 67, 1, kBase)) << row;
+  EXPECT_TRUE(shows(d, 3, 5, "\xC9"s + std::string(9, '\xCD') + "\xBB"));
+  EXPECT_TRUE(shows(d, 6, 5, "\xC8"s + std::string(9, '\xCD') + "\xBC"));
+  for (const int row : {4, 5}) {
+    EXPECT_TRUE(shows(d, row, 5, "\xBA")) << row;
+    EXPECT_TRUE(shows(d, row, 15, "\xBA")) << row;
   }
-  for (const int row : {10, 11, 12, 13}) EXPECT_TRUE(coloured(d, row, 13, 55, kBase)) << row;
-  for (const int row : {7, 9, 15, 17}) EXPECT_TRUE(coloured(d, row, 13, 55, kBase)) << row;
+  for (const int row : {3, 6}) EXPECT_TRUE(coloured(d, row, 5, 11, kBase)) << row;
+  EXPECT_TRUE(coloured(d, 4, 5, 2, kBase));
+  EXPECT_TRUE(coloured(d, 4, 13, 3, kBase));
+  EXPECT_TRUE(blank_area(d, 5, 12, 1, 3, kBase));
 
   // The shadow, and the corner cells beside it showing the screen beneath.
-  EXPECT_TRUE(blank_area(d, 8, 68, 10, 1, kBlackOnBlack));
-  EXPECT_TRUE(blank_area(d, 18, 14, 1, 55, kBlackOnBlack));
-  EXPECT_TRUE(shows(d, 7, 68, "x"));
-  EXPECT_TRUE(coloured(d, 7, 68, 1, kBeneath));
-  EXPECT_TRUE(shows(d, 18, 13, "x"));
-  EXPECT_TRUE(coloured(d, 18, 13, 1, kBeneath));
+  EXPECT_TRUE(blank_area(d, 4, 16, 3, 1, kShadow));
+  EXPECT_TRUE(blank_area(d, 7, 6, 1, 11, kShadow));
+  EXPECT_TRUE(shows(d, 3, 16, "x"));
+  EXPECT_TRUE(coloured(d, 3, 16, 1, kBeneath));
+  EXPECT_TRUE(shows(d, 7, 5, "x"));
+  EXPECT_TRUE(coloured(d, 7, 5, 1, kBeneath));
   // Outside the window nothing changed.
-  EXPECT_TRUE(shows(d, 6, 1, std::string(80, 'x')));
-  EXPECT_TRUE(shows(d, 12, 69, std::string(12, 'x')));
-  EXPECT_TRUE(shows(d, 19, 1, std::string(80, 'x')));
+  EXPECT_TRUE(shows(d, 2, 1, std::string(80, 'x')));
+  EXPECT_TRUE(shows(d, 4, 1, "xxxx"));
+  EXPECT_TRUE(shows(d, 5, 17, std::string(64, 'x')));
+  EXPECT_TRUE(shows(d, 8, 1, std::string(80, 'x')));
+  EXPECT_TRUE(coloured(d, 8, 1, 80, kBeneath));
 
-  // The texts and their colours.
-  EXPECT_TRUE(shows(d, 8, 14, "          * * * * A T T E N T I O N * * * *"));
-  EXPECT_TRUE(coloured(d, 8, 24, 7, kWhiteOnRed));
-  EXPECT_TRUE(coloured(d, 8, 32, 18, kYellowOnRed));
-  EXPECT_TRUE(coloured(d, 8, 50, 7, kWhiteOnRed));
-  EXPECT_TRUE(coloured(d, 8, 57, 10, kBase));
-  EXPECT_TRUE(shows(d, 10, 25, "A Report Is About To be Printed"));
-  EXPECT_TRUE(shows(d, 12, 20, "Check the Power And Paper On Your Printer"));
-  EXPECT_TRUE(shows(d, 14, 27, "And Press Enter \x11\xD9 To Print"));
-  EXPECT_TRUE(coloured(d, 14, 27, 16, kBase));
-  EXPECT_TRUE(coloured(d, 14, 43, 2, kWhiteOnRed));
-  EXPECT_TRUE(coloured(d, 14, 45, 9, kBase));
-  // The prompt while the pause field waits.
-  EXPECT_TRUE(shows(d, 16, 15, " Press [ENTER] to Print  -  ESCAPE [Esc] To Cancel "));
-  EXPECT_TRUE(coloured(d, 16, 15, 51, kRedOnLightGrey));
-  EXPECT_TRUE(blank_area(d, 16, 14, 1, 1, kBase));
-  EXPECT_TRUE(blank_area(d, 16, 66, 1, 1, kBase));
+  // The texts and their colours: the strip's colour under "NOTE", its own beside it.
+  EXPECT_TRUE(shows(d, 4, 6, " NOTE !  "));
+  EXPECT_TRUE(coloured(d, 4, 7, 5, kStrip));
+  EXPECT_TRUE(coloured(d, 4, 12, 1, kWhiteOnRed));
+  // The prompt while the pause field waits; the markers paint nothing.
+  EXPECT_TRUE(shows(d, 5, 7, " Go? "));
+  EXPECT_TRUE(coloured(d, 5, 7, 5, kPromptColour));
+  EXPECT_TRUE(blank_area(d, 5, 6, 1, 1, kBase));
+  EXPECT_TRUE(blank_area(d, 5, 14, 1, 1, kBase));
 
   // Esc on the prompt backs out to the first marker; closing brings the pattern back.
   EXPECT_EQ(completed, 1);
