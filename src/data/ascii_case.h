@@ -3,6 +3,7 @@
 // take for other letters or for none; so no text here is folded by the locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
