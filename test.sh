@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Build and run every test tier twice: a normal build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on any failure, and ends with a summary of each
-# tier, so that the last lines of a long log say what failed and where.
+# Build and run every test tier three times: a normal build, the same built with clang
+# (benchmarks included, so that neither compiler's warnings go unseen), then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure, and ends
+# with a summary of each tier, so that the last lines of a long log say what failed and
+# where.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/setup.sh"
@@ -37,6 +39,8 @@ run_tier() {  # <build dir> <cmake args...>
 }
 
 run_tier "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+run_tier "$here/build-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ || status=1
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tier "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTORY_SANITIZE=ON -DZENTORY_BENCH=OFF \
   || status=1

@@ -10,9 +10,9 @@
 #include "command_line/list_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "data/error_codes.h"
 #include "platform/files/status.h"
 #include "platform/run/run_control.h"
@@ -116,9 +116,7 @@ void read_site(Console& console) {
 }  // namespace
 
 std::optional<reports::ListingOrder> listing_order_named(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = data::ascii_lower(name);
   for (const OrderName& n : kOrderNames)
     if (n.name == lower) return n.order;
   return std::nullopt;

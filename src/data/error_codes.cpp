@@ -1,9 +1,10 @@
 #include "data/error_codes.h"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "data/ascii_case.h"
 
 namespace zentory::data {
 namespace {
@@ -116,9 +117,7 @@ int error_code_from_errno(int err, std::string* message) {
     return kRunTimeMessage;
   }
   if (message != nullptr) {
-    std::string text = std::strerror(err);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    *message = text;
+    *message = ascii_upper(std::strerror(err));
   }
   return kRunTimeMessage;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "data/ascii_case.h"
 #include "data/calendar.h"
 #include "data/conversions.h"
 #include "data/picture.h"
@@ -62,10 +63,7 @@ long number_at(const Pieces& pieces, std::size_t index) {
 // 1..12 for a word that starts with a month's first three letters, in any case.
 int month_of_word(std::string_view word) {
   if (word.size() < 3) return 0;
-  std::string start;
-  for (char c : word.substr(0, 3)) {
-    start += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  const std::string start = ascii_upper(word.substr(0, 3));
   const auto* it = std::find(kMonthAbbreviations.begin(), kMonthAbbreviations.end(), start);
   return it == kMonthAbbreviations.end() ? 0
                                          : static_cast<int>(it - kMonthAbbreviations.begin()) + 1;

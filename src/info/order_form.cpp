@@ -14,9 +14,9 @@
 #include <string>
 
 #include "info/order_form_layout.h"
-#include "inventory_screens/confirm.h"
 #include "platform/run/run_control.h"
 #include "records/files.h"
+#include "reports/confirm.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"
 
@@ -25,7 +25,7 @@ namespace zentory::info {
 void ORDER_FORM() {
   using reports::Block;
 
-  if (!screens::CONFIRM()) return;
+  if (!reports::CONFIRM()) return;
   reports::PrintJob job;
   reports::print_warm_up_report(job.printer());
 

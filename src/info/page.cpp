@@ -65,29 +65,8 @@ constexpr Prompt kDatedPrompt{.back_out_marker = kBackOutMarker,
                               .finish_from = kThisField,
                               .refresh = show_today};
 
-// A frame row of 80 cells: `left` and `right` at the ends, `divider` at the title bar's
-// two cell dividers, `fill` between.
-std::string frame_row(char left, char fill, char divider, char right) {
-  std::string row(80, fill);
-  row.front() = left;
-  row.back() = right;
-  row[kCellDivider1 - 1] = row[kCellDivider2 - 1] = divider;
-  return row;
-}
-
 void add_frame(std::vector<Element>& e) {
-  e.push_back(text(
-      1, 1,
-      frame_row(g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleTeeDown, g::kDoubleTopRight),
-      kBase));
-  for (int row = 2; row <= 3; ++row) {
-    e.push_back(text(
-        row, 1, frame_row(g::kDoubleVertical, kTransparent, g::kDoubleVertical, g::kDoubleVertical),
-        kBase));
-  }
-  e.push_back(text(
-      4, 1, frame_row(g::kDoubleTeeRight, g::kDoubleHorizontal, g::kDoubleTeeUp, g::kDoubleTeeLeft),
-      kBase));
+  append(e, title_bar_frame(kCellDivider1, kCellDivider2, kBase));
   append(e, sides(5, 22, 1, 80, Line::kDouble, kBase));
   e.push_back(double_divider(23, 1, 80, kBase));
   append(e, sides(24, 24, 1, 80, Line::kDouble, kBase));

@@ -42,23 +42,7 @@ ScreenDefinition item_form_definition(std::int16_t* users) {
   auto& e = s.elements;
 
   // Frame: three header boxes over the body, single dividers between its groups.
-  {
-    std::string top(80, g::kDoubleHorizontal);
-    top[0] = g::kDoubleTopLeft;
-    top[20] = top[58] = g::kDoubleTeeDown;
-    top[79] = g::kDoubleTopRight;
-    e.push_back(text(1, 1, top, kFrame));
-    for (int row = 2; row <= 3; ++row) {
-      std::string line(80, kTransparent);
-      line[0] = line[20] = line[58] = line[79] = g::kDoubleVertical;
-      e.push_back(text(row, 1, line, kFrame));
-    }
-    std::string divider(80, g::kDoubleHorizontal);
-    divider[0] = g::kDoubleTeeRight;
-    divider[20] = divider[58] = g::kDoubleTeeUp;
-    divider[79] = g::kDoubleTeeLeft;
-    e.push_back(text(4, 1, divider, kFrame));
-  }
+  append(e, title_bar_frame(21, 59, kFrame));
   append(e, sides(5, 8, 1, 80, Line::kDouble, kFrame));
   append(e, sides(10, 12, 1, 80, Line::kDouble, kFrame));
   append(e, sides(14, 16, 1, 80, Line::kDouble, kFrame));

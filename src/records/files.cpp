@@ -59,9 +59,6 @@ int error_code() {
 std::string error_text() {
   return state().last.text();
 }
-const data::LastError& last_error() {
-  return state().last;
-}
 
 // Only the files that were ever used can be open; closing leaves the last error as it
 // does for any close.

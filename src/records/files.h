@@ -88,7 +88,6 @@ SiteFile& SITEINFO_FILE();
 // The last error of the data-file operations.
 int error_code();
 std::string error_text();
-const data::LastError& last_error();
 
 // Closes whichever of the two files is open. The program has it run whenever it ends.
 void close_files();

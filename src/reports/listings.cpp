@@ -23,10 +23,10 @@
 #include <cstdint>
 #include <string>
 
-#include "inventory_screens/confirm.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
+#include "reports/confirm.h"
 #include "reports/listings_layout.h"
 #include "reports/print_job.h"
 #include "reports/report_model.h"
@@ -161,7 +161,7 @@ void list_inventory(const ListingVariant& variant, std::ostream* sink) {
 }
 
 void print_listing(const ListingVariant& variant) {
-  if (!screens::CONFIRM()) return;
+  if (!CONFIRM()) return;
   list_inventory(variant, nullptr);
 }
 

@@ -50,40 +50,13 @@ void complete_forward(OpenScreen& s, int field, int key) {
 }
 
 // Finishing mode: true when the field completed, false when it refused.
-bool finish(Field& f) {
-  OpenScreen& s = *detail::current_screen();
-  switch (f.kind()) {
-    case ElementKind::kEntryField:
-      return detail::finish_entry_field(s, f);
-    case ElementKind::kTextField:
-      return detail::finish_text_field(s, f);
-    case ElementKind::kMenuField:
-      detail::finish_menu_field(f);
-      return true;
-    case ElementKind::kPointField:
-      detail::finish_point_field(f);
-      return true;
-    default:
-      return true;
-  }
+bool finish(OpenScreen& s, Field& f) {
+  return detail::field_kind(f).finish(s, f);
 }
 
 Completion take_input(OpenScreen& s, Field& f) {
   s.cursor_area = detail::field_area(f);
-  switch (f.kind()) {
-    case ElementKind::kEntryField:
-      return detail::run_entry_field(s, f);
-    case ElementKind::kTextField:
-      return detail::run_text_field(s, f);
-    case ElementKind::kMenuField:
-      return detail::run_menu_field(s, f);
-    case ElementKind::kPauseField:
-      return detail::run_pause_field(s, f);
-    case ElementKind::kPointField:
-      return detail::run_point_field(s, f);
-    default:
-      return Completion{Way::kForward, detail::layer().last_key};
-  }
+  return detail::field_kind(f).run(s, f);
 }
 
 // Where backward completion from `from` leads: the field to go on at, or (as a negative
@@ -126,7 +99,7 @@ void ACCEPT() {
     }
     Field& f = *s.field(s.current_field);
     if (s.finishing) {
-      if (finish(f)) {
+      if (finish(s, f)) {
         complete_forward(s, f.number, 0);
         return;
       }

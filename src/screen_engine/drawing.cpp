@@ -7,15 +7,16 @@
 //     first cell (per copy); then the blink, bright and swap modifiers apply. An input
 //     field's or menu item's selected colour is its own, or its colour swapped.
 //  3. In element order: texts (a byte 0 keeps the cell beneath), blank screen strings,
-//     display fields through their pictures, menu items, and entry fields with a
-//     picture and text fields as blank areas in their colour. Marker, menu, point and
-//     pause fields paint nothing.
+//     display fields through their pictures, menu items; each field as its kind draws
+//     it (entry fields with a picture and text fields as blank areas in their colour;
+//     marker, menu, point and pause fields paint nothing).
 #include "screen_engine/drawing.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/run/run_control.h"
+#include "screen_engine/fields.h"
 #include "screen_engine/layer_state.h"
 
 namespace zentory::screens::detail {
@@ -26,20 +27,6 @@ using terminal::Cell;
 using terminal::CellScreen;
 
 constexpr Attr kNoScreenColour = kLightGreyOnBlack;
-
-bool is_field(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::kEntryField:
-    case ElementKind::kMarkerField:
-    case ElementKind::kMenuField:
-    case ElementKind::kPauseField:
-    case ElementKind::kPointField:
-    case ElementKind::kTextField:
-      return true;
-    default:
-      return false;
-  }
-}
 
 Attr with_modifiers(const Element& e, Attr colour) {
   if (e.swap) colour = swapped(colour);
@@ -114,12 +101,6 @@ void paint_pass_three(const PlacedElement& placed) {
         break;
       case ElementKind::kMenuItem:
         paint_menu_item(placed, false);
-        break;
-      case ElementKind::kEntryField:
-        if (e.picture != nullptr) fill_rect(Rect{c.row, c.col, 1, e.width}, c.colour);
-        break;
-      case ElementKind::kTextField:
-        fill_rect(Rect{c.row, c.col, e.height, e.width}, c.colour);
         break;
       default:
         break;
@@ -266,17 +247,14 @@ void draw_screen(OpenScreen& s) {
                                       : std::string();
       placed.shown.assign(placed.copies.size(), padded(initial, e.width));
     }
-    if (is_field(e.kind)) {
+    if (const FieldKind* kind = field_kind(e.kind)) {
       Field f;
       f.number = static_cast<int>(s.fields.size()) + 1;
       f.placed = &placed;
-      if (e.kind == ElementKind::kEntryField)
-        f.shown.assign(static_cast<std::size_t>(e.width), ' ');
-      if (e.kind == ElementKind::kTextField) {
-        f.shown.assign(static_cast<std::size_t>(std::max(e.height * e.width, 0)), ' ');
-      }
       s.fields.push_back(std::move(f));
       if (e.kind == ElementKind::kMenuField) menu_field = &s.fields.back();
+      kind->draw(s.fields.back());
+      continue;
     }
     if (e.kind == ElementKind::kMenuItem && menu_field != nullptr) {
       menu_field->items.push_back(&placed);

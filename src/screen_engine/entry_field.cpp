@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screen_engine/drawing.h"
@@ -39,7 +40,7 @@ namespace k = terminal;
 using data::PictureClass;
 
 int upper_case(int ch) {
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+  if (ch < 0x80) return data::ascii_upper(ch);
   // Code page 437 lower-case letters that have a capital form.
   switch (ch) {
     case 0x81:
@@ -158,7 +159,7 @@ class EntryEdit {
     entry_text_ = editor_.text();
     if (typed != nullptr) editor_.set_text(*typed);
     if (form_ == Form::kText) {
-      editor_.set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
+      editor_.set_accepts(k::is_typed_character);
     } else if (form_ == Form::kNumber) {
       const bool sign = p_.has_sign();
       editor_.set_accepts(
@@ -241,17 +242,10 @@ void settle_entry(Field& f, const Rect& area, const Copy& c, std::string text) {
   put_text(area.row, area.col, f.shown, c.colour, false);
 }
 
-const Copy& copy_of(const Field& f) {
-  const Copy* c = f.placed->current_copy();
-  return c != nullptr ? *c : f.placed->copies.front();
-}
-
-}  // namespace
-
 Completion run_entry_field(OpenScreen& s, Field& f) {
   const Element& e = f.element();
   const Rect area = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   apply_typing_mode(e.options);
   const terminal::Cursor cursor_before = runtime::display().cursor;
 
@@ -307,6 +301,24 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
   }
 }
 
+bool takes_entry_input(const Field& f) {
+  return f.element().picture != nullptr;
+}
+
+void show_entry_field(Field& f) {
+  const Element& e = f.element();
+  if (e.picture == nullptr) return;
+  f.shown = entry_text_of_variable(e);
+  f.holds_value = true;
+  const Rect area = line_area(f);
+  put_text(area.row, area.col, f.shown, field_copy(f).colour, false);
+}
+
+void take_entry_field(Field& f) {
+  const Element& e = f.element();
+  if (e.picture != nullptr && f.holds_value) store_entry_text(e, f.shown);
+}
+
 bool finish_entry_field(OpenScreen&, Field& f) {
   const Element& e = f.element();
   if (!f.holds_value) {
@@ -314,7 +326,7 @@ bool finish_entry_field(OpenScreen&, Field& f) {
     f.holds_value = true;
   }
   const Rect area = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   if (e.options.required && entry_is_blank(e, f.shown)) {
     flash(Rect{area.row, area.col, 1, e.width}, swapped(c.selected), c.colour);
     return false;
@@ -327,5 +339,29 @@ bool finish_entry_field(OpenScreen&, Field& f) {
   settle_entry(f, area, c, std::move(text));
   return true;
 }
+
+void draw_entry_field(Field& f) {
+  const Element& e = f.element();
+  f.shown.assign(static_cast<std::size_t>(e.width), ' ');
+  if (e.picture == nullptr) return;
+  for (const Copy& c : f.placed->copies) fill_rect(Rect{c.row, c.col, 1, e.width}, c.colour);
+}
+
+bool entry_holds_unread_text(const Field& f) {
+  return f.element().picture != nullptr && f.holds_value && !reads_back(f.element(), f.shown);
+}
+
+}  // namespace
+
+const FieldKind kEntryFieldKind{
+    .area = line_area,
+    .takes_input = takes_entry_input,
+    .show = show_entry_field,
+    .take = take_entry_field,
+    .run = run_entry_field,
+    .finish = finish_entry_field,
+    .draw = draw_entry_field,
+    .holds_unread_text = entry_holds_unread_text,
+};
 
 }  // namespace zentory::screens::detail

@@ -4,7 +4,6 @@
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "screen_engine/drawing.h"
-#include "screen_engine/field_values.h"
 #include "screen_engine/fields.h"
 #include "screen_engine/keyboard.h"
 #include "screen_engine/layer_state.h"
@@ -15,96 +14,80 @@ namespace {
 
 constexpr int kFlashHundredths = 15;
 
-const Copy& copy_for(const PlacedElement& placed) {
-  const Copy* c = placed.current_copy();
-  return c != nullptr ? *c : placed.copies.front();
-}
-
 }  // namespace
 
-Rect field_area(const Field& field) {
-  const Element& e = field.element();
-  if (field.kind() == ElementKind::kMenuField) {
-    if (field.items.empty()) return Rect{1, 1, 1, 0};
-    const PlacedElement& item = *field.items[static_cast<std::size_t>(
-        std::clamp(field.bar, 0, static_cast<int>(field.items.size()) - 1))];
-    const Copy& c = item.copies.front();
-    return Rect{c.row, c.col, 1, item.element->width};
-  }
-  const Copy& c = copy_for(*field.placed);
-  switch (field.kind()) {
-    case ElementKind::kTextField:
-    case ElementKind::kPointField:
-      return Rect{c.row, c.col, e.height, e.width};
+const FieldKind* field_kind(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::kEntryField:
+      return &kEntryFieldKind;
     case ElementKind::kMarkerField:
-      return Rect{c.row, c.col, 1, 0};
+      return &kMarkerFieldKind;
+    case ElementKind::kMenuField:
+      return &kMenuFieldKind;
+    case ElementKind::kPauseField:
+      return &kPauseFieldKind;
+    case ElementKind::kPointField:
+      return &kPointFieldKind;
+    case ElementKind::kTextField:
+      return &kTextFieldKind;
     default:
-      return Rect{c.row, c.col, 1, e.width};
+      return nullptr;
   }
+}
+
+const FieldKind& field_kind(const Field& field) {
+  return *field_kind(field.kind());
+}
+
+Rect field_area(const Field& field) {
+  return field_kind(field).area(field);
 }
 
 bool takes_input(const Field& field) {
-  switch (field.kind()) {
-    case ElementKind::kMarkerField:
-      return false;
-    case ElementKind::kEntryField:
-      return field.element().picture != nullptr;
-    case ElementKind::kMenuField:
-      return !field.items.empty();
-    case ElementKind::kPointField:
-      for (int n = 1; n <= point_entries(field); ++n) {
-        if (!point_entry_blank(field, n)) return true;
-      }
-      return false;
-    default:
-      return true;
-  }
+  return field_kind(field).takes_input(field);
 }
 
 void show_value(Field& field) {
-  const Element& e = field.element();
-  const Rect area = field_area(field);
-  const Copy& c = copy_for(*field.placed);
-  if (field.kind() == ElementKind::kEntryField) {
-    if (e.picture == nullptr) return;
-    field.shown = entry_text_of_variable(e);
-    field.holds_value = true;
-    put_text(area.row, area.col, field.shown, c.colour, false);
-  } else if (field.kind() == ElementKind::kTextField) {
-    field.shown = text_field_of_variable(e);
-    field.holds_value = true;
-    for (int r = 0; r < e.height; ++r) {
-      put_text(
-          area.row + r, area.col,
-          std::string_view(field.shown)
-              .substr(static_cast<std::size_t>(r * e.width), static_cast<std::size_t>(e.width)),
-          c.colour, false);
-    }
-  }
+  field_kind(field).show(field);
 }
 
 void take_value(Field& field) {
-  const Element& e = field.element();
-  switch (field.kind()) {
-    case ElementKind::kEntryField:
-      if (e.picture != nullptr && field.holds_value) store_entry_text(e, field.shown);
-      break;
-    case ElementKind::kTextField:
-      if (field.holds_value) store_text_field(e, field.shown);
-      break;
-    case ElementKind::kMenuField:
-      if (!field.items.empty()) {
-        store_text(e.variable, field.items[static_cast<std::size_t>(field.bar)]->element->text);
-      }
-      break;
-    default:
-      break;
-  }
+  field_kind(field).take(field);
 }
 
 bool holds_unread_text(const Field& field) {
-  return field.kind() == ElementKind::kEntryField && field.element().picture != nullptr &&
-         field.holds_value && !reads_back(field.element(), field.shown);
+  return field_kind(field).holds_unread_text(field);
+}
+
+const Copy& field_copy(const Field& field) {
+  const Copy* c = field.placed->current_copy();
+  return c != nullptr ? *c : field.placed->copies.front();
+}
+
+Rect line_area(const Field& field) {
+  const Copy& c = field_copy(field);
+  return Rect{c.row, c.col, 1, field.element().width};
+}
+
+Rect block_area(const Field& field) {
+  const Copy& c = field_copy(field);
+  return Rect{c.row, c.col, field.element().height, field.element().width};
+}
+
+bool always_takes_input(const Field&) {
+  return true;
+}
+
+void no_value(Field&) {}
+
+bool finishes_at_once(OpenScreen&, Field&) {
+  return true;
+}
+
+void draws_nothing(Field&) {}
+
+bool never_unread(const Field&) {
+  return false;
 }
 
 FieldKey next_field_key(const OpenScreen& screen) {

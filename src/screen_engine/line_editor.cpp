@@ -131,7 +131,7 @@ LineEditor::Result LineEditor::apply(int key, bool& insert_mode) {
       return Result::kDone;
     }
     default:
-      if (key >= 32 && key <= 255) return done(type(key, insert_mode));
+      if (k::is_typed_character(key)) return done(type(key, insert_mode));
       return Result::kNotMine;
   }
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "platform/terminal/keys.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/field_values.h"
@@ -24,14 +25,10 @@ namespace {
 
 namespace k = terminal;
 
-int upper(int ch) {
-  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
-}
-
 int hot_key(const PlacedElement& item) {
   const std::string& t = item.element->text;
   const auto first = t.find_first_not_of(' ');
-  return first == std::string::npos ? -1 : upper(static_cast<unsigned char>(t[first]));
+  return first == std::string::npos ? -1 : data::ascii_upper(static_cast<unsigned char>(t[first]));
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -66,7 +63,23 @@ void choose(Field& f) {
   store_text(f.element().variable, f.items[static_cast<std::size_t>(f.bar)]->element->text);
 }
 
-}  // namespace
+Rect menu_area(const Field& f) {
+  if (f.items.empty()) return Rect{1, 1, 1, 0};
+  const PlacedElement& item = *f.items[static_cast<std::size_t>(
+      std::clamp(f.bar, 0, static_cast<int>(f.items.size()) - 1))];
+  const Copy& c = item.copies.front();
+  return Rect{c.row, c.col, 1, item.element->width};
+}
+
+bool menu_takes_input(const Field& f) {
+  return !f.items.empty();
+}
+
+void take_menu_field(Field& f) {
+  if (!f.items.empty()) {
+    store_text(f.element().variable, f.items[static_cast<std::size_t>(f.bar)]->element->text);
+  }
+}
 
 Completion run_menu_field(OpenScreen& s, Field& f) {
   const int count = static_cast<int>(f.items.size());
@@ -146,11 +159,11 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
       default:
         break;
     }
-    if (key >= 32 && key <= 255) {
+    if (k::is_typed_character(key)) {
       bool found = false;
       for (int step = 1; step <= count && !found; ++step) {
         const int i = (f.bar + step) % count;
-        if (hot_key(*f.items[static_cast<std::size_t>(i)]) == upper(key)) {
+        if (hot_key(*f.items[static_cast<std::size_t>(i)]) == data::ascii_upper(key)) {
           move_to(i);
           found = true;
         }
@@ -162,10 +175,24 @@ Completion run_menu_field(OpenScreen& s, Field& f) {
   }
 }
 
-void finish_menu_field(Field& f) {
-  if (f.items.empty()) return;
+bool finish_menu_field(OpenScreen&, Field& f) {
+  if (f.items.empty()) return true;
   f.bar = starting_item(f);
   choose(f);
+  return true;
 }
+
+}  // namespace
+
+const FieldKind kMenuFieldKind{
+    .area = menu_area,
+    .takes_input = menu_takes_input,
+    .show = no_value,
+    .take = take_menu_field,
+    .run = run_menu_field,
+    .finish = finish_menu_field,
+    .draw = draws_nothing,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail

@@ -21,9 +21,6 @@ struct Rect {
   int col = 1;
   int height = 1;
   int width = 0;
-  bool contains(int r, int c) const {
-    return r >= row && r < row + height && c >= col && c < col + width;
-  }
 };
 
 // One drawn copy of an element (elements outside repeat groups have exactly one).

@@ -7,6 +7,8 @@
 
 namespace zentory::screens::detail {
 
+namespace {
+
 Completion run_pause_field(OpenScreen& s, Field& f) {
   const Rect area = field_area(f);
   const Copy* c = f.placed->current_copy();
@@ -17,5 +19,18 @@ Completion run_pause_field(OpenScreen& s, Field& f) {
   const bool back = !in.terminator && (in.key == terminal::kEsc || in.key == terminal::kUp);
   return Completion{back ? Way::kBackward : Way::kForward, in.key};
 }
+
+}  // namespace
+
+const FieldKind kPauseFieldKind{
+    .area = line_area,
+    .takes_input = always_takes_input,
+    .show = no_value,
+    .take = no_value,
+    .run = run_pause_field,
+    .finish = finishes_at_once,
+    .draw = draws_nothing,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail

@@ -31,6 +31,9 @@ int across_of(const Field& f) {
   return f.placed->group ? std::max(f.placed->group->across, 1) : 1;
 }
 
+// Whether entry n (1-based) of the group shows nothing but blanks.
+bool point_entry_blank(const Field& f, int entry);
+
 Rect entry_rect(const Field& f, int entry) {
   const Copy& c = f.placed->copies[static_cast<std::size_t>(entry - 1)];
   return Rect{c.row, c.col, f.element().height, f.element().width};
@@ -48,7 +51,7 @@ bool completes_forward(int key) {
     case k::kCtrlPgDn:
       return true;
     default:
-      return key >= 32 && key <= 255;
+      return k::is_typed_character(key);
   }
 }
 
@@ -105,8 +108,6 @@ class Entries {
   int across_;
 };
 
-}  // namespace
-
 int point_entries(const Field& f) {
   return down_of(f) * across_of(f);
 }
@@ -121,6 +122,14 @@ bool point_entry_blank(const Field& f, int entry) {
     }
   }
   return true;
+}
+
+// Entries all blank: nothing to choose, and the field completes at once.
+bool point_takes_input(const Field& f) {
+  for (int n = 1; n <= point_entries(f); ++n) {
+    if (!point_entry_blank(f, n)) return true;
+  }
+  return false;
 }
 
 Completion run_point_field(OpenScreen& s, Field& f) {
@@ -192,17 +201,31 @@ Completion run_point_field(OpenScreen& s, Field& f) {
   }
 }
 
-void finish_point_field(Field& f) {
+bool finish_point_field(OpenScreen&, Field& f) {
   const Entries entries(f);
   int* index = f.placed->group ? f.placed->group->index : nullptr;
   int at = index != nullptr ? *index : 1;
   if (!entries.usable(at)) {
     const auto first = entries.first_from(1, +1);
-    if (!first) return;
+    if (!first) return true;
     at = *first;
   }
   if (index != nullptr) *index = at;
   layer().chosen_entry = at;
+  return true;
 }
+
+}  // namespace
+
+const FieldKind kPointFieldKind{
+    .area = block_area,
+    .takes_input = point_takes_input,
+    .show = no_value,
+    .take = no_value,
+    .run = run_point_field,
+    .finish = finish_point_field,
+    .draw = draws_nothing,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail

@@ -203,6 +203,27 @@ Element double_divider(int row, int left, int width, int colour) {
                glyphs::kDoubleTeeLeft, colour);
 }
 
+std::vector<Element> title_bar_frame(int divider1, int divider2, int colour) {
+  using namespace glyphs;
+  const auto row = [&](char left, char fill, char divider, char right) {
+    std::string r(80, fill);
+    r.front() = left;
+    r.back() = right;
+    r[static_cast<std::size_t>(divider1 - 1)] = r[static_cast<std::size_t>(divider2 - 1)] = divider;
+    return r;
+  };
+  std::vector<Element> out;
+  out.push_back(
+      text(1, 1, row(kDoubleTopLeft, kDoubleHorizontal, kDoubleTeeDown, kDoubleTopRight), colour));
+  for (int r = 2; r <= 3; ++r) {
+    out.push_back(
+        text(r, 1, row(kDoubleVertical, kTransparent, kDoubleVertical, kDoubleVertical), colour));
+  }
+  out.push_back(
+      text(4, 1, row(kDoubleTeeRight, kDoubleHorizontal, kDoubleTeeUp, kDoubleTeeLeft), colour));
+  return out;
+}
+
 std::vector<Element> divided_box(int top, int left, int height, int width,
                                  const std::vector<int>& divider_rows, int colour) {
   using namespace glyphs;

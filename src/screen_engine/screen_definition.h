@@ -162,6 +162,10 @@ std::vector<Element> box(int top, int left, int height, int width, Line line,
 // A double divider across a double frame, from `left` for `width` columns, with the
 // tees that join it to the frame's sides.
 Element double_divider(int row, int left, int width, int colour = kFromBeneath);
+// The top of a full-display double frame (rows 1-4, 80 columns): a title bar of three
+// cells divided at columns `divider1` and `divider2`, whose insides show what is
+// beneath, closed by a double line with tees under each divider.
+std::vector<Element> title_bar_frame(int divider1, int divider2, int colour = kFromBeneath);
 // A double box with a double divider across it on each of `divider_rows` (top to
 // bottom, inside the box); the sides stand between them.
 std::vector<Element> divided_box(int top, int left, int height, int width,

@@ -26,18 +26,13 @@ namespace {
 
 namespace k = terminal;
 
-const Copy& copy_of(const Field& f) {
-  const Copy* c = f.placed->current_copy();
-  return c != nullptr ? *c : f.placed->copies.front();
-}
-
 class TextArea {
  public:
   TextArea(const std::string& text, int rows, int cols) : cols_(cols) {
     for (int r = 0; r < rows; ++r) {
       lines_.emplace_back(
           text.substr(static_cast<std::size_t>(r * cols), static_cast<std::size_t>(cols)));
-      lines_.back().set_accepts([](int ch) { return ch >= 32 && ch <= 255; });
+      lines_.back().set_accepts(k::is_typed_character);
     }
   }
   std::string text() const {
@@ -73,12 +68,10 @@ void paint(const TextArea& area, const Rect& at, Attr colour) {
     put_text(at.row + r, at.col, area.line(r).text(), colour, false);
 }
 
-}  // namespace
-
 Completion run_text_field(OpenScreen& s, Field& f) {
   const Element& e = f.element();
   const Rect at = field_area(f);
-  const Copy& c = copy_of(f);
+  const Copy& c = field_copy(f);
   if (e.options.insert_mode)
     layer().insert_mode = true;
   else if (e.options.overwrite_mode)
@@ -160,10 +153,27 @@ Completion run_text_field(OpenScreen& s, Field& f) {
       continue;
     }
     // Typing past the end of a line carries on on the next one.
-    if (key >= 32 && key <= 255 && area.line().slot() >= e.width && !area.on_last_line()) {
+    if (k::is_typed_character(key) && area.line().slot() >= e.width && !area.on_last_line()) {
       area.go_to(area.row() + 1, 0);
     }
   }
+}
+
+void show_text_field(Field& f) {
+  const Element& e = f.element();
+  f.shown = text_field_of_variable(e);
+  f.holds_value = true;
+  const Rect area = block_area(f);
+  for (int r = 0; r < e.height; ++r) {
+    put_text(area.row + r, area.col,
+             std::string_view(f.shown).substr(static_cast<std::size_t>(r * e.width),
+                                              static_cast<std::size_t>(e.width)),
+             field_copy(f).colour, false);
+  }
+}
+
+void take_text_field(Field& f) {
+  if (f.holds_value) store_text_field(f.element(), f.shown);
 }
 
 bool finish_text_field(OpenScreen&, Field& f) {
@@ -173,12 +183,31 @@ bool finish_text_field(OpenScreen&, Field& f) {
     f.holds_value = true;
   }
   if (e.options.required && f.shown.find_first_not_of(' ') == std::string::npos) {
-    const Copy& c = copy_of(f);
+    const Copy& c = field_copy(f);
     flash(field_area(f), swapped(c.selected), c.colour);
     return false;
   }
   store_text_field(e, f.shown);
   return true;
 }
+
+void draw_text_field(Field& f) {
+  const Element& e = f.element();
+  f.shown.assign(static_cast<std::size_t>(std::max(e.height * e.width, 0)), ' ');
+  for (const Copy& c : f.placed->copies) fill_rect(Rect{c.row, c.col, e.height, e.width}, c.colour);
+}
+
+}  // namespace
+
+const FieldKind kTextFieldKind{
+    .area = block_area,
+    .takes_input = always_takes_input,
+    .show = show_text_field,
+    .take = take_text_field,
+    .run = run_text_field,
+    .finish = finish_text_field,
+    .draw = draw_text_field,
+    .holds_unread_text = never_unread,
+};
 
 }  // namespace zentory::screens::detail

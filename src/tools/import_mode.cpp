@@ -20,13 +20,13 @@
 #include "tools/import_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <vector>
 
+#include "data/ascii_case.h"
 #include "data/conversions.h"
 #include "data/error_codes.h"
 #include "platform/files/file_names.h"
@@ -59,9 +59,7 @@ std::string items(std::size_t n) {
 }
 
 std::string folded(std::string_view text) {
-  std::string out(data::trim(text));
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return data::ascii_lower(data::trim(text));
 }
 
 class Importer {

@@ -108,22 +108,32 @@ def add_item(t, product):
 
 
 def leave_through_the_end(t, timeout=60):
-    """From anywhere on the way out (the main menu's Esc given), walks the closing pages
-    and the last menu's Exit, and quits in the prompt that follows."""
+    """From anywhere on the way out (the main menu's Esc given, or the stop prompt's),
+    walks the closing pages and the last menu's Exit, and quits in the prompt that
+    follows. Each step acts on a settled screen, never on one half drawn, and waits for
+    the screen its key brings."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        time.sleep(0.3)
-        text = t.text()
+        rows = t.settled()
+        if rows is None:
+            continue  # still drawing
+        text = "\n".join(rows)
         if re.search(r"ZT-EXIT \d+", text):
             return
-        if "MAIN MENU" in text:
-            continue  # still on its way out
+        if "MAIN MENU" in text or "Program Stop" in text and "TERMINATED" not in text:
+            time.sleep(0.05)  # still on its way out
+            continue
         if "TERMINATED BY USER" in text:
             t.send_keys("Escape")
-        elif "At Last!" in text:
+        elif "At Last!" in text:  # the order menu: its Exit item
             t.send_keys("e", "Enter")
-        else:
+        else:  # a closing page
             t.send_keys("Enter")
+        # A key the screen did not answer (it came before the screen read keys) is
+        # given again once the screen has stood still for a while.
+        gone = time.monotonic() + 2
+        while time.monotonic() < min(gone, deadline) and t.screen() == rows:
+            time.sleep(0.02)
     raise AssertionError("the program did not end:\n" + t.text())
 
 

@@ -92,7 +92,7 @@ int main() {
     if (key == function_key(8)) std::abort();
     if (key == function_key(6)) backend->beep();
     if (key == function_key(5)) std::exit(3);
-    if (key >= 32 && key <= 255 && text.size() < 60) text.push_back(static_cast<char>(key));
+    if (is_typed_character(key) && text.size() < 60) text.push_back(static_cast<char>(key));
   }
   return 0;
 }

@@ -1,30 +1,27 @@
 """A working session on a real terminal: three items added through the form, one found
 by the locator and changed, another deleted; after a restart the changes are there."""
 
+import re
 import tempfile
-import time
 import unittest
 
+from hardening_steps import leave_through_the_end
 from tmux_harness import TmuxSession, e2e_args, e2e_main
 
 
-def leave_through_the_end(t):
-    """From the main menu's Esc, walks the closing pages to the end of the program."""
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        time.sleep(0.5)
-        text = t.text()
-        if "ZT-EXIT" in text:
-            return
-        if "MAIN MENU" in text:
-            continue  # still on its way out
-        if "TERMINATED BY USER" in text:
-            t.send_keys("Escape")
-        elif "At Last!" in text:  # the order menu: its Exit item
-            t.send_keys("e", "Enter")
-        else:  # a closing page
-            t.send_keys("Enter")
-    raise AssertionError("the program did not end:\n" + t.text())
+def bar_on(t, product):
+    """True when the list's bar is on `product`'s entry: of the three products' lines,
+    its colours are the ones unlike the other two."""
+    plain, coloured = t.screen(), t.screen(colours=True)
+    colours = {}
+    for row, line in zip(plain, coloured):
+        for name in ("Word Processor", "Spreadsheet", "Database"):
+            if f"Product: {name}" in line.replace("\x1b", "") or f"Product: {name}" in row:
+                colours[name] = re.findall(r"\x1b\[[0-9;]*m", line)
+    if len(colours) != 3:
+        return False
+    others = [c for name, c in colours.items() if name != product]
+    return others[0] == others[1] != colours[product]
 
 
 def to_main_menu(t, first_run):
@@ -68,7 +65,7 @@ class WorkingSession(unittest.TestCase):
             # The locator: "2", then half a second, and the bar is on item 2.
             t.send_text("2")
             t.wait_until(lambda: t.screen()[2][52:56] == "2   ", what="the locator to show 2")
-            time.sleep(0.8)
+            t.wait_until(lambda: bar_on(t, "Spreadsheet"), what="the bar on item 2")
             t.send_keys("Enter")
             rows = t.wait_for("Record will be Changed")
             text = "\n".join(rows)

@@ -3,9 +3,9 @@
 import os
 import re
 import tempfile
-import time
 import unittest
 
+from hardening_steps import leave_through_the_end
 from tmux_harness import TmuxSession, e2e_args, e2e_main
 
 # The big clock's glyphs (top, middle, bottom row) as the terminal shows them.
@@ -49,28 +49,11 @@ def clock_matches_time(t):
 
 
 class StartUp(unittest.TestCase):
-    def leave_through_the_end(self, t):
-        """Walks whatever follows the main menu to the end of the program."""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
-            text = t.text()
-            if "ZT-EXIT" in text:
-                return
-            if "MAIN MENU" in text or "Program Stop" in text and "TERMINATED" not in text:
-                continue  # still on its way out
-            if "TERMINATED BY USER" in text:
-                t.send_keys("Escape")
-            elif "At Last!" in text:  # the order menu: its Exit item
-                t.send_keys("e", "Enter")
-            else:  # a closing page
-                t.send_keys("Enter")
-
     def quit_from_the_opening_screen(self, t):
         t.send_keys("Escape")
         t.wait_for("'Normal Termination By User'", timeout=10)
         t.send_keys("Escape")
-        self.leave_through_the_end(t)
+        leave_through_the_end(t)
         self.assertEqual(t.wait_exit(timeout=10).status, 0)
 
     def first_start(self, work):
@@ -101,7 +84,7 @@ class StartUp(unittest.TestCase):
             self.assertRegex("\n".join(rows), r"\s0 Items")
 
             t.send_keys("Escape")
-            self.leave_through_the_end(t)
+            leave_through_the_end(t)
             self.assertEqual(t.wait_exit(timeout=10).status, 0)
 
         self.assertTrue(os.path.exists(os.path.join(work, "SITEINFO.DAT")))
@@ -122,11 +105,10 @@ class StartUp(unittest.TestCase):
         os.remove(os.path.join(work, "ZENTORY.MEM"))
         with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
             t.wait_for("'Cannot Open Memo File for ZENTORY.DATMEMO FIL", timeout=20)
-            t.send_keys("Enter")
-            time.sleep(0.3)
+            t.send_keys_and_settle("Enter")  # go on: the open fails again, the same stop
             t.wait_for("'Cannot Open Memo File for ZENTORY.DATMEMO FIL", timeout=5)
             t.send_keys("Escape")
-            self.leave_through_the_end(t)
+            leave_through_the_end(t)
             self.assertEqual(t.wait_exit(timeout=10).status, 0)
         self.assertFalse(os.path.exists(os.path.join(work, "ZENTORY.MEM")))
 
@@ -140,8 +122,9 @@ class StartUp(unittest.TestCase):
         with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
             t.wait_for("ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY",
                        timeout=20)
-            time.sleep(0.3)
-            self.assertNotIn("PRESS ANY KEY TO CONTINUE", t.text())  # it waits for the key
+            rows = t.settled()  # asleep over a still screen: waiting for the key
+            self.assertIsNotNone(rows)
+            self.assertNotIn("PRESS ANY KEY TO CONTINUE", "\n".join(rows))
             t.send_keys("Enter")
             t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
             self.quit_from_the_opening_screen(t)
@@ -152,7 +135,7 @@ class StartUp(unittest.TestCase):
         with TmuxSession([e2e_args.zentory], cwd=work, probe=True) as t:
             t.wait_for("'Cannot Open ZENTORY.DAT - Error: INVALID DATA", timeout=20)
             t.send_keys("Escape")
-            self.leave_through_the_end(t)
+            leave_through_the_end(t)
             self.assertEqual(t.wait_exit(timeout=10).status, 0)
         self.assertEqual(os.path.getsize(os.path.join(work, "ZENTORY.DAT")), 0)
         self.assertFalse(os.path.exists(os.path.join(work, "ZENTORY.MEM.2")))

@@ -21,6 +21,7 @@ line (--zentory, --keyecho), available as e2e_args.
 """
 
 import argparse
+import fcntl
 import itertools
 import os
 import re
@@ -29,6 +30,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -187,6 +189,19 @@ class TmuxSession:
             time.sleep(0.01)
         return None
 
+    def send_keys_and_settle(self, *keys, timeout=15.0):
+        """Sends tmux keys and returns the settled rows once the program has taken them:
+        it has woken since they were sent, read every byte typed to it, and sleeps again
+        with a screen that stands still. Instead of a pause that may be too short."""
+        woken = self._program_wakeups()
+        self.send_keys(*keys)
+
+        def taken():
+            if self._program_wakeups() == woken or not self._input_read():
+                return None
+            return self.settled()
+        return self.wait_until(taken, timeout, f"the program to take {keys!r}")
+
     def wait_gone(self, text, timeout=15.0):
         return self.wait_until(lambda: text not in self.text(), timeout, f"{text!r} to go")
 
@@ -234,6 +249,32 @@ class TmuxSession:
             if state not in ("S", "Z", "X"):
                 return False
         return True
+
+    def _program_wakeups(self):
+        """How often the program's threads have gone to sleep and woken so far."""
+        try:
+            pid = self.program_pid()
+            total = 0
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/status") as f:
+                    for line in f:
+                        if line.startswith("voluntary_ctxt_switches:"):
+                            total += int(line.split()[1])
+            return total
+        except (OSError, TmuxError, ValueError):
+            return -1  # ended
+
+    def _input_read(self):
+        """The terminal holds no typed byte the program has not read."""
+        try:
+            fd = os.open(self.flag("pane_tty"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return True
+        try:
+            waiting = fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0")
+        finally:
+            os.close(fd)
+        return int.from_bytes(waiting, sys.byteorder) == 0
 
     def _pane(self):
         return "0"  # the one session's window and pane

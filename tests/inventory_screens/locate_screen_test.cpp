@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ using screens::SHO_PRODUCT;
 using screens::SHO_PUB;
 using screens::SHO_WHEREINS;
 using screens::SHO_WHERESTO;
+using terminal::ScriptedBackend;
 using Slots = std::vector<int>;
 
 constexpr std::uint8_t kBase = 0x17, kYellow = 0x1E, kPanel = 0x70;
@@ -266,56 +268,99 @@ TEST_F(LocateTest, LocatorFindsTheNextHigherNumber) {
   EXPECT_EQ(slot_items(shown()), (Slots{20, 21, 22, 23, 24}));
 }
 
-TEST_F(LocateTest, FifthDigitIsIgnored) {
-  items({numbered(1), numbered(5), numbered(1234), numbered(1235), numbered(1300), numbered(1400),
-         numbered(1500), numbered(2000)});
-  script().type("12345");
-  run_screen(SHO_ITEM);
-  EXPECT_TRUE(shows(shown(), 3, 53, "1234"));
-  EXPECT_EQ(slot_items(shown()), (Slots{1234, 1235, 1300, 1400, 1500}));
+// What the locator holds and where the list stands after a few keys: one body over the
+// cases. `numbers` are the items on file; `frame_at_3`: whether some frame on the way had
+// item 3 in the top slot (the half-second wait), when that is what the case is about.
+struct LocatorCase {
+  const char* name;
+  void (*procedure)();
+  std::vector<int> numbers;
+  std::function<void(ScriptedBackend&)> keys;
+  int locator_col;
+  std::string locator;  // as shown, blanks included
+  Slots slots;          // empty: not what the case is about
+  std::optional<bool> frame_at_3;
+};
+
+std::vector<int> one_to(int last) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= last; ++n) numbers.push_back(n);
+  return numbers;
 }
 
-TEST_F(LocateTest, ThirtyFirstCharacterIsIgnored) {
-  numbered_items(1, 3);
-  script().type(std::string(31, 'Z'));
-  run_screen(SHO_PRODUCT);
-  EXPECT_TRUE(shows(shown(), 3, 41, std::string(30, 'Z')));
-  EXPECT_TRUE(coloured(shown(), 3, 71, 1, kBase));
+class LocatorTest : public LocateTest, public ::testing::WithParamInterface<LocatorCase> {};
+
+TEST_P(LocatorTest, HoldsItsKeysAndRepositionsTheList) {
+  const LocatorCase& c = GetParam();
+  std::vector<Item> list;
+  for (const int n : c.numbers) list.push_back(numbered(n));
+  items(list);
+  c.keys(script());
+  run_screen(c.procedure);
+  EXPECT_TRUE(shows(shown(), 3, c.locator_col, c.locator));
+  // Nothing past the locator's width: the cell after it keeps the base colour.
+  EXPECT_TRUE(coloured(shown(), 3, c.locator_col + static_cast<int>(c.locator.size()), 1, kBase));
+  if (!c.slots.empty()) {
+    EXPECT_EQ(slot_items(shown()), c.slots);
+  }
+  if (c.frame_at_3) {
+    EXPECT_EQ(some_frame_starts_at(3), *c.frame_at_3);
+  }
 }
 
-TEST_F(LocateTest, BackspaceRemovesTheLastCharacterAndRepositions) {
-  items({numbered(1), numbered(5), numbered(12), numbered(100), numbered(123), numbered(200),
-         numbered(300), numbered(400)});
-  script().type("123").key(kBackspace);
-  run_screen(SHO_ITEM);
-  EXPECT_TRUE(shows(shown(), 3, 53, "12  "));
-  EXPECT_EQ(slot_items(shown()), (Slots{12, 100, 123, 200, 300}));
-}
-
-TEST_F(LocateTest, EmptiedLocatorDoesNotReposition) {
-  numbered_items(1, 30);
-  script().key(kPgDn).type("2").key(kBackspace);
-  run_screen(SHO_ITEM);
-  EXPECT_TRUE(shows(shown(), 3, 53, "    "));
-  EXPECT_EQ(slot_items(shown()), (Slots{6, 7, 8, 9, 10}));
-}
-
-TEST_F(LocateTest, LocatorWaitsHalfASecondAfterItsLastKey) {
-  numbered_items(1, 40);
-  script().type("3").pause(40).type("5");
-  run_screen(SHO_ITEM);
-  EXPECT_FALSE(some_frame_starts_at(3));  // still typing: nothing moved after the "3"
-  EXPECT_EQ(slot_items(shown()), (Slots{35, 36, 37, 38, 39}));
-}
-
-TEST_F(LocateTest, LocatorRepositionsOnceTheHalfSecondHasPassed) {
-  numbered_items(1, 40);
-  script().type("3").pause(60).type("5");
-  run_screen(SHO_ITEM);
-  EXPECT_TRUE(some_frame_starts_at(3));
-  EXPECT_TRUE(shows(shown(), 3, 53, "35  "));
-  EXPECT_EQ(slot_items(shown()), (Slots{35, 36, 37, 38, 39}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LocatorTest,
+    ::testing::Values(LocatorCase{"FifthDigitIsIgnored",
+                                  SHO_ITEM,
+                                  {1, 5, 1234, 1235, 1300, 1400, 1500, 2000},
+                                  [](ScriptedBackend& k) { k.type("12345"); },
+                                  53,
+                                  "1234",
+                                  {1234, 1235, 1300, 1400, 1500},
+                                  std::nullopt},
+                      LocatorCase{"ThirtyFirstCharacterIsIgnored",
+                                  SHO_PRODUCT,
+                                  one_to(3),
+                                  [](ScriptedBackend& k) { k.type(std::string(31, 'Z')); },
+                                  41,
+                                  std::string(30, 'Z'),
+                                  {},
+                                  std::nullopt},
+                      LocatorCase{"BackspaceRemovesTheLastCharacterAndRepositions",
+                                  SHO_ITEM,
+                                  {1, 5, 12, 100, 123, 200, 300, 400},
+                                  [](ScriptedBackend& k) { k.type("123").key(kBackspace); },
+                                  53,
+                                  "12  ",
+                                  {12, 100, 123, 200, 300},
+                                  std::nullopt},
+                      LocatorCase{
+                          "EmptiedLocatorDoesNotReposition",
+                          SHO_ITEM,
+                          one_to(30),
+                          [](ScriptedBackend& k) { k.key(kPgDn).type("2").key(kBackspace); },
+                          53,
+                          "    ",
+                          {6, 7, 8, 9, 10},
+                          std::nullopt},
+                      // Still typing: nothing moved after the "3".
+                      LocatorCase{"WaitsHalfASecondAfterItsLastKey",
+                                  SHO_ITEM,
+                                  one_to(40),
+                                  [](ScriptedBackend& k) { k.type("3").pause(40).type("5"); },
+                                  53,
+                                  "35  ",
+                                  {35, 36, 37, 38, 39},
+                                  false},
+                      LocatorCase{"RepositionsOnceTheHalfSecondHasPassed",
+                                  SHO_ITEM,
+                                  one_to(40),
+                                  [](ScriptedBackend& k) { k.type("3").pause(60).type("5"); },
+                                  53,
+                                  "35  ",
+                                  {35, 36, 37, 38, 39},
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocateTest, LocatorPastTheEndShowsTheLastRecord) {
   numbered_items(1, 10);

@@ -23,7 +23,6 @@
 namespace zentory::tools::testing {
 namespace {
 
-constexpr std::size_t kHeader = 512;
 constexpr std::size_t kStateOffset = 464;
 constexpr std::size_t kKeyPage = 4096;
 

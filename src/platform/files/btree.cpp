@@ -108,15 +108,6 @@ Fault BTree::load(std::uint32_t page, std::uint8_t kind, PageRef* out, PageCache
   return {};
 }
 
-Fault BTree::make_empty() {
-  state_ = TreeState{};
-  PageRef root;
-  if (Fault f = cache_.create(1, &root); f.failed()) return f;
-  init_node(root.data(), kNodeLeaf);
-  ++version_;
-  return {};
-}
-
 Fault BTree::allocate(PageRef* out) {
   if (state_.free_head != 0) {
     const std::uint32_t page = state_.free_head;

@@ -37,9 +37,6 @@ class BTree {
  public:
   BTree(PageCache& cache, TreeState& state, std::uint32_t entry_length);
 
-  // Makes the tree empty: the root a fresh empty leaf at page 1.
-  Fault make_empty();
-
   Fault first(TreeCursor* c);
   Fault last(TreeCursor* c);
   // The first entry not less than `probe` (probe of entry length).

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "data/ascii_case.h"
 #include "data/error_codes.h"
 
 namespace zentory::files {
@@ -26,13 +27,7 @@ std::string_view extension_of(std::string_view name) {
 }
 
 bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
+  return data::equal_ignoring_case(a, b);
 }
 
 bool is_key_extension(std::string_view ext) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "data/ascii_case.h"
 #include "platform/files/keyed_file.h"
 
 namespace zentory::files {
@@ -21,7 +22,7 @@ inline std::size_t entry_length(const KeyDeclaration& key) {
 // A byte of text as a key that folds letters takes it: a-z as A-Z, every other byte
 // (the letters of code page 437 above 127 included) as it is.
 inline std::uint8_t folded_letter(std::uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+  return static_cast<std::uint8_t>(data::ascii_upper(static_cast<int>(c)));
 }
 
 // Writes the key value of `record` into out[0 .. key.part.length).

@@ -1,5 +1,5 @@
 // The keyed record-file manager: a data file of fixed records, a memo per record, and up
-// to 99 keys kept as B+trees in companion files, all changed through a redo log so that a
+// to 32 keys kept as B+trees in companion files, all changed through a redo log so that a
 // change that returned success survives a crash or power cut whole.
 //
 // The manager knows a declaration, not what the records mean. Every operation works on
@@ -151,7 +151,6 @@ class KeyedFile {
   // 49 when a batch is already open (begin) or none is (commit).
   Status begin_batch();
   Status commit_batch();
-  bool in_batch() const;
 
   // Writes out what the file holds in memory for its files (log records, changes not
   // yet written, changed key pages), without syncing: other readers of the files then

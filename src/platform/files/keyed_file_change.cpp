@@ -450,8 +450,5 @@ Status KeyedFile::begin_batch() {
 Status KeyedFile::commit_batch() {
   return impl_->report(Operation::kCommitBatch, impl_->commit_batch());
 }
-bool KeyedFile::in_batch() const {
-  return impl_->batch_.open;
-}
 
 }  // namespace zentory::files

@@ -75,12 +75,5 @@ inline const std::uint8_t* branch_separator(const std::uint8_t* p, const NodeSha
 inline std::uint32_t branch_child(const std::uint8_t* p, const NodeShape& s, std::uint32_t j) {
   return j == 0 ? node_link(p) : load_u32(branch_separator(p, s, j - 1) + s.entry_length);
 }
-inline void set_branch_child(std::uint8_t* p, const NodeShape& s, std::uint32_t j,
-                             std::uint32_t child) {
-  if (j == 0)
-    set_node_link(p, child);
-  else
-    store_u32(branch_separator(p, s, j - 1) + s.entry_length, child);
-}
 
 }  // namespace zentory::files

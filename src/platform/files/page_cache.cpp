@@ -261,9 +261,4 @@ void PageCache::set_capacity(std::size_t capacity) {
   capacity_ = std::max<std::size_t>(capacity, 8);
 }
 
-bool PageCache::has_dirty_pages() const {
-  return std::any_of(index_.frames().begin(), index_.frames().end(),
-                     [](const CachedPage* page) { return page != nullptr && page->dirty; });
-}
-
 }  // namespace zentory::files

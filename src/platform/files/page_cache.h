@@ -88,7 +88,6 @@ class PageCache {
   std::size_t capacity() const { return capacity_; }
   void set_capacity(std::size_t capacity);
   std::uint32_t page_size() const { return page_size_; }
-  bool has_dirty_pages() const;
   const std::string& path() const { return path_; }
 
  private:

@@ -37,10 +37,6 @@ constexpr std::array<OperationText, 16> kOperations = {{
 
 }  // namespace
 
-std::string_view operation_name(Operation op) {
-  return kOperations[static_cast<std::size_t>(op)].name;
-}
-
 std::string fatal_heading(Operation op) {
   const OperationText& text = kOperations[static_cast<std::size_t>(op)];
   return std::string(text.reads ? "ERROR FROM " : "ERROR IN ") + std::string(text.name);

@@ -28,8 +28,6 @@ enum class Operation : std::uint8_t {
   kCommitBatch,
 };
 
-// "OPEN", "ADD", ... as the run-time's fatal report names the operation.
-std::string_view operation_name(Operation op);
 // The heading of the fatal report: "ERROR IN OPEN", "ERROR FROM GET", ...
 std::string fatal_heading(Operation op);
 

@@ -23,11 +23,4 @@ std::string printable(std::string_view text, std::size_t limit) {
   return result;
 }
 
-std::string duration_text(std::chrono::milliseconds duration) {
-  const auto ms = duration.count();
-  if (ms % 1000 != 0) return std::to_string(ms) + " ms";
-  const auto seconds = ms / 1000;
-  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-}
-
 }  // namespace zentory::printer

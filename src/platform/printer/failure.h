@@ -2,7 +2,6 @@
 // user, in plain ASCII so that it can stand on the code page 437 screen.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -21,8 +20,5 @@ std::string system_error_text(int code);
 // `text` made fit for a one-line notice: control and non-ASCII bytes become blanks or
 // '?', runs of blanks shrink to one, blanks at the ends go, and at most `limit` bytes stay.
 std::string printable(std::string_view text, std::size_t limit);
-
-// "10 seconds", "1 second", "250 ms".
-std::string duration_text(std::chrono::milliseconds duration);
 
 }  // namespace zentory::printer

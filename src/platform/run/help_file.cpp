@@ -1,11 +1,11 @@
 #include "platform/run/help_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
+#include "data/ascii_case.h"
 #include "platform/terminal/cp437.h"
 
 namespace zentory::runtime::help {
@@ -24,9 +24,7 @@ bool exists_as_file(const fs::path& file) {
 }
 
 std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  return data::ascii_upper(text);
 }
 
 std::string_view trim(std::string_view text) {

@@ -9,12 +9,12 @@
 #include "platform/run/help_window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/ascii_case.h"
 #include "platform/run/help_file.h"
 #include "platform/run/message_box.h"
 #include "platform/run/run_control.h"
@@ -141,10 +141,7 @@ void browse(Page topic, std::optional<Page> keys) {
 }
 
 bool same_topic(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
+  return data::equal_ignoring_case(a, b);
 }
 
 }  // namespace

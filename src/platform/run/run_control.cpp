@@ -40,7 +40,7 @@ namespace {
 using detail::Ending;
 using detail::state;
 
-constexpr std::string_view kVersionLabel = "ZenTory 1.0";
+constexpr std::string_view kVersionLabel = ZENTORY_VERSION_LABEL;
 constexpr std::string_view kDefaultHelpFile = "ZENTORY.HLP";
 constexpr std::size_t kMaxHelpFileName = 78;
 

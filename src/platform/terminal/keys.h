@@ -43,5 +43,9 @@ constexpr int ctrl_letter(char letter) { return 512 + letter; }  // Ctrl-A = 512
 inline constexpr int kCtrlBreak = 0x7FFF;
 
 constexpr bool is_printable(int code) { return code > 31 && code < 255; }
+// A character a field takes as typed: every byte from the blank up, 255 included.
+constexpr bool is_typed_character(int code) {
+  return code >= 32 && code <= 255;
+}
 
 }  // namespace zentory::terminal

@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "platform/printer/printer_test_support.h"
 #include "platform/run/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
@@ -165,7 +166,9 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
           Disk disk = Disk::kSound) {
   dir.copy_help_file();
   const std::string printer = (dir / "PRINTER.OUT").string();
-  ::setenv("ZENTORY_PRINTER", printer.c_str(), 1);
+  // Put back however the soak ends: a failed assertion returns from here at once.
+  printer::testing::PrinterVariable printer_variable;
+  printer_variable.set(printer);
 
   const Audit seeded = audit_files();
   ASSERT_TRUE(seeded.problems.empty()) << ::testing::PrintToString(seeded.problems);
@@ -255,7 +258,6 @@ void soak(const Settings& settings, DataDirectory& dir, const char* label,
     std::filesystem::remove(printer);
     last = audit;
   }
-  ::unsetenv("ZENTORY_PRINTER");
   // How far the stream got: records added, changed or deleted since the seeding.
   int differ = 0;
   for (const auto& [pointer, raw] : last.records) {

@@ -1,9 +1,12 @@
 // The printer on a path: files appended to, devices written, and the failures a path
 // can give, each with its system error number.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,13 +165,34 @@ TEST_F(PrinterFileTest, LongPathIsShownByItsEnd) {
 }
 
 TEST_F(PrinterFileTest, UnwritableFileGivesAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = scratch_.file("locked.prn");
   testing::write_file(path, "");
   chmod(path.c_str(), 0400);
   variable_.set(path);
-  EXPECT_FALSE(print({"x"}));
-  EXPECT_EQ(last_failure_.code, EACCES);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(print({"x"}));
+    EXPECT_EQ(last_failure_.code, EACCES);
+    return;
+  }
+  // Root may write any file: the print runs in a child that has become an unprivileged
+  // user, the file's owner, so the file's own permission is what refuses it.
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  ASSERT_EQ(chown(scratch_.path().c_str(), uid, gid), 0);
+  ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+    const bool printed = print({"x"});
+    _exit(!printed && last_failure_.code == EACCES ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: the print was not refused with EACCES; 2: the child could not drop to uid " << uid;
 }
 
 // A device that takes nothing for now is waited for through the waiter, and only the

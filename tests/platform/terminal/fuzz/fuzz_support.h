@@ -13,7 +13,7 @@ namespace zentory::terminal::fuzzing {
 
 // The program's key codes (keys.h).
 inline bool is_key_code(int code) {
-  if (code >= 32 && code <= 255) return true;
+  if (is_typed_character(code)) return true;
   if (code >= kEsc && code <= kCtrlPgDn) return true;
   if (code >= kF1 && code <= kF10) return true;
   if (code >= kShiftF1 && code < kShiftF1 + 10) return true;

@@ -2,7 +2,7 @@
 // print or Esc to cancel.
 #pragma once
 
-namespace zentory::screens {
+namespace zentory::reports {
 
 // Shows the warning and waits for the user's answer. True when the user confirmed
 // (Enter, or Ctrl-Enter): ACTION is then 0 and LAST_KEY is Enter or 0. False when the
@@ -12,4 +12,4 @@ namespace zentory::screens {
 // Any mapping of Esc is removed first and stays removed.
 [[nodiscard]] bool CONFIRM();
 
-}  // namespace zentory::screens
+}  // namespace zentory::reports

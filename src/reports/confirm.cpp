@@ -6,7 +6,7 @@
 // field without input, which ends in a confirmation; Esc on the prompt backs out to the
 // first marker and cancels (so does Up, but with Up the prompt only waits again); any
 // other key but Enter beeps; going past the prompt confirms.
-#include "inventory_screens/confirm.h"
+#include "reports/confirm.h"
 
 #include <string>
 
@@ -17,9 +17,10 @@
 #include "screen_engine/screen.h"
 #include "screen_engine/screen_definition.h"
 
-namespace zentory::screens {
+namespace zentory::reports {
 namespace {
 
+using namespace screens;
 using namespace terminal;  // key codes
 namespace g = glyphs;
 
@@ -82,4 +83,4 @@ bool CONFIRM() {
   return true;
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::reports

@@ -1,7 +1,7 @@
 // The printer warning: its pop-up (frame, texts, colours, the shadow whose two corner
 // cells show the display beneath), the prompt shown while it waits, the keys that
 // confirm or cancel, ACTION, and the Esc mapping it takes away.
-#include "inventory_screens/confirm.h"
+#include "reports/confirm.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::reports {
 namespace {
 
+using namespace screens;
 using namespace terminal;
 using testing::blank_area;
 using testing::coloured;
@@ -188,4 +189,4 @@ TEST_F(ConfirmTest, OtherMappingsAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::reports
