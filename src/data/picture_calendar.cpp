@@ -106,7 +106,8 @@ Picture Picture::time() {
 // Writes numbers[k] into the k-th run of digit positions, zero-filled (the run keeps
 // the low digits), and `month` into the month-name cells; a marked digit position
 // holding a leading zero of its run shows a blank.
-std::string Picture::place_in_runs(const std::vector<int>& numbers, std::string_view month) const {
+std::string Picture::place_in_runs(std::initializer_list<int> numbers,
+                                   std::string_view month) const {
   std::string out = template_;
   std::size_t run = 0;
   std::size_t month_letter = 0;
@@ -121,7 +122,7 @@ std::string Picture::place_in_runs(const std::vector<int>& numbers, std::string_
     }
     std::size_t end = i;
     while (end < cells_.size() && cells_[end].kind == CellKind::kDigit) ++end;
-    int n = run < numbers.size() ? numbers[run] : 0;
+    int n = run < numbers.size() ? numbers.begin()[run] : 0;
     for (std::size_t j = end; j-- > i;) {
       out[j] = static_cast<char>('0' + n % 10);
       n /= 10;
