@@ -149,8 +149,19 @@ std::string Picture::format_date(double value) const {
                           length_);
     case 3:
       return place_in_runs({date.day, date.year}, kMonthAbbreviations[month_index]);
-    default:
-      return place_in_runs({date.month, date.day, date.year % 100}, {});
+    default: {
+      // ##/##/##, the month's tens blank for 0: what place_in_runs() makes of month, day
+      // and year, written out directly, as every line of a listing shows dates.
+      const int year = date.year % 100;
+      std::string out = template_;
+      out[0] = date.month >= 10 ? '1' : ' ';
+      out[1] = static_cast<char>('0' + date.month % 10);
+      out[3] = static_cast<char>('0' + date.day / 10);
+      out[4] = static_cast<char>('0' + date.day % 10);
+      out[6] = static_cast<char>('0' + year / 10);
+      out[7] = static_cast<char>('0' + year % 10);
+      return out;
+    }
   }
 }
 

@@ -49,18 +49,25 @@ bool holds_control_byte(std::uint64_t word) {
   return (below_blank | is_del) != 0;
 }
 
-// Copies `n` bytes of a value into the image, each as printed(): eight at a time where
-// they hold no control byte, which is nearly always.
+// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: eight at a
+// time, the last eight overlapping the ones before where n is no multiple of 8.
+bool all_printable(const char* bytes, std::size_t n) {
+  std::uint64_t word;
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= holds_control_byte(word) ? 1 : 0;
+  }
+  std::memcpy(&word, bytes + n - 8, sizeof word);
+  return (any | (holds_control_byte(word) ? 1 : 0)) == 0;
+}
+
+// Copies `n` bytes of a value into the image, each as printed(): a value with no control
+// byte, which is nearly every one, is copied as it is.
 void copy_printed(const char* from, std::size_t n, char* to) {
   std::memcpy(to, from, n);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, to + i, sizeof word);
-    if (!holds_control_byte(word)) continue;
-    for (std::size_t k = i; k < i + 8; ++k) to[k] = printed(to[k]);
-  }
-  for (; i < n; ++i) to[i] = printed(to[i]);
+  if (n >= 8 && all_printable(to, n)) return;
+  for (std::size_t i = 0; i < n; ++i) to[i] = printed(to[i]);
 }
 
 std::string plain_digits(double value) {
