@@ -110,8 +110,15 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
     items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
-    if (const auto* text = std::get_if<Literal>(&items_.back().content))
-      put(items_.back(), text->text);
+    const Placed& placed = items_.back();
+    const std::size_t index = items_.size() - 1;
+    if (const auto* text = std::get_if<Literal>(&placed.content)) {
+      put(placed, text->text);
+    } else if (const auto* target = std::get_if<Assigned>(&placed.content)) {
+      assigned_.emplace_back(target->slot, index);
+    } else {
+      bound_.push_back(index);
+    }
   }
 }
 
@@ -140,11 +147,12 @@ const std::string& Block::formatted(Placed& item, const data::Picture& picture, 
 }
 
 void Block::assign(int slot, std::string_view text) {
-  for (const Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
-      put(item, target->picture->format_text(text));
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    const Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
+      put(item, target.picture->format_text(text));
     } else {
       put(item, text);
     }
@@ -152,13 +160,14 @@ void Block::assign(int slot, std::string_view text) {
 }
 
 void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
-  for (const Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    const Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
       std::string text;
       for (const std::string_view piece : pieces) text += piece;
-      put(item, target->picture->format_text(text));
+      put(item, target.picture->format_text(text));
     } else {
       put(item, pieces);
     }
@@ -166,11 +175,12 @@ void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
 }
 
 void Block::assign(int slot, double value) {
-  for (Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
-      put(item, formatted(item, *target->picture, value));
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
+      put(item, formatted(item, *target.picture, value));
     } else {
       put(item, plain_digits(value));
     }
@@ -178,7 +188,8 @@ void Block::assign(int slot, double value) {
 }
 
 void Block::refresh() {
-  for (Placed& item : items_) {
+  for (const std::size_t index : bound_) {
+    Placed& item = items_[index];
     if (const auto* view = std::get_if<BoundView>(&item.content)) {
       put(item, view->source());
     } else if (const auto* text = std::get_if<BoundText>(&item.content)) {
