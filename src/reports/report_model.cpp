@@ -49,17 +49,32 @@ bool holds_control_byte(std::uint64_t word) {
   return (below_blank | is_del) != 0;
 }
 
-// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: eight at a
-// time, the last eight overlapping the ones before where n is no multiple of 8.
+// Sixteen bytes as one value of the compiler's vector type, which it maps onto the
+// machine's vector instructions (or plain words where it has none); comparing two gives
+// all ones in each byte where they compare true.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Mask16 = signed char __attribute__((vector_size(16)));
+
+Mask16 control_bytes_of(const char* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return (bytes < 0x20) | (bytes == 0x7F);
+}
+
+// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: sixteen
+// or eight at a time, the last piece overlapping the ones before where n is no multiple.
 bool all_printable(const char* bytes, std::size_t n) {
-  std::uint64_t word;
-  std::uint64_t any = 0;
-  for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    std::memcpy(&word, bytes + i, sizeof word);
-    any |= holds_control_byte(word) ? 1 : 0;
+  if (n < 16) {
+    std::uint64_t first, last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + n - 8, sizeof last);
+    return !holds_control_byte(first) && !holds_control_byte(last);
   }
-  std::memcpy(&word, bytes + n - 8, sizeof word);
-  return (any | (holds_control_byte(word) ? 1 : 0)) == 0;
+  Mask16 any = control_bytes_of(bytes + n - 16);
+  for (std::size_t i = 0; i + 16 <= n; i += 16) any |= control_bytes_of(bytes + i);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &any, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
 }
 
 // Copies `n` bytes of a value into the image, each as printed(): a value with no control
