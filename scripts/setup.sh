@@ -1,8 +1,9 @@
 # Sourced by run.sh and test.sh: make sure the Debian packages the build needs are here.
 # As root, missing ones are installed with apt-get; otherwise the exact command is printed.
 zentory_packages=(cmake g++ make pkg-config libncurses-dev libtermkey-dev zlib1g-dev
-                  libgtest-dev libgmock-dev)
-zentory_test_packages=(tmux python3 libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev xvfb xterm xdotool)
+                  libdeflate-dev libgtest-dev libgmock-dev)
+zentory_test_packages=(tmux python3 libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev
+                       xvfb xterm xdotool)
 
 zentory_ensure_packages() {
   local missing=() p

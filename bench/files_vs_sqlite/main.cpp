@@ -1,20 +1,28 @@
-// files_vs_sqlite <records>: the keyed-file manager against SQLite on the same generated
-// inventory. Every phase of each side runs in a fresh process (this program started
-// again), so each side's peak memory is its own. Prints only
-//   ROW <name> ours_s=<seconds> sqlite_s=<seconds> ratio=<ours/sqlite>
-// lines, then the peak resident size of our scans and of our bulk load (one batch), and
-// the syncs per durable change.
+// files_vs_sqlite <records> [rounds]: the keyed-file manager against SQLite on the same
+// generated inventory. Every phase of each side runs in a fresh process (this program
+// started again), so each side's peak memory is its own.
+//
+// One moment of a busy machine can halve or double a single timing, so the whole sequence
+// of phases runs in rounds (at least five, on fresh files each round), and within a round
+// each phase runs ours, then theirs, then the next phase: both sides of a ratio see the
+// same moment. Each ROW gives the medians of the rounds and the spread of the ratio:
+//   ROW <name> ours_s=<median s> sqlite_s=<median s> ratio=<median of the rounds' ratios>
+//       rounds=<n> ratio_min=<lowest> ratio_max=<highest>
+// then the peak resident size of our scans and of our bulk load (one batch), the highest
+// of the rounds, and the syncs per durable change.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench.h"
 
@@ -75,11 +83,43 @@ Figures run_child(const char* self, const std::string& side, const std::string& 
   return figures;
 }
 
-void row(const std::string& name, const Figures& ours, const Figures& theirs) {
-  const double a = ours.at(name);
-  const double b = theirs.at(name);
-  std::printf("ROW %s ours_s=%.4f sqlite_s=%.4f ratio=%.3f\n", name.c_str(), a, b,
-              b > 0 ? a / b : 0.0);
+constexpr int kLeastRounds = 5;
+
+// The figures of every round, one map a round.
+using Rounds = std::vector<Figures>;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A row compares figure `a` of our rounds with figure `b` of the yardstick's rounds (the
+// floor is one of ours), round by round.
+void row(const char* label, const std::string& name, const Rounds& ours_rounds,
+         const std::string& a, const Rounds& base_rounds, const std::string& b) {
+  std::vector<double> ours, base, ratios;
+  for (std::size_t r = 0; r < ours_rounds.size(); ++r) {
+    const double x = ours_rounds[r].at(a);
+    const double y = base_rounds[r].at(b);
+    ours.push_back(x);
+    base.push_back(y);
+    ratios.push_back(y > 0 ? x / y : 0.0);
+  }
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("ROW %s ours_s=%.4f %s=%.4f ratio=%.3f rounds=%zu ratio_min=%.3f ratio_max=%.3f\n",
+              name.c_str(), median(ours), label, median(base), median(ratios), ratios.size(), *low,
+              *high);
+}
+
+void row(const std::string& name, const Rounds& ours, const Rounds& theirs) {
+  row("sqlite_s", name, ours, name, theirs, name);
+}
+
+double highest(const Rounds& rounds, const std::string& name) {
+  double most = 0;
+  for (const Figures& figures : rounds) most = std::max(most, figures.at(name));
+  return most;
 }
 
 }  // namespace
@@ -94,8 +134,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : figures) std::printf("%s %.9g\n", name.c_str(), value);
     return 0;
   }
-  if (argc != 2 || std::atoll(argv[1]) <= kDurableAdds + kDeletes) {
-    std::fprintf(stderr, "usage: %s <records, more than %d>\n", argv[0], kDurableAdds + kDeletes);
+  const int rounds = argc == 3 ? std::atoi(argv[2]) : kLeastRounds;
+  if (argc < 2 || argc > 3 || std::atoll(argv[1]) <= kDurableAdds + kDeletes ||
+      rounds < kLeastRounds) {
+    std::fprintf(stderr, "usage: %s <records, more than %d> [rounds, at least %d]\n", argv[0],
+                 kDurableAdds + kDeletes, kLeastRounds);
     return 2;
   }
   const char* base = std::getenv("TMPDIR");
@@ -105,26 +148,29 @@ int main(int argc, char** argv) {
   const char* self = "/proc/self/exe";
   std::string exe = std::filesystem::read_symlink(self).string();
 
-  Figures ours;
-  Figures theirs;
-  for (const char* phase : {"load", "scan", "locate", "put", "delete", "rebuild"}) {
-    ours.merge(run_child(exe.c_str(), "ours", phase, s));
-    theirs.merge(run_child(exe.c_str(), "sqlite", phase, s));
+  Rounds ours(static_cast<std::size_t>(rounds));
+  Rounds theirs(static_cast<std::size_t>(rounds));
+  std::error_code ignored;
+  for (int r = 0; r < rounds; ++r) {
+    // Each round loads its own inventory: the changing phases of the last one are gone.
+    std::filesystem::remove_all(s.directory, ignored);
+    std::filesystem::create_directories(s.directory);
+    for (const char* phase : {"load", "scan", "locate", "put", "delete", "rebuild"}) {
+      ours[static_cast<std::size_t>(r)].merge(run_child(exe.c_str(), "ours", phase, s));
+      theirs[static_cast<std::size_t>(r)].merge(run_child(exe.c_str(), "sqlite", phase, s));
+    }
   }
   row("bulk_add", ours, theirs);
   row("durable_add", ours, theirs);
-  std::printf("ROW durable_add_vs_floor ours_s=%.4f floor_s=%.4f ratio=%.3f\n",
-              ours.at("durable_add"), ours.at("durable_floor"),
-              ours.at("durable_add") / ours.at("durable_floor"));
+  row("floor_s", "durable_add_vs_floor", ours, "durable_add", ours, "durable_floor");
   for (const std::string& key : kKeyNames) row("scan_" + key, ours, theirs);
   row("locate", ours, theirs);
   row("put_key_change", ours, theirs);
   row("delete", ours, theirs);
   row("rebuild", ours, theirs);
-  std::printf("RSS_MB peak=%.1f\n", ours.at("rss_mb"));
-  std::printf("RSS_MB bulk_load_peak=%.1f\n", ours.at("load_rss_mb"));
-  std::printf("SYNCS_PER_CHANGE %.3f\n", ours.at("syncs_per_change"));
-  std::error_code ignored;
+  std::printf("RSS_MB peak=%.1f\n", highest(ours, "rss_mb"));
+  std::printf("RSS_MB bulk_load_peak=%.1f\n", highest(ours, "load_rss_mb"));
+  std::printf("SYNCS_PER_CHANGE %.3f\n", highest(ours, "syncs_per_change"));
   std::filesystem::remove_all(s.directory, ignored);
   return 0;
 }

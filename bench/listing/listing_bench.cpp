@@ -1,17 +1,23 @@
 // Figures of the listing by item number over a full inventory (32,767 generated items, a
 // third of them with three note lines), printed to a file through ZENTORY_PRINTER:
-//   ours_s      from the confirmed printer warning to the listing's return, the best of
-//               the repetitions (the keyed file's pages are in memory after the first)
+//   ours_s      from the confirmed printer warning to the listing's return
 //   raw_write_s the same number of bytes written to a fresh file with one write() per
-//               64 KiB, opened and closed, the best of as many repetitions
+//               64 KiB, opened and closed
 //   ratio       ours_s / raw_write_s
 //   read_s      reading the items in the same order without printing anything: the part
 //               of ours_s that is the keyed file's
 // In-process on a backend that shows nothing and answers the warning with Enter.
 //
-// Prints "ROW listing_full ours_s=<n> raw_write_s=<n> ratio=<n> bytes=<n>",
-// "ROW listing_reads_only read_s=<n> share_of_ours=<n>" and "RSS_MB peak=<m>".
-// Usage: listing_bench [repetitions]   (runs in a fresh folder under $TMPDIR or /tmp)
+// A busy machine can halve or double one timing, so the figures come from rounds (at
+// least five) of listing, raw write and reading, interleaved so that both sides of a
+// ratio see the same moment, after one untimed listing that brings the files' pages into
+// memory. Each figure is the median of the rounds; the ratios are taken round by round.
+// Prints
+//   "ROW listing_full ours_s=<n> raw_write_s=<n> ratio=<n> bytes=<n> rounds=<n>
+//        ratio_min=<n> ratio_max=<n>",
+//   "ROW listing_reads_only read_s=<n> share_of_ours=<n> rounds=<n> ratio_min=<n>
+//        ratio_max=<n>" (the share's spread) and "RSS_MB peak=<m>".
+// Usage: listing_bench [rounds]   (runs in a fresh folder under $TMPDIR or /tmp)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -40,6 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 32767;
 constexpr std::size_t kRawChunk = 64 * 1024;
+constexpr int kLeastRounds = 5;
 
 // Enter for the printer warning, then no key ever: the listing's key checks find none.
 class QuietBackend final : public terminal::Backend {
@@ -159,10 +166,28 @@ double raw_once(const std::string& out, std::size_t bytes) {
   return seconds_since(start);
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string spread(const std::vector<double>& ratios) {
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  char text[96];
+  std::snprintf(text, sizeof text, "rounds=%zu ratio_min=%.2f ratio_max=%.2f", ratios.size(), *low,
+                *high);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : kLeastRounds;
+  if (argc > 2 || rounds < kLeastRounds) {
+    std::fprintf(stderr, "usage: %s [rounds, at least %d]\n", argv[0], kLeastRounds);
+    return 2;
+  }
   const char* tmp = std::getenv("TMPDIR");
   const auto dir = std::filesystem::path(tmp ? tmp : "/tmp") /
                    ("zentory-listing-bench-" + std::to_string(::getpid()));
@@ -174,16 +199,21 @@ int main(int argc, char** argv) {
   generate(kItems);
   const std::string listing_file = (dir / "listing.prn").string();
   const std::string raw_file = (dir / "raw.prn").string();
-  double ours = 1e9, raw = 1e9;
-  for (int r = 0; r < repetitions; ++r) ours = std::min(ours, listing_once(listing_file));
+  listing_once(listing_file);
   const std::size_t bytes = std::filesystem::file_size(listing_file);
-  for (int r = 0; r < repetitions; ++r) raw = std::min(raw, raw_once(raw_file, bytes));
-  double reading = 1e9;
-  for (int r = 0; r < repetitions; ++r) reading = std::min(reading, read_once());
+  std::vector<double> ours, raw, reading, ratios, shares;
+  for (int r = 0; r < rounds; ++r) {
+    ours.push_back(listing_once(listing_file));
+    raw.push_back(raw_once(raw_file, bytes));
+    reading.push_back(read_once());
+    ratios.push_back(ours.back() / raw.back());
+    shares.push_back(reading.back() / ours.back());
+  }
 
-  std::printf("ROW listing_full ours_s=%.4f raw_write_s=%.4f ratio=%.2f bytes=%zu\n", ours, raw,
-              ours / raw, bytes);
-  std::printf("ROW listing_reads_only read_s=%.4f share_of_ours=%.2f\n", reading, reading / ours);
+  std::printf("ROW listing_full ours_s=%.4f raw_write_s=%.4f ratio=%.2f bytes=%zu %s\n",
+              median(ours), median(raw), median(ratios), bytes, spread(ratios).c_str());
+  std::printf("ROW listing_reads_only read_s=%.4f share_of_ours=%.2f %s\n", median(reading),
+              median(shares), spread(shares).c_str());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("RSS_MB peak=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

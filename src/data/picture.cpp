@@ -1,7 +1,9 @@
 #include "data/picture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "data/calendar.h"
 #include "data/conversions.h"
@@ -12,6 +14,28 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Below this every whole double is an integer of its own, whose digits are those of the
+// shortest form too.
+constexpr double kExactWholeLimit = 1e15;
+
+// The decimal form of `value` to `places` decimals. Whole numbers (item numbers, counts,
+// page numbers: nearly everything a listing shows) need no rounding and take their digits
+// straight from the integer; the rest go the general way.
+DecimalForm rounded_form(double value, int places) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kExactWholeLimit) || magnitude != std::trunc(magnitude))
+    return decimal_form(value, places, Rounding::kHalfAwayFromZero);
+  DecimalForm form;
+  if (const auto n = static_cast<std::uint64_t>(magnitude); n != 0) {
+    char digits[20];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    form.integer.assign(digits, static_cast<std::size_t>(end - digits));
+    form.negative = std::signbit(value);
+  }
+  form.fraction.assign(static_cast<std::size_t>(std::max(places, 0)), '0');
+  return form;
 }
 
 }  // namespace
@@ -153,7 +177,7 @@ bool Picture::has_sign() const {
 //  4. There is no sign position: a negative value shows its digits alone.
 std::string Picture::format_numeric(double value) const {
   if (!std::isfinite(value)) return overflow();
-  const DecimalForm form = decimal_form(value, decimals_, Rounding::kHalfAwayFromZero);
+  const DecimalForm form = rounded_form(value, decimals_);
   if (blank_when_zero_ && form.is_zero())
     return std::string(static_cast<std::size_t>(length_), ' ');
   const auto width = static_cast<std::size_t>(integer_positions_);

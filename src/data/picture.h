@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,7 @@ class Picture {
   std::string format_pattern(double value) const;
   std::string format_date(double value) const;
   std::string format_time(double value) const;
-  std::string place_in_runs(const std::vector<int>& numbers, std::string_view month) const;
+  std::string place_in_runs(std::initializer_list<int> numbers, std::string_view month) const;
   double numeric_value(std::string_view shown) const;
   double pattern_value(std::string_view shown) const;
   // this_year 0: no window, two-digit years name no date.

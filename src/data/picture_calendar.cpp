@@ -104,7 +104,8 @@ Picture Picture::time() {
 // Writes numbers[k] into the k-th run of digit positions, zero-filled (the run keeps
 // the low digits), and `month` into the month-name cells; a marked digit position
 // holding a leading zero of its run shows a blank.
-std::string Picture::place_in_runs(const std::vector<int>& numbers, std::string_view month) const {
+std::string Picture::place_in_runs(std::initializer_list<int> numbers,
+                                   std::string_view month) const {
   std::string out = template_;
   std::size_t run = 0;
   std::size_t month_letter = 0;
@@ -119,7 +120,7 @@ std::string Picture::place_in_runs(const std::vector<int>& numbers, std::string_
     }
     std::size_t end = i;
     while (end < cells_.size() && cells_[end].kind == CellKind::kDigit) ++end;
-    int n = run < numbers.size() ? numbers[run] : 0;
+    int n = run < numbers.size() ? numbers.begin()[run] : 0;
     for (std::size_t j = end; j-- > i;) {
       out[j] = static_cast<char>('0' + n % 10);
       n /= 10;
@@ -146,8 +147,19 @@ std::string Picture::format_date(double value) const {
                           length_);
     case 3:
       return place_in_runs({date.day, date.year}, kMonthAbbreviations[month_index]);
-    default:
-      return place_in_runs({date.month, date.day, date.year % 100}, {});
+    default: {
+      // ##/##/##, the month's tens blank for 0: what place_in_runs() makes of month, day
+      // and year, written out directly, as every line of a listing shows dates.
+      const int year = date.year % 100;
+      std::string out = template_;
+      out[0] = date.month >= 10 ? '1' : ' ';
+      out[1] = static_cast<char>('0' + date.month % 10);
+      out[3] = static_cast<char>('0' + date.day / 10);
+      out[4] = static_cast<char>('0' + date.day % 10);
+      out[6] = static_cast<char>('0' + year / 10);
+      out[7] = static_cast<char>('0' + year % 10);
+      return out;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 #include "reports/listings_layout.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "data/conversions.h"
@@ -99,9 +101,29 @@ std::string city_line(const records::SiteRecord& site) {
          site.ZIP.str();
 }
 
+namespace {
+
+// True when `line` holds anything but blanks: eight bytes at a time, as the note lines
+// of most items are empty.
+bool holds_text(std::string_view line) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, sizeof word);
+    if (word != kBlanks) return true;
+  }
+  for (; i < line.size(); ++i) {
+    if (line[i] != ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int last_note_line(const records::InventoryRecord& item) {
   for (int line = records::kMemoLines; line >= 2; --line) {
-    if (!data::trim_trailing(item.comment_line(line)).empty()) return line;
+    if (holds_text(item.comment_line(line))) return line;
   }
   return 1;
 }

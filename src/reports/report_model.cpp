@@ -49,18 +49,40 @@ bool holds_control_byte(std::uint64_t word) {
   return (below_blank | is_del) != 0;
 }
 
-// Copies `n` bytes of a value into the image, each as printed(): eight at a time where
-// they hold no control byte, which is nearly always.
+// Sixteen bytes as one value of the compiler's vector type, which it maps onto the
+// machine's vector instructions (or plain words where it has none); comparing two gives
+// all ones in each byte where they compare true.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Mask16 = signed char __attribute__((vector_size(16)));
+
+Mask16 control_bytes_of(const char* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return (bytes < 0x20) | (bytes == 0x7F);
+}
+
+// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: sixteen
+// or eight at a time, the last piece overlapping the ones before where n is no multiple.
+bool all_printable(const char* bytes, std::size_t n) {
+  if (n < 16) {
+    std::uint64_t first, last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + n - 8, sizeof last);
+    return !holds_control_byte(first) && !holds_control_byte(last);
+  }
+  Mask16 any = control_bytes_of(bytes + n - 16);
+  for (std::size_t i = 0; i + 16 <= n; i += 16) any |= control_bytes_of(bytes + i);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &any, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// Copies `n` bytes of a value into the image, each as printed(): a value with no control
+// byte, which is nearly every one, is copied as it is.
 void copy_printed(const char* from, std::size_t n, char* to) {
   std::memcpy(to, from, n);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, to + i, sizeof word);
-    if (!holds_control_byte(word)) continue;
-    for (std::size_t k = i; k < i + 8; ++k) to[k] = printed(to[k]);
-  }
-  for (; i < n; ++i) to[i] = printed(to[i]);
+  if (n >= 8 && all_printable(to, n)) return;
+  for (std::size_t i = 0; i < n; ++i) to[i] = printed(to[i]);
 }
 
 std::string plain_digits(double value) {
@@ -103,8 +125,15 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
     items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
-    if (const auto* text = std::get_if<Literal>(&items_.back().content))
-      put(items_.back(), text->text);
+    const Placed& placed = items_.back();
+    const std::size_t index = items_.size() - 1;
+    if (const auto* text = std::get_if<Literal>(&placed.content)) {
+      put(placed, text->text);
+    } else if (const auto* target = std::get_if<Assigned>(&placed.content)) {
+      assigned_.emplace_back(target->slot, index);
+    } else {
+      bound_.push_back(index);
+    }
   }
 }
 
@@ -133,11 +162,12 @@ const std::string& Block::formatted(Placed& item, const data::Picture& picture, 
 }
 
 void Block::assign(int slot, std::string_view text) {
-  for (const Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
-      put(item, target->picture->format_text(text));
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    const Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
+      put(item, target.picture->format_text(text));
     } else {
       put(item, text);
     }
@@ -145,13 +175,14 @@ void Block::assign(int slot, std::string_view text) {
 }
 
 void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
-  for (const Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    const Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
       std::string text;
       for (const std::string_view piece : pieces) text += piece;
-      put(item, target->picture->format_text(text));
+      put(item, target.picture->format_text(text));
     } else {
       put(item, pieces);
     }
@@ -159,11 +190,12 @@ void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
 }
 
 void Block::assign(int slot, double value) {
-  for (Placed& item : items_) {
-    const auto* target = std::get_if<Assigned>(&item.content);
-    if (target == nullptr || target->slot != slot) continue;
-    if (target->picture) {
-      put(item, formatted(item, *target->picture, value));
+  for (const auto& [item_slot, index] : assigned_) {
+    if (item_slot != slot) continue;
+    Placed& item = items_[index];
+    const Assigned& target = std::get<Assigned>(item.content);
+    if (target.picture) {
+      put(item, formatted(item, *target.picture, value));
     } else {
       put(item, plain_digits(value));
     }
@@ -171,7 +203,8 @@ void Block::assign(int slot, double value) {
 }
 
 void Block::refresh() {
-  for (Placed& item : items_) {
+  for (const std::size_t index : bound_) {
+    Placed& item = items_[index];
     if (const auto* view = std::get_if<BoundView>(&item.content)) {
       put(item, view->source());
     } else if (const auto* text = std::get_if<BoundText>(&item.content)) {

@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -157,6 +158,11 @@ class Block {
   int lines_;
   std::string image_;
   std::vector<Placed> items_;
+  // Where assign() and refresh() look, so that neither walks the whole layout: the
+  // assigned items' slots and places in items_, and the bound items' places, in layout
+  // order.
+  std::vector<std::pair<int, std::size_t>> assigned_;
+  std::vector<std::size_t> bound_;
 };
 
 struct ReportLayout {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -121,6 +122,34 @@ TEST(NumericPicture, BuiltFromAnyTemplate) {
       {&three_places, 99.9996, "******"},
       {&wide, 123456789012.0, "123,456,789,012"},
       {&wide, 1234567, "      1,234,567"},
+  });
+}
+
+// Whole numbers at every magnitude a double holds exactly, and past it, on both sides of
+// the sign, with and without decimals: the digits are the integer's own.
+TEST(NumericPicture, WholeNumbersAtEveryMagnitude) {
+  const Picture wide = Picture::numeric("###################", false);
+  const Picture cents = Picture::numeric("###################.##", true);
+  std::uint64_t power = 1;
+  for (int k = 0; k <= 18; ++k, power *= 10) {
+    for (const std::uint64_t n : {power - 1, power, power + 1, 3 * power}) {
+      if (n == 0 || n >= 10000000000000000000ULL) continue;
+      const auto value = static_cast<double>(n);
+      // The digits of the double itself: past 2^53 it is not always n.
+      const std::string digits = std::to_string(static_cast<std::uint64_t>(value));
+      const std::string shown = spaces(19 - static_cast<int>(digits.size())) + digits;
+      EXPECT_EQ(wide.format(value), shown) << n;
+      EXPECT_EQ(wide.format(-value), shown) << n;
+      EXPECT_EQ(cents.format(value), shown + ".00") << n;
+    }
+  }
+  expect_formats({
+      {&wide, -0.0, spaces(18) + "0"},
+      {&cents, -0.0, spaces(22)},
+      {&pic::item_number(), -0.0, "    "},
+      {&pic::item_number(), -7, "   7"},
+      {&pic::money(), -3, "      3.00"},
+      {&pic::money(), 999999, "999,999.00"},
   });
 }
 

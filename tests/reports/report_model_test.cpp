@@ -124,6 +124,26 @@ TEST(BlockItemTest, ControlBytesInValuesPrintAsBlanks) {
   }
 }
 
+// Long values are checked eight bytes at a time: a control byte at any place of a value
+// of any length, in the first word, the middle or the last few bytes, still prints as a
+// blank.
+TEST(BlockItemTest, ControlBytesAnywhereInLongValuesPrintAsBlanks) {
+  Block block(1, {{1, 1, 24, assigned(kName)}});
+  for (std::size_t length = 8; length <= 24; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char control : {'\x00', '\n', '\x1b', '\x7f'}) {
+        std::string value(length, 'x');
+        value[at] = control;
+        block.assign(kName, value);
+        std::string expected = std::string(length, 'x') + std::string(24 - length, ' ');
+        expected[at] = ' ';
+        ASSERT_EQ(block.text(), expected + "\r\n\r")
+            << "length " << length << " at " << at << " byte " << int(control);
+      }
+    }
+  }
+}
+
 TEST(BlockItemTest, AssignedNumbersGoThroughTheItemsPicture) {
   Block block(1, {{1, 1, 0, assigned(kCount, pictures::small_count())},
                   {1, 5, 0, assigned(kDate, pictures::short_date_blank())},

@@ -39,7 +39,8 @@ inline void store_u32_be(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
 }
 
-// zlib's crc32 over `bytes`, continuing from `crc` (start with 0).
+// The CRC-32 of `bytes` (the one zlib's crc32() computes), continuing from `crc` (start
+// with 0).
 std::uint32_t crc_of(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 }  // namespace zentory::files

@@ -1,6 +1,6 @@
 #include "platform/files/status.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
 
@@ -42,8 +42,12 @@ std::string fatal_heading(Operation op) {
   return std::string(text.reads ? "ERROR FROM " : "ERROR IN ") + std::string(text.name);
 }
 
+// The CRC-32 of zlib's crc32() (the same polynomial, reflection and start value, so the
+// files carry the same checksums whichever of the two computed them), from libdeflate,
+// which folds with carry-less multiplication: several times faster on the short slots and
+// pages that every read checks.
 std::uint32_t crc_of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-  return static_cast<std::uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 Fault Fault::from_errno(int err, const std::string& file) {
