@@ -475,8 +475,9 @@ TEST_F(CheckTest, ExportSavesWhatCanStillBeRead) {
   flip_byte("ZENTORY.MEM", 512 + 40);  // the notes of record 1
   const RunResult r = run({"--export", "saved.csv"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("ZENTORY.DAT record 1 cannot be read"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("Exported 19 items"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("ZENTORY.DAT record 1: its notes cannot be read"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("Exported 20 items"), std::string::npos) << r.out;
 }
 
 // A flipped byte inside a record is refused when read, not shown altered.
