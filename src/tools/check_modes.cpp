@@ -22,8 +22,8 @@
 namespace zentory::tools {
 namespace {
 
-CheckReport check_now() {
-  UnwrittenFileSystem view;
+CheckReport check_now(files::FileSystem& fs = files::os_file_system()) {
+  UnwrittenFileSystem view(fs);
   return check_files(view);
 }
 
@@ -35,8 +35,14 @@ void advise_backup(std::ostream& out, const CheckReport& report) {
            "saves every item that can still be read.\n";
 }
 
-bool rebuild_inventory(const FileReport& before, Console& console) {
-  files::KeyedFile file(records::inventory_declaration());
+files::FileOptions on(files::FileSystem& fs) {
+  files::FileOptions options;
+  options.file_system = &fs;
+  return options;
+}
+
+bool rebuild_inventory(const FileReport& before, Console& console, files::FileSystem& fs) {
+  files::KeyedFile file(records::inventory_declaration(), on(fs));
   const std::string& name = file.declaration().name;
   files::Status s = file.build();
   const bool duplicates = s.code() == data::kCreatesDuplicateKey;
@@ -67,8 +73,8 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
   return true;
 }
 
-bool finish_site_changes(const FileReport& before, Console& console) {
-  files::KeyedFile file(records::site_declaration());
+bool finish_site_changes(const FileReport& before, Console& console, files::FileSystem& fs) {
+  files::KeyedFile file(records::site_declaration(), on(fs));
   files::Status s = file.open();
   if (file.is_open()) {
     const files::Status closed = file.close();
@@ -95,8 +101,8 @@ int run_check(Console& console) {
   return exit_status_of(report);
 }
 
-int run_repair(Console& console) {
-  const CheckReport before = check_now();
+int run_repair(Console& console, files::FileSystem& fs) {
+  const CheckReport before = check_now(fs);
   if (before.inventory.in_use || before.site.in_use || !before.inventory.opened) {
     print_findings(console.out, before);
     console.out << "Nothing repaired.\n";
@@ -120,10 +126,19 @@ int run_repair(Console& console) {
   print_findings(console.out, before);
   console.out << "Repaired:\n";
   bool done = true;
-  if (rebuild) done = rebuild_inventory(before.inventory, console) && done;
-  if (finish_site) done = finish_site_changes(before.site, console) && done;
-  const CheckReport after = check_now();
-  if (problem_count(after) == 0 && after.site.opened) {
+  if (rebuild) done = rebuild_inventory(before.inventory, console, fs) && done;
+  if (finish_site) done = finish_site_changes(before.site, console, fs) && done;
+  const CheckReport after = check_now(fs);
+  const bool sound = problem_count(after) == 0 && after.site.opened;
+  if (!done && sound) {
+    // The files read back whole, but a write or sync that failed leaves it unknown
+    // whether what was rebuilt has reached the disk.
+    console.out << "Checked again: the files read back as sound, but the repair did not "
+                   "finish, so what it wrote may not have reached the disk. Mend what failed "
+                   "and run zentory --repair again.\n";
+    return kExitCannotOpen;
+  }
+  if (sound) {
     console.out << "Checked again: all files are sound.\n";
     return kExitSound;
   }

@@ -2,10 +2,11 @@
 //   1. Open ZENTORY.DAT as the program does (a crash log is replayed; key files are
 //      not needed, so a file whose keys must be rebuilt is read all the same).
 //   2. Read every live record by record number, so that no item is left out whatever
-//      the keys hold (one that cannot be read is named and left out); order them by
-//      item number (record number among equal ones). When the open fails on a damaged
-//      header, a missing notes file or a key file, read the record slots directly
-//      instead and name what was left out (salvage_reading.cpp).
+//      the keys hold (one that cannot be read is named and left out, unless only its
+//      notes are damaged: it is then read from its slot with the notes that read back,
+//      and named); order them by item number (record number among equal ones). When
+//      the open fails on a damaged header, a missing notes file or a key file, read the
+//      record slots directly instead and name what was left out (salvage_reading.cpp).
 //   3. For the licence format, read the site record for its company.
 //   4. Build the whole file in memory and write it in one go.
 
@@ -62,6 +63,15 @@ bool salvageable(const files::Status& s) {
   }
 }
 
+// Items kept though their notes are damaged: which, and where the notes break.
+void tell_partial_notes(Console& console, const std::string& name, std::string_view use,
+                        const std::vector<files::SkippedRecord>& partial_notes) {
+  for (const files::SkippedRecord& r : partial_notes)
+    console.err << "zentory: " << name << " record " << r.record << ": its notes cannot be read ("
+                << r.why << "); " << use
+                << " with what reads back before the damage. zentory --check tells more.\n";
+}
+
 // The live items, through the file manager; when a header is damaged (or the notes file
 // is missing, or a key file cannot be opened, which an export does not need) straight
 // from the slots. False, with the reason told, when nothing could be read; *problems
@@ -80,10 +90,13 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
       console.err << "zentory: " << failure_of(name, s) << "; nothing " << use << "\n";
       return false;
     }
+    std::vector<files::SkippedRecord> partial_notes;
+    recover_from_slots(files::os_file_system(), &unreadable, items, &partial_notes);
+    tell_partial_notes(console, name, use, partial_notes);
     for (const UnreadableRecord& r : unreadable)
       console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
                   << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
-    *problems += static_cast<int>(unreadable.size());
+    *problems += static_cast<int>(unreadable.size() + partial_notes.size());
     return true;
   }
   if (file.is_open()) (void)file.close();
@@ -100,9 +113,11 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
   for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
   for (const files::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
+  tell_partial_notes(console, name, use, salvaged.partial_notes);
   if (!read.damage.empty() || !read.skipped.empty())
     console.err << "zentory: every other record was " << use << ". zentory --check tells more.\n";
-  *problems += static_cast<int>(read.damage.size() + read.skipped.size());
+  *problems +=
+      static_cast<int>(read.damage.size() + read.skipped.size() + salvaged.partial_notes.size());
   *items = std::move(salvaged.items);
   return true;
 }

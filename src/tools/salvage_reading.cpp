@@ -1,5 +1,7 @@
 #include "tools/salvage_reading.h"
 
+#include <algorithm>
+
 #include "platform/files/bytes.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
@@ -18,9 +20,32 @@ SalvagedItems salvage_items(files::FileSystem& fs) {
     NumberedItem numbered{r.record, {}};
     records::decode(r.bytes, r.memo, numbered.item);
     out.items.push_back(std::move(numbered));
+    if (!r.memo_damage.empty()) out.partial_notes.push_back({r.record, std::move(r.memo_damage)});
   }
   out.read.records.clear();
   return out;
+}
+
+void recover_from_slots(files::FileSystem& fs, std::vector<UnreadableRecord>* unreadable,
+                        std::vector<NumberedItem>* items,
+                        std::vector<files::SkippedRecord>* partial_notes) {
+  if (unreadable->empty()) return;
+  SalvagedItems salvaged = salvage_items(fs);
+  if (!salvaged.read.read || salvaged.read.unfinished_log) return;
+  const auto by_record = [](const auto& a, const auto& b) { return a.record < b.record; };
+  std::erase_if(*unreadable, [&](const UnreadableRecord& lost) {
+    const auto damage =
+        std::find_if(salvaged.partial_notes.begin(), salvaged.partial_notes.end(),
+                     [&](const files::SkippedRecord& r) { return r.record == lost.record; });
+    const auto found = std::lower_bound(salvaged.items.begin(), salvaged.items.end(),
+                                        NumberedItem{lost.record, {}}, by_record);
+    if (damage == salvaged.partial_notes.end() || found == salvaged.items.end() ||
+        found->record != lost.record)
+      return false;
+    items->insert(std::upper_bound(items->begin(), items->end(), *found, by_record), *found);
+    partial_notes->push_back(*damage);
+    return true;
+  });
 }
 
 }  // namespace zentory::tools

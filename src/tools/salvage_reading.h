@@ -14,10 +14,21 @@ namespace zentory::tools {
 struct SalvagedItems {
   files::SlotSalvage read;          // what was read, damage and refusal included
   std::vector<NumberedItem> items;  // by record number
+  // The items among them whose notes are only what read back before damage in their
+  // chain, and where the damage is.
+  std::vector<files::SkippedRecord> partial_notes;
 };
 
 // The inventory's records as salvage_slots() reads them; a record without an item
 // number is skipped as no item.
 SalvagedItems salvage_items(files::FileSystem& fs);
+
+// Of the records the file manager could not read, takes into *items (kept in record
+// order) those whose slot is sound, with the notes that read back; they leave
+// *unreadable for *partial_notes. Nothing is taken while the log holds changes the
+// slots may lack.
+void recover_from_slots(files::FileSystem& fs, std::vector<UnreadableRecord>* unreadable,
+                        std::vector<NumberedItem>* items,
+                        std::vector<files::SkippedRecord>* partial_notes);
 
 }  // namespace zentory::tools

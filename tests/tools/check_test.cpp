@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/files/page_cache.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
+#include "tools/check_modes.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
@@ -290,6 +292,72 @@ TEST_F(CheckTest, RebuiltKeyFilesKeepTheInventorysPermissions) {
     EXPECT_EQ(fs::status(dir_ / key).permissions(), owner_and_group) << key;
 }
 
+// The operating system's files, with one kind of call failing (EIO) on the paths that end
+// in `suffix`: a disk that gives way in the middle of a rebuild.
+class FailingFileSystem final : public files::FileSystem {
+ public:
+  enum class Call { kCreate, kRename, kSyncDirectory };
+  FailingFileSystem(Call call, std::string suffix) : call_(call), suffix_(std::move(suffix)) {}
+  int open(const std::string& path, files::OpenMode mode,
+           std::unique_ptr<files::FileHandle>* out) override {
+    if (call_ == Call::kCreate && mode == files::OpenMode::kCreate && matches(path)) return EIO;
+    return base_.open(path, mode, out);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    if (call_ == Call::kRename && matches(from)) return EIO;
+    return base_.rename(from, to);
+  }
+  int remove(const std::string& path) override { return base_.remove(path); }
+  int exists(const std::string& path) override { return base_.exists(path); }
+  int sync_directory(const std::string& path) override {
+    if (call_ == Call::kSyncDirectory) return EIO;
+    return base_.sync_directory(path);
+  }
+  int copy_access(const std::string& from, const std::string& to) override {
+    return base_.copy_access(from, to);
+  }
+
+ private:
+  bool matches(const std::string& path) const { return path.ends_with(suffix_); }
+  files::FileSystem& base_ = files::os_file_system();
+  Call call_;
+  std::string suffix_;
+};
+
+// A rebuild that fails part way is a repair that failed, whatever the second check finds
+// (a failed directory sync leaves files that read back whole, but may not be on the disk).
+TEST_F(CheckTest, ARebuildThatFailsPartWayIsNotCalledSound) {
+  using Call = FailingFileSystem::Call;
+  const struct {
+    const char* name;
+    Call call;
+    const char* suffix;
+  } cases[] = {
+      {"the first key's scratch file cannot be made", Call::kCreate, "ZENTORY.K01.TMP"},
+      {"the third key cannot be renamed into place", Call::kRename, "ZENTORY.K03.TMP"},
+      {"the directory cannot be synced", Call::kSyncDirectory, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "ZENTORY.K02");
+    FailingFileSystem failing(c.call, c.suffix);
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    EXPECT_EQ(run_repair(console, failing), 2) << out.str();
+    EXPECT_NE(out.str().find("ZENTORY.DAT: the key files could not be rebuilt: "),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("all files are sound"), std::string::npos) << out.str();
+    EXPECT_TRUE(out.str().find("Checked again; still wrong:") != std::string::npos ||
+                out.str().find("the repair did not finish") != std::string::npos)
+        << out.str();
+    // What is left, a real --repair mends.
+    EXPECT_EQ(run({"--repair"}).status, 0);
+    EXPECT_EQ(run({"--check"}).status, 0);
+  }
+}
+
 // A site record whose bytes are damaged stops the next start (an error reading it): the
 // check names the record, and does not promise a default record in its place.
 TEST_F(CheckTest, ADamagedSiteRecordIsNotPromisedADefault) {
@@ -406,8 +474,9 @@ TEST_F(CheckTest, ExportSavesWhatCanStillBeRead) {
   flip_byte("ZENTORY.MEM", 512 + 40);  // the notes of record 1
   const RunResult r = run({"--export", "saved.csv"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("ZENTORY.DAT record 1 cannot be read"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("Exported 19 items"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("ZENTORY.DAT record 1: its notes cannot be read"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("Exported 20 items"), std::string::npos) << r.out;
 }
 
 // A flipped byte inside a record is refused when read, not shown altered.

@@ -294,8 +294,9 @@ class SalvageTest;
 struct Damage {
   const char* name;
   void (*apply)(SalvageTest& t);
-  const char* told;               // on the error stream
-  std::vector<std::size_t> lost;  // items left out
+  const char* told;                     // on the error stream
+  std::vector<std::size_t> lost;        // items left out
+  std::vector<std::size_t> notes_lost;  // items exported without their notes
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -306,17 +307,46 @@ class SalvageTest : public ToolsTest, public ::testing::WithParamInterface<Damag
  public:
   using ToolsTest::dir_;
   using ToolsTest::flip_byte;
+  using ToolsTest::set_bytes;
   using ToolsTest::to_earlier_layout;
+
+  // Puts another inventory's notes file (items 1..6 again, other notes, its own
+  // identity) in place of this one's.
+  void take_notes_of_another_inventory() {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directory(dir_ / "other");
+    std::filesystem::current_path(dir_ / "other");
+    std::vector<records::InventoryRecord> items;
+    for (int n = 1; n <= 6; ++n) {
+      items.push_back(sample_item(n));
+      std::string notes = items.back().COMMENTS.str();
+      items.back().COMMENTS = notes.replace(0, 7, "FOREIGN");
+    }
+    write_inventory(items);
+    std::filesystem::current_path(here);
+    std::filesystem::copy_file(dir_ / "other" / "ZENTORY.MEM", dir_ / "ZENTORY.MEM",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(dir_ / "other");
+  }
 };
 
 TEST_P(SalvageTest, ExportsWhatStillReadsBackAndNamesTheRest) {
   // Items 1..6; sample_item gives notes to items 1, 4, 5, 6 (blocks 1 to 4 in that order).
+  // What the export must hold is that of the same items with the lost notes blank.
   std::vector<records::InventoryRecord> items;
   for (int n = 1; n <= 6; ++n) items.push_back(sample_item(n));
+  for (const std::size_t n : GetParam().notes_lost)
+    items[n - 1].COMMENTS.assign(std::string(records::kMemoLength, ' '));
   write_inventory(items);
   write_site();
   const std::string sound = run({"--export", "-"}).out;
   const std::string sound_licences = run({"--export-licences", "-"}).out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    std::filesystem::remove(entry.path());
+  items.clear();
+  for (int n = 1; n <= 6; ++n) items.push_back(sample_item(n));
+  write_inventory(items);
+  write_site();
   GetParam().apply(*this);
   const auto before = contents();
 
@@ -330,6 +360,8 @@ TEST_P(SalvageTest, ExportsWhatStillReadsBackAndNamesTheRest) {
       EXPECT_NE(r.err.find("record " + std::to_string(*it) + " left out"), std::string::npos)
           << r.err;
     }
+    EXPECT_EQ(r.err.find("FOREIGN"), std::string::npos);
+    EXPECT_EQ(r.out.find("FOREIGN"), std::string::npos) << "another inventory's notes";
     EXPECT_EQ(csv_rows(r.out), want);
   }
   EXPECT_EQ(contents(), before) << "an export writes nothing to the data files";
@@ -341,22 +373,27 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"DataHeader",
                [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 12); },
                "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {},
                {}},
         Damage{"DataMagic",
                [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 0); },
                "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {},
                {}},
         Damage{"DataCounts",
                [](SalvageTest& t) { t.flip_byte("ZENTORY.DAT", 472); },
                "ZENTORY.DAT: its record counts are damaged",
+               {},
                {}},
         Damage{"NotesHeader",
                [](SalvageTest& t) { t.flip_byte("ZENTORY.MEM", 14); },
                "ZENTORY.MEM is not the notes file of ZENTORY.DAT, or its header is damaged",
+               {},
                {}},
         Damage{"NotesCounts",
                [](SalvageTest& t) { t.flip_byte("ZENTORY.MEM", 464); },
                "ZENTORY.MEM is not the notes file of ZENTORY.DAT, or its header is damaged",
+               {},
                {}},
         Damage{"BothHeadersAndANotesBlock",
                [](SalvageTest& t) {
@@ -364,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                  t.flip_byte("ZENTORY.MEM", 100);
                  t.flip_byte("ZENTORY.MEM", 512 + 256 + 40);  // block 2: item 4's notes
                },
-               "its notes cannot be read (ZENTORY.MEM block 2",
+               "record 4: its notes cannot be read (ZENTORY.MEM block 2: damaged)",
+               {},
                {4}},
         Damage{"DataHeaderAndARecord",
                [](SalvageTest& t) {
@@ -372,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
                  t.flip_byte("ZENTORY.DAT", slot_offset(3) + 5 + 80, 0x04);
                },
                "record 3 left out: its bytes are damaged (the record's checksum fails)",
-               {3}},
+               {3},
+               {}},
         // The layout before slot checksums is read as such, its header damaged or not.
         Damage{"EarlierLayoutDataHeader",
                [](SalvageTest& t) {
@@ -380,10 +419,33 @@ INSTANTIATE_TEST_SUITE_P(
                  t.flip_byte("ZENTORY.DAT", 12);
                },
                "ZENTORY.DAT is not a ZenTory data file, or its header is damaged",
+               {},
                {}},
+        // A notes block damaged with the headers sound: the item is read from its slot.
+        Damage{"ANotesBlock",
+               [](SalvageTest& t) { t.flip_byte("ZENTORY.MEM", 512 + 256 + 40); },
+               "record 4: its notes cannot be read (ZENTORY.MEM block 2: damaged)",
+               {},
+               {4}},
         Damage{"NotesFileMissing",
                [](SalvageTest& t) { std::filesystem::remove(t.dir_ / "ZENTORY.MEM"); },
-               "ZENTORY.MEM is missing",
+               "ZENTORY.MEM is missing: the items' notes are left out",
+               {},
+               {1, 4, 5, 6}},
+        Damage{"AnotherInventorysNotes",
+               [](SalvageTest& t) { t.take_notes_of_another_inventory(); },
+               "ZENTORY.MEM names another data file than ZENTORY.DAT (it is another "
+               "inventory's notes file, or its header is damaged there): the items' notes "
+               "are left out",
+               {},
+               {1, 4, 5, 6}},
+        Damage{"AnotherInventorysNotesAndAKeyFile",
+               [](SalvageTest& t) {
+                 t.take_notes_of_another_inventory();
+                 t.set_bytes("ZENTORY.K01", "");
+               },
+               "ZENTORY.MEM names another data file than ZENTORY.DAT",
+               {},
                {1, 4, 5, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -53,7 +53,8 @@ class MemoFile {
   Fault load_header(std::uint64_t file_id);
   Fault load_state();
 
-  // Reads the memo whose chain starts at `ref` (0: all spaces). Damage is fatal.
+  // Reads the memo whose chain starts at `ref` (0: all spaces). Damage is fatal; `out`
+  // then holds the text of the blocks read before it, and is left as it was past that.
   // `blocks`, when given, receives the chain's block numbers.
   Fault read(std::uint32_t ref, std::span<std::uint8_t> out,
              std::vector<std::uint32_t>* blocks = nullptr) const;

@@ -5,12 +5,15 @@
 //   2. A damaged header (its fixed part or its state part): take the slots the file's
 //      length holds, from byte 512 on; otherwise the slots the header counts.
 //   3. Open the notes file; a damaged header there: take the blocks its length holds.
-//      Each block carries its own checksum, so a chain that reads back is the notes.
+//      Each block carries its own checksum, so a chain that reads back is the notes. A
+//      notes file that names another data file is another inventory's: none of its
+//      notes are taken.
 //   4. Read every slot: skip deleted ones (and, when the count came from the length,
 //      slots of zeros); keep a live record whose checksum holds, whose status byte is
-//      sound, which the caller's judge takes, and whose notes read back whole. (A
-//      damaged header leaves the layout to its version field when that says 1, the
-//      earlier one without checksums; otherwise slots are taken as the current layout.)
+//      sound and which the caller's judge takes, with as much of its notes as reads
+//      back before any damage in their chain. (A damaged header leaves the layout to
+//      its version field when that says 1, the earlier one without checksums;
+//      otherwise slots are taken as the current layout.)
 // A log with changes in it is not applied (that would write); it is named.
 
 #include "platform/files/slot_salvage.h"
@@ -53,23 +56,29 @@ std::unique_ptr<MemoFile> open_notes(FileSystem& fs, const FileDeclaration& decl
     out->damage.push_back(
         path +
         (e == ENOENT ? " is missing" : " cannot be opened: " + std::string(std::strerror(e))) +
-        ": items with notes cannot be read");
+        ": the items' notes are left out");
     return nullptr;
   }
   std::uint64_t size = 0;
   if (const int e = handle->size(&size); e != 0) {
-    out->damage.push_back(path + " cannot be read: " + std::strerror(e));
+    out->damage.push_back(path + " cannot be read: " + std::strerror(e) +
+                          ": the items' notes are left out");
     return nullptr;
   }
-  // Without the data file's identity the notes file is judged by the one it names.
-  std::uint64_t file_id = 0;
-  if (data != nullptr) {
-    file_id = data->file_id();
-  } else {
-    std::uint8_t named[8] = {};
-    std::size_t got = 0;
-    if (handle->read_at(kMemoIdentityOffset, named, &got) == 0 && got == sizeof named)
-      file_id = load_u64(named);
+  // Without the data file's identity the notes file is judged by the one it names. With
+  // it, a notes file naming another is another inventory's (or damaged just there): its
+  // notes would be some other items', so none are taken.
+  std::uint64_t file_id = data != nullptr ? data->file_id() : 0;
+  std::uint8_t named[8] = {};
+  std::size_t got = 0;
+  const bool names_one =
+      handle->read_at(kMemoIdentityOffset, named, &got) == 0 && got == sizeof named;
+  if (names_one && data == nullptr) file_id = load_u64(named);
+  if (names_one && data != nullptr && load_u64(named) != file_id) {
+    out->damage.push_back(path + " names another data file than " + declaration.name +
+                          " (it is another inventory's notes file, or its header is damaged "
+                          "there): the items' notes are left out");
+    return nullptr;
   }
   auto memo = std::make_unique<MemoFile>(path, declaration.memo_length);
   memo->attach(std::move(handle));
@@ -153,7 +162,8 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
       open_notes(fs, declaration, header_sound ? &data : nullptr, &out);
 
   const std::string log = companion_of(name, kLogExtension);
-  if (log_holds_changes(fs, log, header_sound ? &data : nullptr))
+  out.unfinished_log = log_holds_changes(fs, log, header_sound ? &data : nullptr);
+  if (out.unfinished_log)
     out.damage.push_back(log + " holds changes ZenTory had not finished writing into " + name +
                          ": they are not among the items read");
 
@@ -188,19 +198,12 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
         continue;
       }
       const std::uint32_t ref = load_u32(slot + 1);
-      if (ref != 0 && memo == nullptr) {
-        out.skipped.push_back({n, "it has notes, and the notes file cannot be read"});
-        continue;
+      std::fill(notes.begin(), notes.end(), ' ');
+      std::string notes_damage;
+      if (ref != 0 && memo != nullptr) {
+        if (const Fault f = memo->read(ref, notes); f.failed()) notes_damage = f.where();
       }
-      if (ref != 0) {
-        if (const Fault f = memo->read(ref, notes); f.failed()) {
-          out.skipped.push_back({n, "its notes cannot be read (" + f.where() + ")"});
-          continue;
-        }
-      } else {
-        std::fill(notes.begin(), notes.end(), ' ');
-      }
-      out.records.push_back({n, {record.begin(), record.end()}, notes});
+      out.records.push_back({n, {record.begin(), record.end()}, notes, std::move(notes_damage)});
     }
   }
   out.read = true;

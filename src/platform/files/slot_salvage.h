@@ -18,6 +18,9 @@ struct SalvagedRecord {
   std::int32_t record = 0;
   std::vector<std::uint8_t> bytes;  // the record, declaration.record_length bytes
   std::vector<std::uint8_t> memo;   // declaration.memo_length bytes (spaces when none)
+  // Empty when the memo read back whole; otherwise why `memo` holds only the text before
+  // the damage in its chain (spaces after it).
+  std::string memo_damage;
 };
 
 struct SkippedRecord {
@@ -33,6 +36,8 @@ struct SlotSalvage {
   std::string refusal;
   // What is wrong with the files as a whole, one sentence each, file name first.
   std::vector<std::string> damage;
+  // The log holds changes not in the files: the records read may be older than they.
+  bool unfinished_log = false;
   std::vector<SalvagedRecord> records;  // by record number
   std::vector<SkippedRecord> skipped;
 };
@@ -42,9 +47,11 @@ using RecordJudge = std::function<std::string(std::span<const std::uint8_t> reco
 
 // The slots come from the header's count when its state part is sound, otherwise from
 // the file's length (slots of zeros, the room taken ahead, are no records then). A
-// record is kept when its status byte is sound, `judge` takes it, and its memo reads
-// back whole; the others are skipped with the reason. A log with changes in it is not
-// applied (that would write): it is named among the damage.
+// record is kept when its status byte is sound and `judge` takes it; the others are
+// skipped with the reason. A damaged memo costs the record only its memo (what reads
+// back of it is kept, memo_damage says why); a memo file that cannot be read, or that
+// names another data file, costs every record its memo, and is named among the damage.
+// A log with changes in it is not applied (that would write): it is named too.
 SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                           const RecordJudge& judge);
 
