@@ -300,7 +300,7 @@ class FailingFileSystem final : public files::FileSystem {
   FailingFileSystem(Call call, std::string suffix) : call_(call), suffix_(std::move(suffix)) {}
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override {
-    if (call_ == Call::kCreate && mode == files::OpenMode::kCreate && matches(path)) return EIO;
+    if (call_ == Call::kCreate && is_create(mode) && matches(path)) return EIO;
     return base_.open(path, mode, out);
   }
   int rename(const std::string& from, const std::string& to) override {
@@ -319,6 +319,9 @@ class FailingFileSystem final : public files::FileSystem {
 
  private:
   bool matches(const std::string& path) const { return path.ends_with(suffix_); }
+  static bool is_create(files::OpenMode mode) {
+    return mode == files::OpenMode::kCreate || mode == files::OpenMode::kCreateNew;
+  }
   files::FileSystem& base_ = files::os_file_system();
   Call call_;
   std::string suffix_;
