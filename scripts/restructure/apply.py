@@ -70,7 +70,8 @@ ROOMS = {
         # and the declaration of a keyed file.
         "core": ["bytes.h", "change_set.h", "fault.h", "file_names.cpp", "file_names.h",
                  "file_system.h", "posix_file_system.cpp", "read_ahead_file.cpp",
-                 "read_ahead_file.h", "status.cpp", "status.h"],
+                 "read_ahead_file.h", "replace_file.cpp", "replace_file.h", "status.cpp",
+                 "status.h"],
         # log: the redo log and the writes waiting for it.
         "log": ["redo_log.cpp", "redo_log.h", "pending_writes.cpp", "pending_writes.h"],
         # storage: the data file of fixed records and the memo file, and their repair.
@@ -125,7 +126,7 @@ STAYS = {
                       "keyboard.cpp", "keyboard.h", "menu_field.cpp", "menu_loop.cpp",
                       "menu_loop.h", "pause_field.cpp", "point_field.cpp", "prompt_loop.cpp",
                       "prompt_loop.h", "screen.cpp", "screen.h", "screen_pass.cpp",
-                      "screen_pass.h", "text_field.cpp"],
+                      "screen_pass.h", "text_field.cpp", "marker_field.cpp"],
 }
 
 # Whole folders renamed, with everything in them (src/ and tests/ alike).
