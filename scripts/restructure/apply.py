@@ -152,7 +152,7 @@ ENGINE_NAMESPACE = ("screens", "screen_engine")
 TEMPLATES = {"docs/architecture.md": "architecture.md",
              "scripts/check_layers.py": "check_layers.py"}
 BASE_SHA256 = {
-    "docs/architecture.md": "1255dd49cc8e7b53e3040b0e2ecf366d5dcc57697e4a0aa953285a1393ebff44",
+    "docs/architecture.md": "f923a351716be3657ade8b0bd90f9f382e875f924e8974d8bed9efea03ff8a12",
     "scripts/check_layers.py": "ce0296ffec21dfd3493ab4f082802087e810935aea22b5817f97f2ab5a5a48b6",
 }
 
