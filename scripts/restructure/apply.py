@@ -109,7 +109,7 @@ ROOMS = {
         # colours, the layer's state, placement, field values, the line editor and the
         # menu's moves. Below the fields and loops, which use them.
         "display": ["colours.h", "screen_definition.cpp", "screen_definition.h",
-                    "open_screen.h", "drawing.cpp", "drawing.h", "layer_state.cpp",
+                    "open_screen.h", "layer_state.cpp",
                     "layer_state.h", "placement.cpp", "placement.h", "field_values.cpp",
                     "field_values.h", "line_editor.cpp", "line_editor.h", "menu_moves.cpp",
                     "menu_moves.h"],
@@ -126,7 +126,8 @@ STAYS = {
                       "keyboard.cpp", "keyboard.h", "menu_field.cpp", "menu_loop.cpp",
                       "menu_loop.h", "pause_field.cpp", "point_field.cpp", "prompt_loop.cpp",
                       "prompt_loop.h", "screen.cpp", "screen.h", "screen_pass.cpp",
-                      "screen_pass.h", "text_field.cpp", "marker_field.cpp"],
+                      "screen_pass.h", "text_field.cpp", "marker_field.cpp",
+                      "drawing.cpp", "drawing.h"],
 }
 
 # Whole folders renamed, with everything in them (src/ and tests/ alike).
