@@ -3,13 +3,17 @@
 
   check_layers.py [--root DIR] [--graph]
 
-Reads the layer table of docs/architecture.md (folder, what it holds, what it builds
-on) and every "..." #include of src/. Fails, naming each offence, when
+Reads the layer table of docs/architecture.md (folder, namespace, what it holds, what it
+builds on), every "..." #include of src/ and every namespace its files open. Fails, naming
+each offence, when
   - a folder of src/ is not in the table, or the table names a folder that is not there;
   - the table itself has a circle (a folder building on itself through others);
   - a file includes a header of a folder its own folder does not build on, directly or
     through the folders it builds on (files directly in src/ may include anything);
-  - two folders include each other, directly or through others.
+  - two folders include each other, directly or through others;
+  - a folder holds more than 30 source files directly;
+  - a file opens a namespace zentory::X other than its folder's (or one nested in it);
+  - two folders share a namespace, unless one is a room (a sub-folder) of the other.
 --graph prints the include graph between folders (folder -> folders it includes).
 """
 import argparse
@@ -17,18 +21,51 @@ import pathlib
 import re
 import sys
 
-ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|[^|]*\|(.*)\|\s*$")
+ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|([^|]*)\|[^|]*\|(.*)\|\s*$")
+NAMESPACE = re.compile(r"^\s*namespace\s+zentory::([\w:]+)\s*\{")
+MOST_FILES = 30
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def read_layers(doc):
-    """folder -> the folders it builds on, from the table's rows."""
-    layers = {}
+    """folder -> the folders it builds on, and folder -> its namespace (None: none)."""
+    layers, namespaces = {}, {}
     for line in doc.read_text(encoding="utf-8").splitlines():
         m = ROW.match(line)
         if m and m.group(1) != "Folder":
-            layers[m.group(1)] = re.findall(r"`([^`]+)`", m.group(2))
-    return layers
+            layers[m.group(1)] = re.findall(r"`([^`]+)`", m.group(3))
+            named = re.findall(r"`([^`]+)`", m.group(2))
+            namespaces[m.group(1)] = named[0] if named else None
+    return layers, namespaces
+
+
+def namespace_problems(src, namespaces):
+    """Files opening another folder's namespace; layers sharing one."""
+    problems = []
+    owners = {}
+    for folder, name in namespaces.items():
+        if name is not None:
+            owners.setdefault(name, []).append(folder)
+    for name, folders in sorted(owners.items()):
+        layer = min(folders, key=len)  # the layer; the others must be its rooms
+        for folder in sorted(folders):
+            if folder != layer and not folder.startswith(layer + "/"):
+                problems.append(f"{folder} and {layer} share the namespace zentory::{name}")
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        folder = path.parent.relative_to(src).as_posix()
+        own = namespaces.get(folder)
+        if folder == "." or folder not in namespaces:
+            continue
+        lines = path.read_text(encoding="latin-1").splitlines()
+        for number, line in enumerate(lines, 1):
+            m = NAMESPACE.match(line)
+            if m and (own is None or not (m.group(1) == own or m.group(1).startswith(own + "::"))):
+                problems.append(f"src/{path.relative_to(src)}:{number}: {folder} declares into "
+                                f"zentory::{m.group(1)}, not its own "
+                                f"{'(none)' if own is None else 'zentory::' + own}")
+    return problems
 
 
 def reachable(layers, start):
@@ -63,7 +100,7 @@ def main():
     parser.add_argument("--graph", action="store_true")
     args = parser.parse_args()
     src = args.root / "src"
-    layers = read_layers(args.root / "docs" / "architecture.md")
+    layers, namespaces = read_layers(args.root / "docs" / "architecture.md")
     problems = []
 
     folders = {p.relative_to(src).as_posix() for p in src.rglob("*") if p.is_dir()}
@@ -80,6 +117,14 @@ def main():
         if path:
             problems.append("the table builds in a circle: " + " -> ".join(path))
             break
+
+    for folder in sorted(folders):
+        count = sum(1 for p in (src / folder).iterdir()
+                    if p.is_file() and p.suffix in (".h", ".cpp"))
+        if count > MOST_FILES:
+            problems.append(f"src/{folder} holds {count} source files directly (at most "
+                            f"{MOST_FILES}): group them into rooms")
+    problems += namespace_problems(src, namespaces)
 
     graph = {}  # folder -> folders its files include
     for path in sorted(src.rglob("*")):

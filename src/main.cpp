@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "command_line/tool_modes.h"
-#include "platform/run/run_control.h"
-#include "platform/run/termination.h"
+#include "platform/runtime/run_control.h"
+#include "platform/runtime/termination.h"
 #include "platform/terminal/terminal_backend.h"
 #include "run/connections.h"
 #include "run/zentory.h"
@@ -73,7 +73,7 @@ bool fill_closed_standard_descriptors() {
 
 void print_usage(std::FILE* to) {
   std::fputs(kUsage, to);
-  std::fputs(zentory::tools::kToolUsage, to);
+  std::fputs(zentory::command_line::kToolUsage, to);
   std::fputs(kUsageEnd, to);
 }
 
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     zentory::tools::Console console{std::cin, std::cout, std::cerr};
-    if (const auto status = zentory::tools::run_tool_mode(arguments, console)) return *status;
+    if (const auto status = zentory::command_line::run_tool_mode(arguments, console))
+      return *status;
     std::fprintf(stderr, "zentory: unknown argument '%s'\n\n", argv[1]);
     print_usage(stderr);
     return kExitUsage;

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "platform/files/keyed_file.h"
-#include "platform/run/run_control.h"
+#include "platform/files/facade/keyed_file.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "reports/listings.h"

@@ -26,8 +26,8 @@
 
 #include "data/conversions.h"
 #include "inventory_screens/locate_screen.h"
-#include "platform/files/keyed_file.h"
-#include "platform/run/run_control.h"
+#include "platform/files/facade/keyed_file.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"
@@ -144,7 +144,7 @@ void measure(int items, int repetitions) {
   }
   script.key(kCtrlEsc);
   TimingBackend timing(script);
-  runtime::run_program(timing, screens::SHO_ITEM);
+  runtime::run_program(timing, inventory_screens::SHO_ITEM);
 
   for (const char* name : {"locator", "page_down", "last_page", "save"}) {
     const auto it = timing.samples().find(name);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/facade/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 
@@ -72,7 +72,7 @@ double run_mode(const std::vector<std::string>& arguments, int* status) {
   zentory::tools::Console console{in, out, err};
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   const auto start = std::chrono::steady_clock::now();
-  *status = zentory::tools::run_tool_mode(views, console).value_or(-1);
+  *status = zentory::command_line::run_tool_mode(views, console).value_or(-1);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (*status != 0) std::fprintf(stderr, "%.2000s\n%.2000s", out.str().c_str(), err.str().c_str());
   return took.count();

@@ -14,16 +14,18 @@
 
 #include "data/ascii_case.h"
 #include "data/error_codes.h"
-#include "platform/files/status.h"
-#include "platform/run/run_control.h"
-#include "platform/run/termination.h"
+#include "platform/files/core/status.h"
+#include "platform/runtime/run_control.h"
+#include "platform/runtime/termination.h"
 #include "platform/terminal/backend.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/system_clock.h"
 #include "records/files.h"
 #include "tools/status_words.h"
 
-namespace zentory::tools {
+namespace zentory::command_line {
+
+using namespace tools;
 namespace {
 
 struct OrderName {
@@ -159,4 +161,4 @@ int run_list(reports::ListingOrder order, std::int32_t today, Console& console) 
   return kExitSound;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::command_line

@@ -9,7 +9,7 @@
 #include "reports/listings.h"
 #include "tools/console.h"
 
-namespace zentory::tools {
+namespace zentory::command_line {
 
 // The order a user names: the listing's number on the reports menu (1-4), the key's
 // name (item, product, whereins, wheresto) or a word for it (number, name, installed,
@@ -20,9 +20,9 @@ std::optional<reports::ListingOrder> listing_order_named(std::string_view name);
 // stopped at a record that could not be read (named); 2: the files could not be
 // opened (another ZenTory has them, the key files must be rebuilt, ...) or the output
 // not written.
-int run_list(reports::ListingOrder order, std::int32_t today, Console& console);
+int run_list(reports::ListingOrder order, std::int32_t today, tools::Console& console);
 
 // The names --help shows.
 inline constexpr const char* kListingNames = "item|product|whereins|wheresto";
 
-}  // namespace zentory::tools
+}  // namespace zentory::command_line

@@ -7,13 +7,15 @@
 
 #include "command_line/list_mode.h"
 #include "platform/terminal/system_clock.h"
-#include "tools/check_modes.h"
-#include "tools/csv_formats.h"
-#include "tools/export_mode.h"
-#include "tools/find_mode.h"
-#include "tools/import_mode.h"
+#include "tools/check/check_modes.h"
+#include "tools/exchange/csv_formats.h"
+#include "tools/exchange/export_mode.h"
+#include "tools/exchange/find_mode.h"
+#include "tools/exchange/import_mode.h"
 
-namespace zentory::tools {
+namespace zentory::command_line {
+
+using namespace tools;
 
 const char* const kToolUsage =
     "  --check                 check the data files (writes nothing); exit status 0\n"
@@ -136,4 +138,4 @@ std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Co
   }
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::command_line

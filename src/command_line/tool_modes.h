@@ -9,13 +9,14 @@
 
 #include "tools/console.h"
 
-namespace zentory::tools {
+namespace zentory::command_line {
 
 // Runs the mode `arguments` (without the program name) ask for and returns its exit
 // status; nothing when the first argument names none of these modes.
-std::optional<int> run_tool_mode(std::span<const std::string_view> arguments, Console& console);
+std::optional<int> run_tool_mode(std::span<const std::string_view> arguments,
+                                 tools::Console& console);
 
 // The lines --help shows for these modes.
 extern const char* const kToolUsage;
 
-}  // namespace zentory::tools
+}  // namespace zentory::command_line

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "info/order_form_layout.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "records/files.h"
 #include "reports/confirm.h"
 #include "reports/print_job.h"

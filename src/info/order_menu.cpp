@@ -15,14 +15,14 @@
 #include "data/fixed_text.h"
 #include "info/closing.h"
 #include "info/order_form.h"
+#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/menu_loop.h"
 #include "screen_engine/screen.h"
-#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 constexpr Attr kBase = kWhiteOnBrown;
 constexpr Attr kPanel = kBlackOnLightGrey;

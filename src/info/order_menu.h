@@ -10,7 +10,7 @@ void ORDER_MENU();
 
 // What Exit runs: the end of the working cycle, given by the program's wiring since the
 // cycle is a layer above the closing pages. With none given, Exit leaves the menu.
-void set_order_menu_exit(screens::MenuProcedure exit);
-screens::MenuProcedure order_menu_exit();
+void set_order_menu_exit(screen_engine::MenuProcedure exit);
+screen_engine::MenuProcedure order_menu_exit();
 
 }  // namespace zentory::info

@@ -16,17 +16,17 @@
 #include "data/conversions.h"
 #include "data/maker.h"
 #include "data/picture.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
+#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/prompt_loop.h"
 #include "screen_engine/screen.h"
-#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 using namespace terminal;  // key codes
 namespace g = glyphs;
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
 
 namespace zentory::info {
 
@@ -15,13 +15,13 @@ struct BodyLine {
   int row;
   int col;
   std::string_view text;
-  screens::Attr colour = screens::kLightCyanOnBlue;
+  screen_engine::Attr colour = screen_engine::kLightCyanOnBlue;
 };
 
 // A framed panel in the body with a drop shadow one column right and one row below.
 struct BodyBox {
   int top, left, rows, cols;
-  screens::Attr colour;
+  screen_engine::Attr colour;
 };
 
 struct Page {
@@ -31,7 +31,7 @@ struct Page {
   std::span<const BodyBox> boxes;  // drawn before the lines, which may lie on them
   std::string_view prompt;         // row 24
   int prompt_col;
-  screens::Attr prompt_colour;
+  screen_engine::Attr prompt_colour;
   bool dated;              // today's date in the title bar's right cell
   bool maps_esc_to_enter;  // the first page of the closing sequence
   // The page the user goes on to. None: the page is finished by passing its prompt.

@@ -13,7 +13,7 @@
 namespace zentory::info {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 constexpr Attr kHeading = kYellowOnBlue;
 constexpr Attr kAddressBox = kYellowOnBrown;

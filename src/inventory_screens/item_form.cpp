@@ -23,14 +23,16 @@
 #include "data/conversions.h"
 #include "data/error_codes.h"
 #include "inventory_screens/item_form_layout.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
 #include "screen_engine/screen.h"
 #include "screen_engine/screen_pass.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 using namespace terminal;  // key codes
@@ -160,4 +162,4 @@ void UPD_ZENTORY() {
   }
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

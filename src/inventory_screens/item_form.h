@@ -4,8 +4,8 @@
 // cancels. The buffer then holds the record as written, or as it was before a delete.
 #pragma once
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 void UPD_ZENTORY();
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

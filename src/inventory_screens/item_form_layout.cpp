@@ -7,7 +7,9 @@
 #include "data/picture.h"
 #include "records/files.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 namespace g = glyphs;
@@ -127,4 +129,4 @@ ScreenDefinition item_form_definition(std::int16_t* users) {
   return s;
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 // Fields in accept order.
 inline constexpr int kFormFirstMarker = 1;
@@ -20,6 +20,6 @@ enum ItemFormElementId { kFormItemId = 1, kFormDateId, kFormMessageId };
 
 // The form's screen over the inventory record buffer; the number of users goes through
 // `users` (wider than the one-byte field, so that a number above 255 can be refused).
-ScreenDefinition item_form_definition(std::int16_t* users);
+screen_engine::ScreenDefinition item_form_definition(std::int16_t* users);
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

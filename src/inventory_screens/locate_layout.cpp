@@ -5,7 +5,9 @@
 #include "data/picture.h"
 #include "inventory_screens/locate_variant.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 namespace g = glyphs;
@@ -69,4 +71,4 @@ ScreenDefinition locate_screen_definition(const LocateVariant& v, int* slot) {
   return s;
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

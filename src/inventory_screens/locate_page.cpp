@@ -22,7 +22,9 @@
 #include "records/globals.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 records::InventoryFile& inventory() {
@@ -228,4 +230,4 @@ void LocateList::page_up() {
   show_page();
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

@@ -12,7 +12,7 @@
 #include "data/fixed_text.h"
 #include "inventory_screens/locate_variant.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 struct ListEntry {
   std::int32_t pointer = 0;
@@ -96,4 +96,4 @@ class LocateList {
   int list_col_ = 3;
 };
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

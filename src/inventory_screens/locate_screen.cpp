@@ -26,7 +26,9 @@
 #include "screen_engine/screen.h"
 #include "screen_engine/screen_pass.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 using namespace terminal;  // key codes
@@ -281,4 +283,4 @@ void run_locate_screen(const LocateVariant& variant) {
   screen.run();
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

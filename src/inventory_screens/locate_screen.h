@@ -3,7 +3,7 @@
 // through the item form. Each returns to its caller when the user leaves it.
 #pragma once
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 void SHO_ITEM();
 void SHO_PRODUCT();
@@ -11,4 +11,4 @@ void SHO_PUB();
 void SHO_WHEREINS();
 void SHO_WHERESTO();
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

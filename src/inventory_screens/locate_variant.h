@@ -7,9 +7,9 @@
 #include "data/fixed_text.h"
 #include "records/files.h"
 #include "records/inventory_record.h"
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 struct LocateVariant {
   records::InventoryKey key;  // browsed, cached and used for every positioning
@@ -51,9 +51,9 @@ inline constexpr int kSecondLineWidth = 69;
 
 // The screen of a variant; `slot` is the repeat group's index (it must outlive the
 // definition's use).
-ScreenDefinition locate_screen_definition(const LocateVariant& variant, int* slot);
+screen_engine::ScreenDefinition locate_screen_definition(const LocateVariant& variant, int* slot);
 
 // The locate procedure for one variant: runs until the user leaves.
 void run_locate_screen(const LocateVariant& variant);
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

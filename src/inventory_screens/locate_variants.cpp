@@ -2,7 +2,9 @@
 #include "inventory_screens/locate_screen.h"
 #include "inventory_screens/locate_variant.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 using records::InventoryRecord;
@@ -43,4 +45,4 @@ void SHO_PUB() { run_locate_screen(kByPublisher); }
 void SHO_WHEREINS() { run_locate_screen(kByWhereInstalled); }
 void SHO_WHERESTO() { run_locate_screen(kByWhereStored); }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

@@ -3,7 +3,9 @@
 #include "records/files.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
+
+using namespace screen_engine;
 namespace {
 
 // A pop-up over the list that explains why nothing is added and waits for a key.
@@ -55,4 +57,4 @@ bool prepare_new_item() {
   return true;
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zentory::screens {
+namespace zentory::inventory_screens {
 
 // The highest number an item can have (item numbers are signed 16-bit).
 inline constexpr std::int16_t kHighestItemNumber = 32767;
@@ -14,4 +14,4 @@ inline constexpr std::int16_t kHighestItemNumber = 32767;
 // the user in a notice that waits for a key, and returns false with nothing prepared.
 bool prepare_new_item();
 
-}  // namespace zentory::screens
+}  // namespace zentory::inventory_screens

@@ -15,13 +15,10 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/file_names.h"
+#include "platform/files/core/declaration.h"
+#include "platform/files/core/file_names.h"
 #include "records/clear_to.h"
 #include "records/inventory_record.h"
-
-namespace zentory::files {
-struct FileOptions;
-}
 
 namespace zentory::records {
 

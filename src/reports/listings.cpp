@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "reports/confirm.h"
@@ -52,8 +52,8 @@ constexpr ListingVariant kByStorage{
 
 // Reads every waiting key; true when one of them was Ctrl-Esc.
 bool stop_requested() {
-  while (screens::KEY_WAITING() != 0) {
-    if (screens::READ_KEY() == terminal::kCtrlEsc) return true;
+  while (screen_engine::KEY_WAITING() != 0) {
+    if (screen_engine::READ_KEY() == terminal::kCtrlEsc) return true;
   }
   return false;
 }

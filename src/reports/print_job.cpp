@@ -1,6 +1,6 @@
 #include "reports/print_job.h"
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/backend.h"
 #include "platform/terminal/keys.h"
 #include "reports/printer_notice.h"
@@ -39,7 +39,7 @@ void PrintJob::ScreenWait::went_on() {
   since_.reset();
   // Typed while the printer kept the print waiting: the program reads them now, as if
   // typed just now, so that a listing's key check sees them as with a fast printer.
-  screens::RETURN_KEYS(std::exchange(keys_, {}));
+  screen_engine::RETURN_KEYS(std::exchange(keys_, {}));
 }
 
 std::vector<int> PrintJob::ScreenWait::end() {
@@ -62,10 +62,10 @@ void PrintJob::finish(TypedKeys typed) {
   if (!notice.empty()) {
     show_printer_notice(notice);  // the keys typed meanwhile go with the others before it
   } else if (typed == TypedKeys::kComeBack) {
-    screens::RETURN_KEYS(keys);
+    screen_engine::RETURN_KEYS(keys);
   } else {
     // The print's own: nothing typed while it printed acts once it is over.
-    while (screens::KEY_WAITING() != 0) screens::READ_KEY();
+    while (screen_engine::KEY_WAITING() != 0) screen_engine::READ_KEY();
   }
 }
 

@@ -49,7 +49,7 @@ class PrintJob {
 
    private:
     std::optional<std::int64_t> since_;  // when the current wait began, in hundredths
-    std::optional<screens::Screen> notice_;
+    std::optional<screen_engine::Screen> notice_;
     std::vector<int> keys_;
   };
 

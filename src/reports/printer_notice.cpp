@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "platform/run/help_file.h"
-#include "platform/run/run_control.h"
-#include "screen_engine/colours.h"
-#include "screen_engine/screen_definition.h"
+#include "platform/runtime/help_file.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/colours.h"
+#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/screen_pass.h"
 
 namespace zentory::reports {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 // The frame starts on row 10 at columns 3-78: the title, a divider, the notice's lines,
 // then the bottom edge that holds the prompt. Its shadow is one column right, one row below.

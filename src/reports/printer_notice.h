@@ -17,6 +17,6 @@ void show_printer_notice(std::string_view notice);
 
 // Opens the notice that printing is waiting and Esc gives up, and shows it; it stays
 // until the Screen closes.
-[[nodiscard]] screens::Screen open_printer_waiting_notice();
+[[nodiscard]] screen_engine::Screen open_printer_waiting_notice();
 
 }  // namespace zentory::reports

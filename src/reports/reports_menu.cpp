@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "reports/listings.h"
 #include "reports/reports_menu_layout.h"
 #include "screen_engine/menu_loop.h"
@@ -15,7 +15,7 @@
 namespace zentory::reports {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 void refresh() {
   SET_DISPLAY(kReportsDateId, runtime::TODAY());

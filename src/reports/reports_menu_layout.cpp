@@ -8,7 +8,7 @@
 namespace zentory::reports {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 constexpr Attr kBase = kBlackOnBrown;
 constexpr Attr kSurround = kLightGreyOnBlue;

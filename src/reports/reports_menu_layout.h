@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/fixed_text.h"
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
 namespace zentory::reports {
 
@@ -16,6 +16,6 @@ enum ReportsMenuElementId { kReportsDateId = 1 };
 // The menu's selection variable: the text of the item last chosen.
 using ReportsSelection = data::FixedText<32>;
 
-screens::ScreenDefinition reports_menu_definition(ReportsSelection& selection);
+screen_engine::ScreenDefinition reports_menu_definition(ReportsSelection& selection);
 
 }  // namespace zentory::reports

@@ -8,8 +8,8 @@
 #include "run/big_clock.h"
 
 #include "data/picture.h"
-#include "platform/run/run_control.h"
-#include "screen_engine/colours.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {
@@ -20,8 +20,8 @@ constexpr int kLastTopRow = 23;   // the block's three rows end on row 25
 constexpr int kLastLeftCol = 57;  // its 24 columns end in column 80
 constexpr int kHighestForeground = 31;
 constexpr int kHighestBackground = 7;
-constexpr int kDefaultForeground = screens::kLightGrey;
-constexpr int kDefaultBackground = screens::kBlack;
+constexpr int kDefaultForeground = screen_engine::kLightGrey;
+constexpr int kDefaultBackground = screen_engine::kBlack;
 constexpr int kCellsPerLine = 8;
 constexpr int kFirstColon = 3, kSecondColon = 6;
 
@@ -122,7 +122,7 @@ void SHOWBIGCLOCK(std::optional<int> CLOCK_ROW, std::optional<int> CLOCK_COL,
   }
 
   for (int line = 1; line <= 3; ++line) {
-    screens::SHOW(s.CLOCK_ROW + line - 1, s.CLOCK_COL, s.CLOCK_LINE(line));
+    screen_engine::SHOW(s.CLOCK_ROW + line - 1, s.CLOCK_COL, s.CLOCK_LINE(line));
   }
   runtime::drop_colour_override();
 }

@@ -2,8 +2,8 @@
 
 #include "info/order_menu.h"
 #include "platform/printer/print_command.h"
-#include "platform/run/run_control.h"
-#include "platform/run/termination.h"
+#include "platform/runtime/run_control.h"
+#include "platform/runtime/termination.h"
 #include "records/files.h"
 #include "run/opening.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "inventory_screens/locate_screen.h"
-#include "platform/run/memory.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
@@ -24,7 +24,9 @@
 namespace zentory::run {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
+
+using namespace inventory_screens;
 
 void refresh() {
   SET_DISPLAY(kMenuDateId, runtime::TODAY());

@@ -9,7 +9,7 @@
 namespace zentory::run {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 namespace g = glyphs;
 
 constexpr Attr kBase = kLightGreyOnBlue;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/fixed_text.h"
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
 namespace zentory::run {
 
@@ -16,6 +16,6 @@ enum MainMenuElementId { kMenuDateId = 1, kMenuCountId, kMenuMemoryId };
 // The menu's selection variable: the text of the item last chosen.
 using MenuSelection = data::FixedText<32>;
 
-screens::ScreenDefinition main_menu_definition(MenuSelection& selection);
+screen_engine::ScreenDefinition main_menu_definition(MenuSelection& selection);
 
 }  // namespace zentory::run

@@ -3,17 +3,17 @@
 
 #include "records/globals.h"
 #include "run/site_check.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
+#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/prompt_loop.h"
 #include "screen_engine/screen.h"
-#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 
 namespace {
 
-using namespace screens;
-namespace g = screens::glyphs;
+using namespace screen_engine;
+namespace g = screen_engine::glyphs;
 
 constexpr int kTop = 6, kLeft = 15, kFrameRows = 14, kFrameCols = 50;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "run/progress_line.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {
@@ -16,8 +16,8 @@ namespace {
 
 using records::error_code;
 using records::error_text;
-using screens::kBlack;
-using screens::kLightGrey;
+using screen_engine::kBlack;
+using screen_engine::kLightGrey;
 
 // Shows the stop prompt with the message `build()` makes, anew on every turn, until the
 // user quits: the file stays unusable and the working cycle cannot go on without it.
@@ -105,7 +105,7 @@ void tell_set_aside(const std::vector<files::SetAside>& moved) {
   // both files are open: the line waits for a key so that it is read.
   runtime::set_colour_override(kBlack, kLightGrey);
   show_progress(set_aside_line(moved) + " - PRESS A KEY");
-  screens::READ_KEY();
+  screen_engine::READ_KEY();
   runtime::set_colour_override(kLightGrey, kBlack);
   clear_progress();
 }
@@ -116,7 +116,7 @@ template void G_OPENFILES2(records::SiteFile&);
 void G_OPENFILES() {
   G_OPENFILES2(records::ZENTORY_FILE());
   G_OPENFILES2(records::SITEINFO_FILE());
-  screens::BLANK_AREA();
+  screen_engine::BLANK_AREA();
 }
 
 }  // namespace zentory::run

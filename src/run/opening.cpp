@@ -3,7 +3,7 @@
 #include "run/opening.h"
 
 #include "info/closing.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "run/big_clock.h"
@@ -11,7 +11,7 @@
 #include "run/opening_screen.h"
 #include "run/site_check.h"
 #include "run/zentory.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {
@@ -25,7 +25,7 @@ constexpr int kClockPassHundredths = 5;
 }  // namespace
 
 void ORIVEL() {
-  using namespace screens;
+  using namespace screen_engine;
   using terminal::kEsc;
   using terminal::kNoKey;
 

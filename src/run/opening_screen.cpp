@@ -6,14 +6,14 @@
 
 #include "data/maker.h"
 #include "data/picture.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
 
 namespace zentory::run {
 
 namespace {
 
-using namespace screens;
-namespace g = screens::glyphs;
+using namespace screen_engine;
+namespace g = screen_engine::glyphs;
 
 constexpr Attr kBlackOnRed = colour(kBlack, kRed);
 constexpr Attr kBlackOnBlue = colour(kBlack, kBlue);

@@ -2,7 +2,7 @@
 // the red box that holds the big clock, and the time and date on row 24.
 #pragma once
 
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
 namespace zentory::run {
 
@@ -13,6 +13,6 @@ inline constexpr int OPEN_DATE = 2;
 // Where ORIVEL draws the big clock: inside the red box, yellow on red.
 inline constexpr int kBigClockRow = 12, kBigClockCol = 29;
 
-const screens::ScreenDefinition& opening_screen();
+const screen_engine::ScreenDefinition& opening_screen();
 
 }  // namespace zentory::run

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "data/error_codes.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "records/files.h"
 #include "run/open_files.h"
 #include "run/progress_line.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
 
 namespace zentory::run {
 
@@ -17,8 +17,8 @@ namespace {
 
 using records::error_code;
 using records::error_text;
-using screens::kBlack;
-using screens::kLightGrey;
+using screen_engine::kBlack;
+using screen_engine::kLightGrey;
 
 constexpr std::string_view kProblemWithSiteFile = "Problem With SITEINFO.DAT - Error: ";
 

@@ -17,13 +17,13 @@
 //     earlier field takes input.
 #include <algorithm>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 namespace {
 
@@ -193,4 +193,4 @@ void TAKE_VALUES(int first, int last) {
   }
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -263,4 +263,4 @@ void draw_screen(OpenScreen& s) {
   }
 }
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

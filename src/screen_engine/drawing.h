@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/terminal/cell_screen.h"
-#include "screen_engine/open_screen.h"
+#include "screen_engine/display/open_screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 // The colour actually painted for a screen colour: the colour override while it is set.
 Attr ink(Attr colour);
@@ -42,4 +42,4 @@ void paint_shown(const PlacedElement& placed, int copy);
 // Paints a menu item in its normal or its selected colour, padded to its bar width.
 void paint_menu_item(const PlacedElement& item, bool selected);
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

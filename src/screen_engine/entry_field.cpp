@@ -23,16 +23,16 @@
 #include <string>
 
 #include "data/ascii_case.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
+#include "screen_engine/display/field_values.h"
+#include "screen_engine/display/layer_state.h"
+#include "screen_engine/display/line_editor.h"
 #include "screen_engine/drawing.h"
-#include "screen_engine/field_values.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
-#include "screen_engine/line_editor.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -364,4 +364,4 @@ const FieldKind kEntryFieldKind{
     .holds_unread_text = entry_holds_unread_text,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -1,14 +1,14 @@
 #include <algorithm>
 
-#include "platform/run/help_window.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/help_window.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
 #include "screen_engine/keyboard.h"
-#include "screen_engine/layer_state.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -108,4 +108,4 @@ void flash(const Rect& area, Attr colour, Attr after) {
   recolour_rect(area, after);
 }
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -6,9 +6,9 @@
 // text_field.cpp); a new kind is one file and one entry in field_kind().
 #pragma once
 
-#include "screen_engine/open_screen.h"
+#include "screen_engine/display/open_screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 enum class Way { kForward, kBackward };
 struct Completion {
@@ -76,4 +76,4 @@ FieldKey next_field_key(const OpenScreen& screen);
 // Shows `field` in `colour` for a moment, then in `after` (the required-field flash).
 void flash(const Rect& area, Attr colour, Attr after);
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

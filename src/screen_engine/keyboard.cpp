@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/layer_state.h"
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 namespace detail {
 
@@ -131,4 +131,4 @@ int READ_KEY() {
   return key;
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -3,7 +3,7 @@
 // keys through the key translation table. Internal to the layer.
 #pragma once
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 // The key as the fields see it, after the translation table.
 int translated(int key);
@@ -18,4 +18,4 @@ void linger(int hundredths);
 
 bool is_terminator(int key);
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -1,10 +1,10 @@
 // Marker fields: a place in the field order that never takes input. The accept loop
 // completes one forward at once with LAST_KEY unchanged, so a procedure can act between
 // two fields or name it as a way back.
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -34,4 +34,4 @@ const FieldKind kMarkerFieldKind{
     .holds_unread_text = never_unread,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

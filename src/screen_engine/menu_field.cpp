@@ -12,14 +12,14 @@
 
 #include "data/ascii_case.h"
 #include "platform/terminal/keys.h"
+#include "screen_engine/display/field_values.h"
+#include "screen_engine/display/layer_state.h"
+#include "screen_engine/display/menu_moves.h"
 #include "screen_engine/drawing.h"
-#include "screen_engine/field_values.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
-#include "screen_engine/menu_moves.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -195,4 +195,4 @@ const FieldKind kMenuFieldKind{
     .holds_unread_text = never_unread,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -6,7 +6,7 @@
 #include "screen_engine/screen.h"
 #include "screen_engine/screen_pass.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;  // key codes
@@ -53,4 +53,4 @@ void run_menu(const Menu& menu) {
   }
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

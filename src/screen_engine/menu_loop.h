@@ -16,7 +16,7 @@
 
 #include <span>
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 using MenuProcedure = void (*)();
 
@@ -44,4 +44,4 @@ struct Menu {
 // Runs `menu` on the current screen until the user leaves it.
 void run_menu(const Menu& menu);
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

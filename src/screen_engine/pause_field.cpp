@@ -5,7 +5,7 @@
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -33,4 +33,4 @@ const FieldKind kPauseFieldKind{
     .holds_unread_text = never_unread,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
+#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -228,4 +228,4 @@ const FieldKind kPointFieldKind{
     .holds_unread_text = never_unread,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -3,7 +3,7 @@
 #include "platform/terminal/keys.h"
 #include "screen_engine/screen_pass.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 bool wait_at_prompt(const Prompt& prompt) {
   using namespace terminal;  // key codes
@@ -26,4 +26,4 @@ bool wait_at_prompt(const Prompt& prompt) {
   }
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -12,7 +12,7 @@
 
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 struct Prompt {
   // Field numbers in the screen.
@@ -29,4 +29,4 @@ struct Prompt {
 // caller acts, and may go to the prompt and call again); false when the user left.
 [[nodiscard]] bool wait_at_prompt(const Prompt& prompt);
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -13,13 +13,13 @@
 #include <exception>
 #include <utility>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/layer_state.h"
+#include "screen_engine/display/placement.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
-#include "screen_engine/placement.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 namespace {
 
@@ -280,4 +280,4 @@ void reset_screen_layer() {
   state.returned_keys.clear();
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

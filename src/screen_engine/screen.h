@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 class Screen {
  public:
@@ -133,4 +133,4 @@ void RETURN_KEYS(const std::vector<int>& keys);
 // set, LAST_KEY and CHOSEN_ENTRY 0, overwrite typing. For tests.
 void reset_screen_layer();
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

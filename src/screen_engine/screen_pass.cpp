@@ -2,7 +2,7 @@
 
 #include "platform/terminal/keys.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 void set_standard_terminators() {
   TERMINATOR_KEYS();
@@ -28,4 +28,4 @@ void prompt_again_unless_enter() {
   GO_TO_FIELD(kThisField);
 }
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -6,7 +6,7 @@
 
 #include "screen_engine/screen.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 
 // Empties the terminator keys, then makes Ctrl-Esc and Ctrl-Enter terminators. A screen
 // with keys of its own adds them after this.
@@ -25,4 +25,4 @@ void accept_whole_screen(FieldStep from = kThisField);
 // mode (LAST_KEY 0) pass as Enter does.
 void prompt_again_unless_enter();
 
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

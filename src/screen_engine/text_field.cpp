@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
+#include "screen_engine/display/field_values.h"
+#include "screen_engine/display/layer_state.h"
+#include "screen_engine/display/line_editor.h"
 #include "screen_engine/drawing.h"
-#include "screen_engine/field_values.h"
 #include "screen_engine/fields.h"
-#include "screen_engine/layer_state.h"
-#include "screen_engine/line_editor.h"
 #include "screen_engine/screen.h"
 
-namespace zentory::screens::detail {
+namespace zentory::screen_engine::detail {
 
 namespace {
 
@@ -210,4 +210,4 @@ const FieldKind kTextFieldKind{
     .holds_unread_text = never_unread,
 };
 
-}  // namespace zentory::screens::detail
+}  // namespace zentory::screen_engine::detail

@@ -19,16 +19,16 @@ namespace {
 constexpr std::int16_t kChange = 2;
 
 // Ctrl-Enter finishes from the next field on, which reaches the site form without a key.
-constexpr screens::Prompt kPrompt{.back_out_marker = intro::kBackOutMarker,
-                                  .prompt_field = intro::kPrompt,
-                                  .passed_marker = intro::kGoOnMarker,
-                                  .finish_from = screens::kNextField,
-                                  .refresh = nullptr};
+constexpr screen_engine::Prompt kPrompt{.back_out_marker = intro::kBackOutMarker,
+                                        .prompt_field = intro::kPrompt,
+                                        .passed_marker = intro::kGoOnMarker,
+                                        .finish_from = screen_engine::kNextField,
+                                        .refresh = nullptr};
 
 }  // namespace
 
 void SETUP_INTRO() {
-  using namespace screens;
+  using namespace screen_engine;
   using records::ACTION;
 
   const ScreenDefinition definition = setup_intro_definition();

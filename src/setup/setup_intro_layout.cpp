@@ -6,7 +6,7 @@
 namespace zentory::setup {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 
 constexpr Attr kBase = kLightCyanOnBlue;
 constexpr Attr kPromptColour = kBlueOnLightGrey;

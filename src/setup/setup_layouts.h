@@ -2,7 +2,7 @@
 // fields. Internal to the setup.
 #pragma once
 
-#include "screen_engine/screen_definition.h"
+#include "screen_engine/display/screen_definition.h"
 
 namespace zentory::setup {
 
@@ -12,7 +12,7 @@ inline constexpr int kBackOutMarker = 1;
 inline constexpr int kPrompt = 2;
 inline constexpr int kGoOnMarker = 3;
 }  // namespace intro
-screens::ScreenDefinition setup_intro_definition();
+screen_engine::ScreenDefinition setup_intro_definition();
 
 // The site form over the site record buffer, fixed at row 2, column 5.
 namespace form {
@@ -20,6 +20,6 @@ inline constexpr int kBackOutMarker = 1;
 inline constexpr int kWriteMarker = 8;
 enum ElementId { kDateId = 1 };
 }  // namespace form
-screens::ScreenDefinition site_form_definition();
+screen_engine::ScreenDefinition site_form_definition();
 
 }  // namespace zentory::setup

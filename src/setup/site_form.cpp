@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
@@ -62,7 +62,7 @@ class ReadRecord {
 }  // namespace
 
 void SET_UP() {
-  using namespace screens;
+  using namespace screen_engine;
   using namespace terminal;  // key codes
 
   const ScreenDefinition definition = site_form_definition();

@@ -10,7 +10,7 @@
 namespace zentory::setup {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 namespace g = glyphs;
 
 constexpr Attr kBase = kCyanOnBlue;

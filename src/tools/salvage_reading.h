@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/files/file_system.h"
-#include "platform/files/slot_salvage.h"
+#include "platform/files/core/file_system.h"
+#include "platform/files/inspect/slot_salvage.h"
 #include "tools/inventory_reading.h"
 
 namespace zentory::tools {

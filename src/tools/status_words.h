@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/files/status.h"
+#include "platform/files/core/status.h"
 
 namespace zentory::tools {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "data/error_codes.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "records/record_codec.h"
 #include "support/data_directory.h"
 #include "support/data_files.h"

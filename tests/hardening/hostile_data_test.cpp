@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/pty_terminal.h"
 #include "platform/terminal/terminal_backend.h"

@@ -216,7 +216,7 @@ TEST_F(ClosingPagesTest, KeysThatAreNotEnterBeepAndThePageStays) {
     EXPECT_TRUE(showing(shown(), kClosingPrompt)) << key;
     script() = terminal::ScriptedBackend();
     script().set_clock(data::day_number(kToday), 1);
-    screens::reset_screen_layer();
+    screen_engine::reset_screen_layer();
   }
 }
 
@@ -263,7 +263,7 @@ TEST_F(ClosingPagesTest, TheEscToEnterMappingOutlivesTheFirstPage) {
   script().keys({kCtrlEsc, kEsc});
   run([&after_closing] {
     info::CLOSING();
-    after_closing = screens::READ_KEY();
+    after_closing = screen_engine::READ_KEY();
   });
   EXPECT_EQ(after_closing, kEnter);
 }

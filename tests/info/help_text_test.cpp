@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/run/help_file.h"
+#include "platform/runtime/help_file.h"
 
 namespace zentory::runtime::help {
 namespace {

@@ -9,7 +9,7 @@
 #include "data/conversions.h"
 #include "info/closing.h"
 #include "info/order_form.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "run/opening_screen.h"
 #include "screen_engine/screen.h"
@@ -45,7 +45,7 @@ class MakerIdentityTest : public SiteTest {
   CellScreen opening_screen() {
     CellScreen seen;
     run([&] {
-      screens::Screen screen = screens::OPEN_SCREEN(run::opening_screen());
+      screen_engine::Screen screen = screen_engine::OPEN_SCREEN(run::opening_screen());
       seen = runtime::display();
     });
     return seen;

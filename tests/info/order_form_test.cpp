@@ -90,7 +90,7 @@ TEST_F(OrderFormTest, EscCancelsEvenWhileTheClosingPagesDeliverEscAsEnter) {
   site_in_memory(kLongCity);
   script().key(kEsc);
   run([] {
-    screens::MAP_KEY(kEsc, kEnter);
+    screen_engine::MAP_KEY(kEsc, kEnter);
     info::ORDER_FORM();
   });
   EXPECT_FALSE(printed().has_value());

@@ -7,7 +7,7 @@
 
 #include "data/calendar.h"
 #include "inventory_screens/inventory_fixture.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
@@ -16,7 +16,7 @@ namespace zentory::testing {
 namespace {
 
 using namespace terminal;
-using screens::UPD_ZENTORY;
+using inventory_screens::UPD_ZENTORY;
 
 constexpr std::uint8_t kBase = 0x17, kFrame = 0x1F, kYellow = 0x1E, kEntry = 0x70, kSelected = 0x0E;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "inventory_screens/inventory_fixture.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
 
@@ -16,11 +16,11 @@ namespace zentory::testing {
 namespace {
 
 using namespace terminal;
-using screens::SHO_ITEM;
-using screens::SHO_PRODUCT;
-using screens::SHO_PUB;
-using screens::SHO_WHEREINS;
-using screens::SHO_WHERESTO;
+using inventory_screens::SHO_ITEM;
+using inventory_screens::SHO_PRODUCT;
+using inventory_screens::SHO_PUB;
+using inventory_screens::SHO_WHEREINS;
+using inventory_screens::SHO_WHERESTO;
 using terminal::ScriptedBackend;
 using Slots = std::vector<int>;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "records/globals.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
@@ -16,7 +16,7 @@
 namespace zentory::reports {
 namespace {
 
-using namespace screens;
+using namespace screen_engine;
 using namespace terminal;
 using testing::blank_area;
 using testing::coloured;

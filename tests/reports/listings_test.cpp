@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"
@@ -417,7 +417,7 @@ TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
   EXPECT_EQ(run_on(backend,
                    [&after] {
                      reports::RPT_ITEM();
-                     after = screens::KEY_WAITING();
+                     after = screen_engine::KEY_WAITING();
                    }),
             runtime::kExitNormal);
   EXPECT_EQ(printed(), expected);
@@ -458,7 +458,7 @@ TEST_F(ListingTest, CtrlEscTypedWhileASlowDeviceWaitsStopsTheListing) {
   EXPECT_EQ(run_on(backend,
                    [&after] {
                      reports::RPT_ITEM();
-                     after = screens::KEY_WAITING();
+                     after = screen_engine::KEY_WAITING();
                    }),
             runtime::kExitNormal);
   drain();

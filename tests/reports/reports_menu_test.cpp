@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "reports/listing_fixture.h"
 #include "reports/listing_samples.h"

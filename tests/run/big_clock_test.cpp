@@ -8,7 +8,7 @@
 
 #include "big_clock_glyphs.h"
 #include "data/calendar.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {

@@ -6,8 +6,8 @@
 
 #include "data/calendar.h"
 #include "inventory_screens/inventory_fixture.h"
-#include "platform/run/memory.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
 #include "run/memory_line.h"

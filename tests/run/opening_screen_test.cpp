@@ -264,7 +264,7 @@ TEST_F(OpeningScreenTest, EscThenEscEndsThroughTheEndProcedure) {
 TEST_F(OpeningScreenTest, EscIsEscAgainAfterTheClosingPagesTranslatedIt) {
   keys.key(kEsc).pause(20).key(kEsc).key(kCtrlEsc);  // Ctrl-Esc ends the closing pages
   EXPECT_EQ(run([] {
-              screens::MAP_KEY(kEsc, kEnter);
+              screen_engine::MAP_KEY(kEsc, kEnter);
               run::ORIVEL();
             }),
             runtime::kExitNormal);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/help_file.h"
+#include "platform/runtime/help_file.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"

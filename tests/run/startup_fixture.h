@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/file_system.h"
-#include "platform/run/run_control.h"
+#include "platform/files/core/file_system.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/scripted_backend.h"
 #include "records/files.h"

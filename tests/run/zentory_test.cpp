@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/colours.h"
+#include "screen_engine/display/colours.h"
+#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/screen.h"
-#include "screen_engine/screen_definition.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {
@@ -18,7 +18,7 @@ constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 void paint_display() {
   auto& screen = runtime::display();
   for (int row = 1; row <= terminal::kRows; ++row) {
-    screen.put_text(row, 1, std::string(terminal::kCols, 'x'), screens::kWhiteOnBlue);
+    screen.put_text(row, 1, std::string(terminal::kCols, 'x'), screen_engine::kWhiteOnBlue);
   }
 }
 
@@ -55,17 +55,17 @@ TEST_F(ZentoryTest, ClearsTheScreenNamesTheHelpFileAndRunsTheWorkingCycle) {
 TEST_F(ZentoryTest, ClsLeavesABlankDisplayAndNoWindowToRestore) {
   static terminal::CellScreen after_cls, after_window_closed;
   EXPECT_EQ(run([] {
-              screens::ScreenDefinition popup;
+              screen_engine::ScreenDefinition popup;
               popup.rows = 5;
               popup.cols = 20;
               popup.top = 3;
               popup.left = 3;
-              popup.base = screens::kYellowOnRed;
+              popup.base = screen_engine::kYellowOnRed;
               popup.popup = true;
-              popup.elements = {screens::text(4, 5, "window")};
+              popup.elements = {screen_engine::text(4, 5, "window")};
               paint_display();
               {
-                const screens::Screen window = screens::OPEN_SCREEN(popup);
+                const screen_engine::Screen window = screen_engine::OPEN_SCREEN(popup);
                 run::CLS();
                 after_cls = runtime::display();
               }

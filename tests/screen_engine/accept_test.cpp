@@ -8,11 +8,11 @@
 #include "data/calendar.h"
 #include "data/fixed_text.h"
 #include "data/picture.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -535,4 +535,4 @@ void PrintTo(const Accept::Step& s, std::ostream* os) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "data/picture.h"
-#include "platform/run/run_control.h"
-#include "screen_engine/placement.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/placement.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace std::string_literals;
@@ -373,4 +373,4 @@ TEST_F(Drawing, OpeningSetsLastKeyToZeroAndTheHelpTopic) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -8,12 +8,12 @@
 #include "data/calendar.h"
 #include "data/fixed_text.h"
 #include "data/picture.h"
-#include "platform/run/run_control.h"
-#include "screen_engine/line_editor.h"
+#include "platform/runtime/run_control.h"
+#include "screen_engine/display/line_editor.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -445,4 +445,4 @@ TEST_F(EntryField, TextFieldUpOnTheFirstLineGoesBackKeepingTheTyping) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

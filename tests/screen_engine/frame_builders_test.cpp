@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace std::string_literals;
@@ -170,4 +170,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, DividedBox,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "data/fixed_text.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -178,4 +178,4 @@ TEST_F(MenuLoop, AChosenEntryBeyondTheItemsDoesNothing) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

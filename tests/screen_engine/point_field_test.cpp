@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -177,4 +177,4 @@ TEST_F(PointField, FieldPositionIsTheIndexedCopy) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace std::string_literals;
@@ -126,4 +126,4 @@ TEST_F(PopUpLayout, DrawsEveryCellAndRestoresTheScreenBeneath) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -94,4 +94,4 @@ TEST_F(PromptLoop, RefreshesBeforeEveryAccept) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -13,7 +13,7 @@
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
-namespace zentory::screens {
+namespace zentory::screen_engine {
 namespace {
 
 using namespace terminal;
@@ -180,4 +180,4 @@ TEST_F(ScreenPass, FinishingPassesThePromptWithoutAKey) {
 }
 
 }  // namespace
-}  // namespace zentory::screens
+}  // namespace zentory::screen_engine

@@ -1,7 +1,7 @@
 #include "support/fresh_state.h"
 
-#include "platform/run/run_control.h"
-#include "platform/run/termination.h"
+#include "platform/runtime/run_control.h"
+#include "platform/runtime/termination.h"
 #include "platform/terminal/terminal_backend.h"
 #include "records/files.h"
 #include "records/globals.h"
@@ -18,7 +18,7 @@ void fresh_program_state() {
   records::FORM_MESSAGE = "";
   reports::RPT_PAGE = 0;
   reports::RPT_LINE = 0;
-  screens::reset_screen_layer();
+  screen_engine::reset_screen_layer();
   runtime::reset_run_state();
   runtime::forget_termination_handlers();
   terminal::set_termination_hook(nullptr);

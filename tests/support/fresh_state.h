@@ -11,7 +11,7 @@
 //   };
 #pragma once
 
-#include "platform/files/keyed_file.h"
+#include "platform/files/facade/keyed_file.h"
 
 namespace zentory::testing {
 

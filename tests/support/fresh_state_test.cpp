@@ -15,8 +15,8 @@
 #include <type_traits>
 
 #include "info/order_menu.h"
-#include "platform/run/run_control.h"
-#include "platform/run/termination.h"
+#include "platform/runtime/run_control.h"
+#include "platform/runtime/termination.h"
 #include "platform/terminal/scripted_backend.h"
 #include "platform/terminal/terminal_backend.h"
 #include "records/files.h"
@@ -25,7 +25,7 @@
 #include "reports/report_model.h"
 #include "run/big_clock.h"
 #include "run/opening.h"
-#include "screen_engine/layer_state.h"
+#include "screen_engine/display/layer_state.h"
 #include "support/os_files.h"
 #include "support/test_data_directory.h"
 
@@ -123,8 +123,8 @@ const Singleton kSingletons[] = {
      [] { return info::order_menu_exit() == run::ENDIT; }},
     {"the screen layer",
      [] {
-       auto& layer = screens::detail::layer();
-       layer.screens.push_back(std::make_unique<screens::detail::OpenScreen>());
+       auto& layer = screen_engine::detail::layer();
+       layer.screens.push_back(std::make_unique<screen_engine::detail::OpenScreen>());
        layer.key_map.emplace_back('a', 'b');
        layer.terminators.emplace_back(1, 2);
        layer.last_key = 'x';
@@ -133,7 +133,7 @@ const Singleton kSingletons[] = {
        layer.returned_keys.push_back('y');
      },
      [] {
-       const auto& layer = screens::detail::layer();
+       const auto& layer = screen_engine::detail::layer();
        return layer.screens.empty() && layer.key_map.empty() && layer.terminators.empty() &&
               layer.last_key == 0 && layer.chosen_entry == 0 && !layer.insert_mode &&
               layer.returned_keys.empty();

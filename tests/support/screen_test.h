@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "data/picture.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"

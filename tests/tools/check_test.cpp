@@ -13,16 +13,18 @@
 #include <sstream>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/bytes.h"
-#include "platform/files/keyed_file.h"
-#include "platform/files/node_format.h"
-#include "platform/files/page_cache.h"
+#include "platform/files/btree/node_format.h"
+#include "platform/files/btree/page_cache.h"
+#include "platform/files/core/bytes.h"
+#include "platform/files/facade/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
-#include "tools/check_modes.h"
+#include "tools/check/check_modes.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
+
+using namespace zentory::command_line;
 namespace {
 
 constexpr std::size_t kStateOffset = 464;

@@ -1,13 +1,13 @@
 // The CSV reader on the forms files come in: line ends of every kind, a byte order
 // mark, quoting with doubled quotes and embedded line breaks, and malformed input.
 
-#include "tools/csv_reader.h"
+#include "tools/exchange/csv_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "tools/csv_writer.h"
+#include "tools/exchange/csv_writer.h"
 
 namespace zentory::tools {
 namespace {

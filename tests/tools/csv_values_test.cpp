@@ -1,7 +1,7 @@
 // The forms values take in exchanged files: what is written, what is taken back, and
 // what is refused because it would not come back exactly.
 
-#include "tools/csv_values.h"
+#include "tools/exchange/csv_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "data/calendar.h"
-#include "tools/exchanged_text.h"
+#include "tools/exchange/exchanged_text.h"
 
 namespace zentory::tools {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "data/code_page_437.h"
 #include "records/record_codec.h"
-#include "tools/csv_reader.h"
+#include "tools/exchange/csv_reader.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {

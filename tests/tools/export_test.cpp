@@ -10,13 +10,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/files/bytes.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/core/bytes.h"
+#include "platform/files/facade/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "sim_file_system.h"
-#include "tools/csv_reader.h"
-#include "tools/output_file.h"
+#include "tools/exchange/csv_reader.h"
+#include "tools/exchange/output_file.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {

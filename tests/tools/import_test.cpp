@@ -10,11 +10,11 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/files/keyed_file.h"
+#include "platform/files/facade/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "support/os_files.h"
-#include "tools/import_mode.h"
+#include "tools/exchange/import_mode.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {

@@ -48,7 +48,7 @@ class ListModeTest : public ListingTest {
     std::ostringstream out, err;
     tools::Console console{in, out, err};
     Written w;
-    w.status = tools::run_list(order, data::day_number({1993, 9, 30}), console);
+    w.status = command_line::run_list(order, data::day_number({1993, 9, 30}), console);
     w.out = out.str();
     w.err = err.str();
     return w;
@@ -59,7 +59,7 @@ class ListModeTest : public ListingTest {
     std::ostringstream out, err;
     tools::Console console{in, out, err};
     Written w;
-    w.status = tools::run_tool_mode(arguments, console).value_or(-1);
+    w.status = command_line::run_tool_mode(arguments, console).value_or(-1);
     w.out = out.str();
     w.err = err.str();
     return w;
@@ -141,12 +141,12 @@ TEST(ListingOrderNamed, TakesTheWordsAUserTries) {
       {"4", ListingOrder::kByStorage},
   };
   for (const auto& [name, order] : known) {
-    const auto got = tools::listing_order_named(name);
+    const auto got = command_line::listing_order_named(name);
     ASSERT_TRUE(got.has_value()) << name;
     EXPECT_EQ(*got, order) << name;
   }
   for (const char* name : {"", "0", "5", "pub", "publisher", "items2", " item"})
-    EXPECT_FALSE(tools::listing_order_named(name).has_value()) << name;
+    EXPECT_FALSE(command_line::listing_order_named(name).has_value()) << name;
 }
 
 TEST_F(ListModeTest, ANameOnTheCommandLineListsThatOrder) {

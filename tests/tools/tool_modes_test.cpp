@@ -9,6 +9,8 @@
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
+
+using namespace zentory::command_line;
 namespace {
 
 class ToolModesTest : public ToolsTest {};

@@ -8,13 +8,15 @@
 #include <sstream>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/bytes.h"
-#include "platform/files/keyed_file.h"
+#include "platform/files/core/bytes.h"
+#include "platform/files/facade/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
-#include "tools/csv_reader.h"
+#include "tools/exchange/csv_reader.h"
 
 namespace zentory::tools::testing {
+
+using namespace zentory::command_line;
 
 namespace {
 

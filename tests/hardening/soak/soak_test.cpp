@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/printer/printer_test_support.h"
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"
 #include "support/data_directory.h"

@@ -1,6 +1,6 @@
 #include "program_run.h"
 
-#include "platform/run/run_control.h"
+#include "platform/runtime/run_control.h"
 #include "run/zentory.h"
 #include "support/fresh_state.h"
 

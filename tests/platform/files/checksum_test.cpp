@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/files/bytes.h"
+#include "platform/files/core/bytes.h"
 
 namespace zentory::files::testing {
 namespace {

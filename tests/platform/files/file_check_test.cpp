@@ -1,7 +1,7 @@
 // The check on a view: what it finds comes back as data (file, record, key, figures and
 // remedy), the caller's judge included; the open file's check runs the same passes.
 
-#include "platform/files/file_check.h"
+#include "platform/files/inspect/file_check.h"
 
 #include <gtest/gtest.h>
 

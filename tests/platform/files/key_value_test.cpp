@@ -1,6 +1,6 @@
 // Key values as bytes, the blank test, and the names of data files and their companions.
 
-#include "platform/files/key_value.h"
+#include "platform/files/btree/key_value.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/file_names.h"
+#include "platform/files/core/file_names.h"
 
 namespace zentory::files {
 namespace {

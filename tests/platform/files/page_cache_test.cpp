@@ -1,7 +1,7 @@
 // The key files' page cache: least recently used out, scans passing through a ring of
 // their own, changed pages written back with their checksums, damage found on reading.
 
-#include "platform/files/page_cache.h"
+#include "platform/files/btree/page_cache.h"
 
 #include <gtest/gtest.h>
 

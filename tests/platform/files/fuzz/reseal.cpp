@@ -1,9 +1,9 @@
 #include "reseal.h"
 
 #include "file_set.h"
-#include "platform/files/bytes.h"
-#include "platform/files/node_format.h"
-#include "platform/files/page_cache.h"
+#include "platform/files/btree/node_format.h"
+#include "platform/files/btree/page_cache.h"
+#include "platform/files/core/bytes.h"
 
 namespace zentory::files::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "file_set.h"
-#include "platform/files/slot_salvage.h"
+#include "platform/files/inspect/slot_salvage.h"
 #include "reseal.h"
 #include "sim_file_system.h"
 #include "test_items.h"

@@ -1,0 +1,35 @@
+// A file handle that reads ahead when reads go forward through the file: a read that
+// starts where (or just after where) the last one ended fetches a window of the file at
+// once, and the reads that follow are served from it. Scans in record order then cost a
+// call per window instead of one per record. Every write or truncation through the
+// handle drops the window, so nothing stale is ever read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/files/core/file_system.h"
+
+namespace zentory::files {
+
+class ReadAheadFile final : public FileHandle {
+ public:
+  explicit ReadAheadFile(std::unique_ptr<FileHandle> inner) : inner_(std::move(inner)) {}
+
+  int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
+  int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int sync() override { return inner_->sync(); }
+  int truncate(std::uint64_t size) override;
+  int size(std::uint64_t* out) override { return inner_->size(out); }
+  int lock_exclusive() override { return inner_->lock_exclusive(); }
+
+ private:
+  std::unique_ptr<FileHandle> inner_;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t window_at_ = 0;
+  std::size_t window_bytes_ = 0;  // valid bytes in the window (0: none)
+  std::uint64_t last_end_ = 0;
+};
+
+}  // namespace zentory::files

@@ -1,0 +1,454 @@
+// Changes: add, put and delete.
+//
+// Each change:
+//   1. Checks everything that can refuse it (33, 40) before anything is written.
+//   2. Gathers the after-images of all it writes to the data and memo files: the slot,
+//      the memo blocks, the data and memo state.
+//   3. Takes the room the after-images need at the end of the data and memo files, then
+//      appends them to the redo log as one record and syncs it: the change is committed
+//      (one sync per change). A failure here returns the system's code; nothing of the
+//      change is anywhere but possibly in a log record that replay may or may not find.
+//   4. Writes the after-images to the data and memo files (not synced) and moves the key
+//      entries in the trees (pages written back later).
+//   5. Once the log has grown past its limit: checkpoint (key files marked dirty, data
+//      and memo synced, log emptied under a new salt).
+// A failure after step 3 is fatal for this session; the next open replays the log and
+// rebuilds the keys, so the committed change is not lost.
+//
+// Inside a batch a change is not committed by itself, and the log does not carry its
+// after-images. Instead:
+//   3'. Bytes the change overwrites that the batch began with (slots and memo blocks
+//       below the ends the files had then) are read and appended to the log as one
+//       undo record, held in memory with the records before it. The state parts need
+//       none: the batch's first undo record holds both as they were when it began.
+//   4'. The change's writes wait, and are written to the data and memo files as
+//       outside a batch; the log's held records are written and synced first, so no
+//       byte the batch began with is overwritten before its before-image is durable.
+// Committing the batch writes out what waits, syncs the data and memo files, then
+// appends one commit record and syncs the log: the batch counts as done only now. An
+// open that finds undo records with no commit record after them applies them newest
+// first, taking the files back to the state the batch began with; what the batch
+// appended lies past the ends that state counts and means nothing. The log then holds
+// only before-images of what was overwritten (nothing, for a batch of adds) and the
+// files themselves hold the batch, so memory stays bounded whatever its size.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/error_codes.h"
+#include "platform/files/btree/key_value.h"
+#include "platform/files/core/bytes.h"
+#include "platform/files/facade/keyed_file.h"
+#include "platform/files/facade/keyed_file_impl.h"
+
+namespace zentory::files {
+
+Fault KeyedFile::Impl::may_change() const {
+  if (Fault f = usable_for_keys(); f.failed()) return f;
+  if (files_.read_only) return Fault::code(data::kAccessDenied);
+  return {};
+}
+
+Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except,
+                                   bool* taken) {
+  *taken = false;
+  KeyFile& file = *files_.keys[key];
+  const std::uint32_t length = file.declaration().part.length;
+  std::vector<std::uint8_t>& probe = scratch_.probe;
+  probe.assign(file.entry_length(), 0);
+  std::memcpy(probe.data(), value, length);
+  TreeCursor c;
+  if (Fault f = file.tree().seek(probe, &c); f.failed()) return f;
+  // A build may have left repeated values in a unique key: look at all of them.
+  while (c.valid()) {
+    if (Fault f = file.tree().entry_at(c, probe.data()); f.failed()) return f;
+    if (std::memcmp(probe.data(), value, length) != 0) return {};
+    if (load_u32_be(probe.data() + length) != except) {
+      *taken = true;
+      return {};
+    }
+    if (Fault f = file.tree().step_forward(&c); f.failed()) return f;
+  }
+  return {};
+}
+
+// The room a change needs at the end of the data and memo files is taken (filled with
+// zeros, past what the file's state counts, so no reader sees it) before the change is
+// committed: applying it afterwards then never needs room that a full disk no longer
+// has, and a full disk fails the change with a plain code, nothing committed. Room is
+// taken a chunk at a time (or just what is needed when the disk has no more), so that
+// appends then overwrite zeros instead of growing the files one record at a time.
+Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
+  constexpr std::uint64_t kChunk = 64 * 1024;
+  for (const ChangeSet::Write& w : change.writes()) {
+    const bool to_data = w.target == Target::kData;
+    FileHandle* file =
+        to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
+    if (file == nullptr) continue;  // apply() reports it
+    std::uint64_t& room = to_data ? files_.data_room : files_.memo_room;
+    const std::uint64_t end = w.offset + w.length;
+    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    if (end > files_.size_limit) return Fault::from_errno(EFBIG, path);
+    if (end <= room) continue;
+    const std::size_t need = static_cast<std::size_t>(end - room);
+    std::size_t take = std::max<std::size_t>(need, kChunk);
+    const std::vector<std::uint8_t> zeros(take, 0);
+    int e = file->write_at(room, zeros);
+    if (e != 0 && take > need) {
+      take = need;
+      e = file->write_at(room, {zeros.data(), need});
+    }
+    if (e != 0) return Fault::from_errno(e, path);
+    room += take;
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::commit(const ChangeSet& change) {
+  constexpr std::size_t kPendingLimit = 512 * 1024;
+  // From here the records may change, whatever becomes of the commit.
+  caches_.records_changed();
+  if (Fault f = reserve(change); f.failed()) return f;
+  if (batch_.open) {
+    if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
+    if (!batch_.undo.empty()) {
+      if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
+        return after_commit(std::move(f));
+    }
+  } else {
+    if (Fault f = files_.log->append(change); f.failed()) return f;
+  }
+  session_.changed = true;
+  files_.pending.add(change);
+  if (files_.pending.bytes() >= kPendingLimit) return flush_pending();
+  return {};
+}
+
+// The log records first (when they are gathered in memory), then what they describe.
+Fault KeyedFile::Impl::flush_pending() {
+  if (files_.log && files_.log->has_unwritten()) {
+    if (Fault f = files_.log->flush(); f.failed())
+      return Fault::fatal(f.code(), f.where(), f.message());
+  }
+  if (files_.pending.empty()) return {};
+  return files_.pending.write_out(files_.data->handle(), files_.data->path(), kDataStateOffset,
+                                  files_.memo ? files_.memo->handle() : nullptr,
+                                  files_.memo ? files_.memo->path() : declaration_.name,
+                                  kMemoStateOffset);
+}
+
+void KeyedFile::Impl::connect_flushing() {
+  files_.data->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+    if (!files_.pending.overlaps(Target::kData, offset, length)) return {};
+    return flush_pending();
+  });
+  if (files_.memo) {
+    files_.memo->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+      if (!files_.pending.overlaps(Target::kMemo, offset, length)) return {};
+      return flush_pending();
+    });
+  }
+}
+
+// Never fails the change that led to it: when any step fails the log simply keeps
+// everything (it is the copy to trust: after a failed sync what reached the disk is
+// unknown, and a second sync could not tell) and the session checkpoints no more.
+void KeyedFile::Impl::checkpoint() {
+  if (session_.checkpoint_failure.failed()) return;
+  if (Fault f = flush_pending(); f.failed()) {
+    session_.failure = f;
+    session_.state = State::kFailed;
+    return;
+  }
+  // Once synced, the data file's keys-behind flag stands for the log that is emptied.
+  if (options_.durable) {
+    Fault f = files_.data->sync();
+    if (!f.failed() && files_.memo) f = files_.memo->sync();
+    if (f.failed()) {
+      session_.checkpoint_failure = std::move(f);
+      return;
+    }
+  }
+  // A reset that fails half way leaves a log that the next append starts afresh.
+  (void)files_.log->reset();
+}
+
+void KeyedFile::Impl::maybe_checkpoint() {
+  // A batch's undo records stay until it commits.
+  if (batch_.open) return;
+  if (files_.log->size() >= options_.checkpoint_bytes) checkpoint();
+}
+
+// The before-images of what `change` overwrites of the bytes the batch began with.
+Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
+  batch_.undo.clear();
+  for (const ChangeSet::Write& w : change.writes()) {
+    const bool to_data = w.target == Target::kData;
+    const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
+    const std::uint64_t end = to_data ? batch_.data_end : batch_.memo_end;
+    if (w.offset < header || w.offset >= end) continue;
+    FileHandle* file = to_data ? files_.data->handle() : files_.memo->handle();
+    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    if (files_.pending.overlaps(w.target, w.offset, w.length)) {
+      if (Fault f = flush_pending(); f.failed()) return f;
+    }
+    const std::span<std::uint8_t> before = batch_.undo.add(w.target, w.offset, w.length);
+    std::size_t got = 0;
+    if (const int e = file->read_at(w.offset, before, &got); e != 0)
+      return Fault::fatal_errno(e, path);
+    if (got != before.size())
+      return Fault::fatal(data::kInvalidDataFile, path + ": shorter than its records");
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::begin_batch() {
+  if (Fault f = may_change(); f.failed()) return f;
+  if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
+  const DataState& state = files_.data->state();
+  batch_.undo.clear();
+  files_.data->plan_state(state, &batch_.undo);
+  if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
+  if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed()) return f;
+  batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
+  batch_.memo_end =
+      files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
+  batch_.open = true;
+  // A batch of adds touches every key at once: the keys share one key file's cache
+  // between them, so that a large batch needs no more memory than browsing one key.
+  for (auto& key : files_.keys)
+    key->set_cache_pages(std::max<std::size_t>(8, options_.cache_pages / files_.keys.size()));
+  return {};
+}
+
+Fault KeyedFile::Impl::commit_batch() {
+  if (!batch_.open) return Fault::code(data::kUnableToLogTransaction);
+  if (Fault f = usable_for_keys(); f.failed()) return f;
+  if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+  if (options_.durable) {
+    Fault f = files_.data->sync();
+    if (!f.failed() && files_.memo) f = files_.memo->sync();
+    if (f.failed()) return after_commit(std::move(f));
+  }
+  // Not committed when this fails: the batch stays open, to be committed again or
+  // abandoned.
+  if (Fault f = files_.log->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
+  batch_.open = false;
+  for (auto& key : files_.keys) key->set_cache_pages(key->default_cache_pages());
+  maybe_checkpoint();
+  return {};
+}
+
+// A failure once the change is committed cannot be reported as a plain code: the data
+// holds the change and the keys may not; the next open replays and rebuilds.
+Fault KeyedFile::Impl::after_commit(Fault f) {
+  if (!f.failed() || f.is_fatal()) return f;
+  return Fault::fatal(f.code(), f.where(), f.message());
+}
+
+void KeyedFile::Impl::entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
+                                 KeyEntries* out) const {
+  out->bytes.clear();
+  out->offsets.clear();
+  out->taken.clear();
+  for (const KeyDeclaration& key : declaration_.keys) {
+    out->offsets.push_back(out->bytes.size());
+    out->bytes.resize(out->bytes.size() + entry_length(key));
+    build_key_entry(key, record, record_number,
+                    {out->bytes.data() + out->offsets.back(), entry_length(key)});
+    out->taken.push_back(key_takes_record(key, record));
+  }
+}
+
+void KeyedFile::Impl::keep_written(std::uint32_t slot, std::uint32_t memo_ref,
+                                   std::vector<std::uint32_t> chain) {
+  ReadCaches::Image& image = caches_.refill_image();
+  image.stored.resize(files_.data->stored_length());
+  image.stored[0] = 0;
+  store_u32(image.stored.data() + 1, memo_ref);
+  std::copy(buffer_.record.begin(), buffer_.record.end(),
+            image.stored.begin() + kRecordHeaderLength);
+  image.chain = std::move(chain);
+  caches_.keep_image(slot);
+}
+
+// 40 when the record would repeat, in a unique key, a value another record has; a
+// value the record keeps (a put that leaves it as it was) is not looked for.
+Fault KeyedFile::Impl::refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                                      std::uint32_t record_number) {
+  for (std::size_t k = 0; k < files_.keys.size(); ++k) {
+    if (!after.taken[k] || (declaration_.keys[k].attributes & kKeyDuplicates) != 0) continue;
+    const std::uint8_t* value = &after.bytes[after.offsets[k]];
+    if (before != nullptr && before->taken[k] &&
+        std::equal(value, value + declaration_.keys[k].part.length,
+                   &before->bytes[before->offsets[k]]))
+      continue;
+    bool taken = false;
+    if (Fault f = value_taken(k, value, record_number, &taken); f.failed()) return f;
+    if (taken) return Fault::code(data::kCreatesDuplicateKey);
+  }
+  return {};
+}
+
+// Where an add puts its record: the first free slot, else a new one at the end.
+Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
+  if (state->free_head != 0) {
+    *slot = state->free_head;
+    if (Fault f = files_.data->read_slot(*slot, scratch_.slot); f.failed()) return f;
+    if ((scratch_.slot[0] & kStatusDeleted) == 0)
+      return Fault::fatal(data::kInvalidDataFile, record_place(files_.data->path(), *slot) +
+                                                      ": on the free list but in use");
+    state->free_head = load_u32(scratch_.slot.data() + 1);
+    if (state->free_head > state->slot_count)
+      return Fault::fatal(data::kInvalidDataFile,
+                          record_place(files_.data->path(), *slot) + ": free list leaves the file");
+  } else {
+    if (state->slot_count >= 0x7FFFFFFFu) return Fault::code(data::kInsufficientMemory);
+    *slot = ++state->slot_count;
+  }
+  ++state->live_count;
+  return {};
+}
+
+// Once the change is committed: each key's entry for the record goes from `before` (none
+// for an add) to `after` (none for a delete); entries that stay are left alone.
+Fault KeyedFile::Impl::move_entries(const KeyEntries* before, KeyEntries* after,
+                                    std::uint32_t slot) {
+  for (std::size_t k = 0; k < files_.keys.size(); ++k) {
+    KeyFile& key = *files_.keys[k];
+    const std::uint32_t length = key.entry_length();
+    const bool was = before != nullptr && before->taken[k];
+    const bool is = after != nullptr && after->taken[k];
+    std::span<std::uint8_t> new_entry;
+    if (is) {
+      new_entry = {&after->bytes[after->offsets[k]], length};
+      // An add's entries were made before its record had a number.
+      store_u32_be(new_entry.data() + declaration_.keys[k].part.length, slot);
+    }
+    if (was) {
+      std::span<const std::uint8_t> old_entry{&before->bytes[before->offsets[k]], length};
+      if (is && std::equal(old_entry.begin(), old_entry.end(), new_entry.begin())) continue;
+      bool found = false;
+      if (Fault f = key.tree().erase(old_entry, &found); f.failed())
+        return after_commit(std::move(f));
+      if (!found)
+        return Fault::fatal(
+            data::kKeyFileMustBeRebuilt,
+            key.path() + ": no entry for " + record_place(files_.data->path(), slot));
+    }
+    if (is) {
+      if (Fault f = key.tree().insert(new_entry); f.failed()) return after_commit(std::move(f));
+    }
+  }
+  return {};
+}
+
+Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
+  if (current_ == 0) return Fault::code(data::kRecordNotAvailable);
+  stored->slot = static_cast<std::uint32_t>(current_);
+  stored->chain = nullptr;
+  const std::uint32_t length = files_.data->stored_length();
+  const ReadCaches::Image* image = caches_.image_of(stored->slot);
+  if (image != nullptr && image->stored.size() == length) {
+    stored->chain = &image->chain;
+  } else {
+    ReadCaches::Image& fresh = caches_.refill_image();
+    fresh.stored.resize(length);
+    if (Fault f = files_.data->read_slot(stored->slot, fresh.stored); f.failed()) return f;
+    image = &fresh;
+  }
+  const std::vector<std::uint8_t>& bytes = image->stored;
+  if ((bytes[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  stored->record = {bytes.data() + kRecordHeaderLength, bytes.size() - kRecordHeaderLength};
+  stored->memo = load_u32(bytes.data() + 1);
+  return {};
+}
+
+// The steps at the top of this file, for add, put and delete alike.
+Fault KeyedFile::Impl::change_record(RecordEdit edit) {
+  // 1. The record as stored (put, delete) and as the buffer has it (add, put), in each
+  //    key; all that can refuse the change.
+  if (Fault f = may_change(); f.failed()) return f;
+  StoredRecord old;
+  if (edit.from_stored) {
+    if (Fault f = load_current(&old); f.failed()) return f;
+  }
+  KeyEntries* before = edit.from_stored ? &scratch_.before : nullptr;
+  KeyEntries* after = edit.to_buffer ? &scratch_.after : nullptr;
+  if (before != nullptr) entries_of(old.record, old.slot, before);
+  if (after != nullptr) {
+    entries_of(buffer_.record, old.slot, after);
+    if (Fault f = refuse_repeats(before, *after, old.slot); f.failed()) return f;
+  }
+
+  // 2. The after-images: the memo, the slot, and the memo and data state where they move.
+  DataState state = files_.data->state();
+  std::uint32_t slot = old.slot;
+  if (!edit.from_stored) {
+    if (Fault f = take_slot(&state, &slot); f.failed()) return f;
+  }
+  ChangeSet& change = scratch_.change;
+  change.clear();
+  std::uint32_t memo_ref = 0;
+  MemoState memo_state;
+  std::vector<std::uint32_t> chain;
+  if (files_.memo) {
+    memo_state = files_.memo->state();
+    if (edit.to_buffer) {
+      if (Fault f = files_.memo->plan_write(old.memo, buffer_.memo, &memo_state, &change, &memo_ref,
+                                            old.chain, &chain);
+          f.failed())
+        return f;
+    } else if (old.memo != 0) {
+      if (Fault f = files_.memo->plan_free(old.memo, &memo_state, &change, old.chain); f.failed())
+        return f;
+    }
+    if (memo_state != files_.memo->state()) files_.memo->plan_state(memo_state, &change);
+  }
+  if (edit.to_buffer) {
+    files_.data->plan_slot(slot, 0, memo_ref, buffer_.record, &change);
+  } else {
+    // The deleted slot's memo reference links it into the free list.
+    files_.data->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
+    state.free_head = slot;
+    --state.live_count;
+  }
+  state.keys_behind = true;
+  if (state != files_.data->state()) files_.data->plan_state(state, &change);
+
+  // 3. and 4. commit() logs the after-images and hands them on to be written; the state
+  //    and the image kept follow them, then the key entries move.
+  if (Fault f = commit(change); f.failed()) return f;
+  files_.data->state() = state;
+  if (files_.memo) files_.memo->state() = memo_state;
+  if (edit.to_buffer) keep_written(slot, memo_ref, std::move(chain));
+  if (Fault f = move_entries(before, after, slot); f.failed()) return f;
+  current_ = edit.to_buffer ? static_cast<std::int32_t>(slot) : 0;
+  // 5.
+  maybe_checkpoint();
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+
+Status KeyedFile::add() {
+  return impl_->report(Operation::kAdd,
+                       impl_->change_record({.from_stored = false, .to_buffer = true}));
+}
+Status KeyedFile::put() {
+  return impl_->report(Operation::kPut,
+                       impl_->change_record({.from_stored = true, .to_buffer = true}));
+}
+Status KeyedFile::remove() {
+  return impl_->report(Operation::kDelete,
+                       impl_->change_record({.from_stored = true, .to_buffer = false}));
+}
+Status KeyedFile::begin_batch() {
+  return impl_->report(Operation::kBeginBatch, impl_->begin_batch());
+}
+Status KeyedFile::commit_batch() {
+  return impl_->report(Operation::kCommitBatch, impl_->commit_batch());
+}
+
+}  // namespace zentory::files

@@ -1,0 +1,212 @@
+// The keyed file's parts and state, shared by the files that implement its operations
+// (opening and closing, positioning and reading, changes, rebuilding, checking).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files/btree/btree.h"
+#include "platform/files/btree/key_file.h"
+#include "platform/files/btree/read_caches.h"
+#include "platform/files/core/change_set.h"
+#include "platform/files/core/fault.h"
+#include "platform/files/facade/keyed_file.h"
+#include "platform/files/log/pending_writes.h"
+#include "platform/files/log/redo_log.h"
+#include "platform/files/storage/data_file.h"
+#include "platform/files/storage/memo_file.h"
+
+namespace zentory::files {
+
+// One side of a position: which entries the next read forward (lower bound) or back
+// (upper bound) may return.
+struct Bound {
+  enum Kind : std::uint8_t {
+    kNothing,    // no entry: the read meets the end at once
+    kAll,        // the first (last) entry of the key
+    kInclusive,  // the first entry >= entry (last entry <= entry)
+    kExclusive,  // the first entry > entry (last entry < entry)
+  };
+  Kind kind = kAll;
+  std::vector<std::uint8_t> entry;
+};
+
+// Where next() and previous() read from. After a read it is "on" the entry read: both
+// bounds exclusive at that entry, so it holds even when that entry is gone.
+struct Position {
+  std::size_t key = 0;
+  Bound forward;
+  Bound back;
+};
+
+// A record's entry in every key, and which keys take it.
+struct KeyEntries {
+  std::vector<std::uint8_t> bytes;  // entry of key k at offsets[k]
+  std::vector<std::size_t> offsets;
+  std::vector<std::uint8_t> taken;  // 1 where key k takes the record (bytes: cheaper than bits)
+};
+
+// The record buffer that every operation works on.
+struct RecordBuffer {
+  std::vector<std::uint8_t> record;
+  std::vector<std::uint8_t> memo;  // empty when no memo is declared
+};
+
+// The files of an open session, and what is known of them. close_all lets them go in the
+// reverse order of these members: the data file, whose lock keeps other sessions out, last.
+struct OpenFiles {
+  std::unique_ptr<DataFile> data;
+  std::unique_ptr<MemoFile> memo;  // none when no memo is declared
+  std::unique_ptr<RedoLog> log;
+  std::vector<std::unique_ptr<KeyFile>> keys;
+  PendingWrites pending;  // committed, not yet written to the data and memo files
+  bool read_only = false;
+  std::uint64_t data_room = 0;  // the data file's length, reserved room included
+  std::uint64_t memo_room = 0;
+  // No byte may be written at or past this offset (the process's file-size limit, as
+  // `ulimit -f` sets it): a change that would is refused before it is logged, where the
+  // write itself, put off until later, would fail after the save was reported done.
+  std::uint64_t size_limit = ~std::uint64_t{0};
+};
+
+// The open batch: the data and memo files' ends when it began (bytes from there on need
+// no before-image: the state it began with does not count them).
+struct Batch {
+  bool open = false;
+  std::uint64_t data_end = 0;
+  std::uint64_t memo_end = 0;
+  ChangeSet undo;  // the undo record being logged
+};
+
+// Buffers the reads and changes use again, kept to spare allocations: what one holds
+// serves only the operation that filled it.
+struct Scratch {
+  std::vector<std::uint8_t> slot;       // one stored record
+  std::vector<std::uint8_t> memo_read;  // a memo, read before it goes to the buffer
+  std::vector<std::uint8_t> probe;      // the entry value_taken looks for
+  std::vector<std::uint8_t> entry;      // the entry a read found
+  ChangeSet change;                     // a change's after-images
+  KeyEntries before;                    // a changed record's entries as stored,
+  KeyEntries after;                     // and as the change leaves them
+};
+
+// What tells add, put and delete apart: whether the change starts from the stored record
+// last read (put, delete), and whether it leaves the buffer stored as that record (add, put).
+struct RecordEdit {
+  bool from_stored = false;
+  bool to_buffer = false;
+};
+
+class KeyedFile::Impl {
+ public:
+  Impl(FileDeclaration declaration, FileOptions options);
+
+  enum class State : std::uint8_t {
+    kClosed,
+    kOpen,
+    kNeedsRebuild,  // data and memo open, keys unusable until build()
+    kFailed,        // a fatal failure: only close() is of use
+  };
+  // Where the session stands; close_all starts it afresh.
+  struct Session {
+    State state = State::kClosed;
+    Fault failure;             // why the state is kFailed
+    bool changed = false;      // a change was committed since the last clean state
+    Fault checkpoint_failure;  // the log keeps everything from then on; close reports it
+  };
+
+  // Opening (keyed_file.cpp).
+  Fault check_declaration() const;
+  Fault open_data_and_memo();
+  Fault open_keys();
+  Fault measure_room();
+  Fault replay_log();
+  void close_all();
+  Fault finish_session();
+  Fault create_files();
+
+  // Reading (keyed_file_read.cpp).
+  // The position is `position` now, and nothing found from the old one serves.
+  void reposition(Position position);
+  // What the next read forward (back) would return: invalid at the end.
+  Fault find(bool forward, TreeCursor* c);
+  Fault find_forward_in_tree(TreeCursor* c);
+  Fault find_back_in_tree(TreeCursor* c);
+  // Leaves the entry it read in scratch_.entry.
+  Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
+  Fault read_record(std::uint32_t record_number, bool* exists);
+  Fault move(bool forward, bool read, bool* moved);
+  // Puts the position on the entry at `c`; `entry`: its bytes when known (else empty).
+  void place_on(const TreeCursor& c, std::span<const std::uint8_t> entry);
+
+  // Changes (keyed_file_change.cpp).
+  Fault may_change() const;
+  Fault value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except, bool* taken);
+  Fault reserve(const ChangeSet& change);
+  Fault commit(const ChangeSet& change);
+  Fault flush_pending();
+  void connect_flushing();
+  Fault apply(const ChangeSet& change, bool from_log);
+  void maybe_checkpoint();
+  void checkpoint();
+  static Fault after_commit(Fault f);
+  // The record last read, as the data file holds it: where put and delete start.
+  // `record` and `chain` point into the cached image and hold until it is refilled.
+  struct StoredRecord {
+    std::uint32_t slot = 0;
+    const std::vector<std::uint32_t>* chain = nullptr;  // its memo blocks
+    std::span<const std::uint8_t> record;
+    std::uint32_t memo = 0;  // its memo reference
+  };
+  // 33 when no record was read since the key was last set, or it has been deleted.
+  // REQUIRES: may_change().
+  Fault load_current(StoredRecord* stored);
+  // After a change wrote record `slot` from the buffer: what it now holds.
+  void keep_written(std::uint32_t slot, std::uint32_t memo_ref, std::vector<std::uint32_t> chain);
+  void entries_of(std::span<const std::uint8_t> record, std::uint32_t record_number,
+                  KeyEntries* out) const;
+  // Add, put and delete, in the steps of keyed_file_change.cpp.
+  Fault change_record(RecordEdit edit);
+  Fault refuse_repeats(const KeyEntries* before, const KeyEntries& after,
+                       std::uint32_t record_number);
+  Fault take_slot(DataState* state, std::uint32_t* slot);
+  Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
+  // Batches (keyed_file_change.cpp).
+  Fault begin_batch();
+  Fault commit_batch();
+  Fault plan_undo(const ChangeSet& change);
+
+  // Rebuilding (keyed_file_build.cpp).
+  Fault build_keys(bool* duplicates);
+
+  // Checking (keyed_file_check.cpp).
+  Fault check(std::vector<std::string>* problems);
+
+  // The operation's status for `f`; a fatal failure also puts the file in kFailed.
+  Status report(Operation op, const Fault& f);
+  Fault usable_for_keys() const;
+  Fault check_key(std::size_t key) const;
+
+  // What the file is, and where its files are.
+  FileDeclaration declaration_;
+  FileOptions options_;
+  FileSystem& fs_;
+  RecordBuffer buffer_;
+  Session session_;
+  OpenFiles files_;
+  Batch batch_;
+  // Where next() and previous() read from, and the record last read (0: none).
+  Position position_;
+  std::int32_t current_ = 0;
+  ReadCaches caches_;
+  Scratch scratch_;
+  std::vector<SetAside> set_aside_;  // by the last create
+};
+
+// "ZENTORY.DAT record 12" and the like, for fatal reports.
+std::string record_place(const std::string& path, std::uint32_t record_number);
+
+}  // namespace zentory::files

@@ -1,0 +1,193 @@
+// The check of a keyed file on a view that writes nothing:
+//   1. Open and lock the data file (another program holding it stops the check); read
+//      its header: ours, and made for this declaration.
+//   2. Open the memo file and check that it belongs to this data file.
+//   3. Replay what a crash left in the log into the view, as the next open would, and
+//      count those changes.
+//   4. Read the header's counts (and the memo file's); the key files may be behind, the
+//      layout may be the earlier one.
+//   5. The records and the keys (check_passes.cpp).
+
+#include "platform/files/inspect/file_check.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "data/error_codes.h"
+#include "platform/files/core/file_names.h"
+#include "platform/files/inspect/check_passes.h"
+#include "platform/files/log/redo_log.h"
+
+namespace zentory::files {
+
+Remedy Finding::remedy() const {
+  using P = Problem;
+  for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
+    if (problem == p) return Remedy::kOpen;
+  for (const P p : {P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+                    P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
+    if (problem == p) return Remedy::kRebuild;
+  // The key files' problems come after kValueRepeated.
+  return problem > P::kValueRepeated ? Remedy::kRebuild : Remedy::kBackup;
+}
+
+namespace {
+
+// The problem a refusal's code (of the error table) names: `known` pairs code and problem.
+Problem refusal(const Fault& f, std::initializer_list<std::pair<int, Problem>> known,
+                Problem otherwise) {
+  for (const auto& [code, problem] : known)
+    if (f.code() == code) return problem;
+  return otherwise;
+}
+
+class ViewCheck {
+ public:
+  ViewCheck(FileSystem& view, const FileDeclaration& declaration)
+      : view_(view), declaration_(declaration), data_(declaration_, declaration_.name) {}
+
+  CheckedFile run(const FieldJudge& judge) {
+    if (!open_data()) return std::move(out_);
+    open_memo();
+    replay_log();
+    const KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
+    if (load_states()) check_parts(data_, memo_.get(), judge, key_file, &out_);
+    return std::move(out_);
+  }
+
+ private:
+  Finding& add(Problem problem, std::uint64_t figure = 0) {
+    Finding& f = out_.add(problem, declaration_.name);
+    f.figures[0] = figure;
+    return f;
+  }
+  bool open_data();
+  void open_memo();
+  void replay_log();
+  bool load_states();
+  KeyFile* open_key(std::size_t k);
+
+  FileSystem& view_;
+  const FileDeclaration& declaration_;
+  DataFile data_;
+  std::unique_ptr<MemoFile> memo_;
+  std::unique_ptr<KeyFile> key_;  // the one being checked
+  CheckedFile out_;
+};
+
+bool ViewCheck::open_data() {
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = view_.open(declaration_.name, OpenMode::kReadOnly, &handle); e != 0) {
+    add(e == ENOENT ? Problem::kMissing : Problem::kCannotOpen, e);
+    return false;
+  }
+  if (const int e = handle->lock_exclusive(); e != 0) {
+    out_.in_use = e == EWOULDBLOCK;
+    add(out_.in_use ? Problem::kInUse : Problem::kCannotLock, e);
+    return false;
+  }
+  out_.opened = true;
+  std::uint64_t size = 0;
+  if (const int e = handle->size(&size); e != 0) {
+    add(Problem::kCannotMeasure, e);
+    return false;
+  }
+  // A data file is only ever named once it is whole: this one has lost its bytes.
+  if (size == 0) {
+    add(Problem::kEmpty);
+    return false;
+  }
+  data_.attach(std::move(handle));
+  Fault f = data_.load_header();
+  if (!f.failed()) return true;
+  add(refusal(f,
+              {{data::kInvalidDataFile, Problem::kNotOurs},
+               {data::kInvalidRecordDeclaration, Problem::kOtherLayout},
+               {data::kInvalidKeyDeclaration, Problem::kOtherLayout}},
+              Problem::kHeaderUnreadable))
+      .fault = std::move(f);
+  return false;
+}
+
+void ViewCheck::open_memo() {
+  if (declaration_.memo_length == 0) return;
+  const std::string path = companion_of(declaration_.name, kMemoExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = view_.open(path, OpenMode::kReadOnly, &handle); e != 0) {
+    out_.add(e == ENOENT ? Problem::kMemoMissing : Problem::kMemoCannotOpen, path).figures[0] = e;
+    return;
+  }
+  memo_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+  memo_->attach(std::move(handle));
+  if (memo_->load_header(data_.file_id()).failed()) {
+    out_.add(Problem::kMemoNotOfData, path);
+    memo_.reset();
+  }
+}
+
+void ViewCheck::replay_log() {
+  const std::string path = companion_of(declaration_.name, kLogExtension);
+  RedoLog log(view_, path, data_.file_id(), false);
+  std::size_t replayed = 0;
+  Fault f = log.replay(
+      [this](const ChangeSet& change) -> Fault {
+        for (const ChangeSet::Write& w : change.writes()) {
+          FileHandle* to =
+              w.target == Target::kData ? data_.handle() : (memo_ ? memo_->handle() : nullptr);
+          if (to == nullptr) continue;
+          if (const int e = to->write_at(w.offset, change.bytes_of(w)); e != 0)
+            return Fault::from_errno(e, declaration_.name);
+        }
+        return {};
+      },
+      &replayed);
+  if (f.failed()) {
+    out_.add(Problem::kLogUnreadable, path).fault = std::move(f);
+    return;
+  }
+  out_.unfinished_changes = replayed;
+  if (replayed > 0) out_.add(Problem::kUnfinishedChanges, path).figures = {replayed};
+}
+
+bool ViewCheck::load_states() {
+  if (data_.load_state().failed()) {
+    add(Problem::kCountsDamaged);
+    return false;
+  }
+  if (memo_ && memo_->load_state().failed()) {
+    out_.add(Problem::kMemoStateDamaged, memo_->path());
+    memo_.reset();
+  }
+  if (data_.state().keys_behind && out_.unfinished_changes == 0 && !declaration_.keys.empty())
+    add(Problem::kKeysBehind);
+  out_.earlier_layout = !data_.has_slot_checksums();
+  if (out_.earlier_layout) add(Problem::kEarlierLayout);
+  return true;
+}
+
+KeyFile* ViewCheck::open_key(std::size_t k) {
+  const std::string path = companion_of(declaration_.name, key_extension(k));
+  if (view_.exists(path) == ENOENT) {
+    out_.add(Problem::kKeyMissing, path, 0, k);
+    return nullptr;
+  }
+  key_ = std::make_unique<KeyFile>(declaration_.keys[k], k, path, 64, false);
+  Fault f = key_->open(view_, false, {data_.file_id(), data_.state().generation});
+  if (!f.failed()) return key_.get();
+  const Problem problem = refusal(f,
+                                  {{data::kKeyFileMustBeRebuilt, Problem::kKeyOutOfDate},
+                                   {data::kInvalidKeyFile, Problem::kKeyNotThisKey},
+                                   {data::kDataFileDoesNotMatch, Problem::kKeyShortEntries}},
+                                  Problem::kKeyCannotOpen);
+  out_.add(problem, path, 0, k).fault = std::move(f);
+  return nullptr;
+}
+
+}  // namespace
+
+CheckedFile check_keyed_file(FileSystem& view, const FileDeclaration& declaration,
+                             const FieldJudge& judge) {
+  return ViewCheck(view, declaration).run(judge);
+}
+
+}  // namespace zentory::files

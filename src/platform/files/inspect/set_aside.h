@@ -1,0 +1,21 @@
+// Before a create: the files of an earlier inventory that still hold something are moved
+// aside, so that a new, empty file is never made over old records or notes.
+#pragma once
+
+#include <vector>
+
+#include "platform/files/core/declaration.h"
+#include "platform/files/core/fault.h"
+#include "platform/files/core/file_names.h"
+#include "platform/files/core/file_system.h"
+
+namespace zentory::files {
+
+// Moves every file of `declaration` (data, memo, keys, log) that holds something (a
+// log: a change past its header) to its name with ".N" added, N the lowest number that
+// none of them has been given before, and syncs the directory. `*moved` lists what was
+// moved, also when a failure stops it halfway.
+Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration,
+                              std::vector<SetAside>* moved);
+
+}  // namespace zentory::files

@@ -1,0 +1,40 @@
+// Committed changes' after-images waiting to be written to the data and memo files.
+// Writing them a batch at a time saves a call per record: the state parts, rewritten
+// by every change, are written once per batch, and records appended one after another
+// go out as one write. They must be written before those files are read, and after the
+// log records that describe them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files/core/change_set.h"
+#include "platform/files/core/fault.h"
+#include "platform/files/core/file_system.h"
+
+namespace zentory::files {
+
+class PendingWrites {
+ public:
+  void add(const ChangeSet& change);
+  bool empty() const { return writes_.empty(); }
+  std::size_t bytes() const { return writes_.byte_count(); }
+  void clear();
+  // Whether any waiting write touches bytes [offset, offset + length) of the file: a
+  // read of bytes no waiting write touches can go to the file as it is.
+  bool overlaps(Target target, std::uint64_t offset, std::uint64_t length) const;
+
+  // Writes everything out, in order for each file. A failure is fatal: the changes
+  // were committed and reported.
+  Fault write_out(FileHandle* data, const std::string& data_path, std::uint64_t data_state_offset,
+                  FileHandle* memo, const std::string& memo_path, std::uint64_t memo_state_offset);
+
+ private:
+  ChangeSet writes_;
+  // The ranges written, per file: start -> end, ranges that meet merged.
+  std::map<std::uint64_t, std::uint64_t> ranges_[2];
+};
+
+}  // namespace zentory::files

@@ -1,0 +1,152 @@
+// Repair:
+//   1. Check the files (writing nothing). Another ZenTory holding them, or an
+//      inventory that cannot be opened, ends the repair before anything is written.
+//   2. When a key file is wrong, a log holds unfinished changes, or a data file is in
+//      the earlier layout, open the inventory as start-up does and rebuild its key files
+//      (the open finishes the log's changes and brings the layout up to date). A site
+//      file with unfinished changes or of the earlier layout is opened and closed.
+//   3. Say what was found and what was done, check again, and print what is still
+//      wrong: that is what rebuilding cannot mend.
+
+#include "tools/check/check_modes.h"
+
+#include "data/error_codes.h"
+#include "platform/files/core/file_names.h"
+#include "platform/files/facade/keyed_file.h"
+#include "records/declarations.h"
+#include "tools/check/check_output.h"
+#include "tools/check/file_check.h"
+#include "tools/status_words.h"
+#include "tools/unwritten_file_system.h"
+
+namespace zentory::tools {
+namespace {
+
+CheckReport check_now(files::FileSystem& fs = files::os_file_system()) {
+  UnwrittenFileSystem view(fs);
+  return check_files(view);
+}
+
+// What rebuilding cannot mend must come from a backup; until then, an export saves
+// every item that still reads back.
+void advise_backup(std::ostream& out, const CheckReport& report) {
+  if (report.inventory.needs(Remedy::kBackup) || report.site.needs(Remedy::kBackup))
+    out << "What rebuilding cannot mend needs the files from a backup; zentory --export "
+           "saves every item that can still be read.\n";
+}
+
+files::FileOptions on(files::FileSystem& fs) {
+  files::FileOptions options;
+  options.file_system = &fs;
+  return options;
+}
+
+bool rebuild_inventory(const FileReport& before, Console& console, files::FileSystem& fs) {
+  files::KeyedFile file(records::inventory_declaration(), on(fs));
+  const std::string& name = file.declaration().name;
+  files::Status s = file.build();
+  const bool duplicates = s.code() == data::kCreatesDuplicateKey;
+  if (!s.ok() && !duplicates) {
+    console.out << name << ": the key files could not be rebuilt: " << failure_of(name, s) << ".\n";
+    if (file.is_open()) (void)file.close();
+    return false;
+  }
+  const std::int32_t count = file.records();
+  s = file.close();
+  if (!s.ok()) {
+    console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s)
+                << ".\n";
+    return false;
+  }
+  if (before.unfinished_changes > 0)
+    console.out << file.companion_name(files::kLogExtension) << ": finished the "
+                << before.unfinished_changes << " unfinished changes in " << name << ".\n";
+  if (before.earlier_layout)
+    console.out << name << ": brought up to the current layout, a checksum per record.\n";
+  const std::size_t keys = file.declaration().keys.size();
+  console.out << file.companion_name(files::key_extension(0)) << " to "
+              << file.companion_name(files::key_extension(keys - 1)) << ": rebuilt from the "
+              << count << " records of " << name << ".\n";
+  if (duplicates)
+    console.out << name << ": some records share an item number; they are listed in "
+                << file.companion_name(files::kBuildReportExtension) << ".\n";
+  return true;
+}
+
+bool finish_site_changes(const FileReport& before, Console& console, files::FileSystem& fs) {
+  files::KeyedFile file(records::site_declaration(), on(fs));
+  files::Status s = file.open();
+  if (file.is_open()) {
+    const files::Status closed = file.close();
+    if (s.ok() || s.code() == data::kKeyFileMustBeRebuilt) s = closed;
+  }
+  if (!s.ok()) {
+    console.out << before.name << ": its unfinished changes could not be finished: " << before.name
+                << " " << status_in_words(s) << ".\n";
+    return false;
+  }
+  if (before.unfinished_changes > 0)
+    console.out << file.companion_name(files::kLogExtension) << ": finished the "
+                << before.unfinished_changes << " unfinished changes in " << before.name << ".\n";
+  if (before.earlier_layout)
+    console.out << before.name << ": brought up to the current layout, a checksum per record.\n";
+  return true;
+}
+
+}  // namespace
+
+int run_check(Console& console) {
+  const CheckReport report = check_now();
+  print_report(console.out, report);
+  return exit_status_of(report);
+}
+
+int run_repair(Console& console, files::FileSystem& fs) {
+  const CheckReport before = check_now(fs);
+  if (before.inventory.in_use || before.site.in_use || !before.inventory.opened) {
+    print_findings(console.out, before);
+    console.out << "Nothing repaired.\n";
+    return kExitCannotOpen;
+  }
+  const bool rebuild = before.inventory.needs(Remedy::kRebuild) ||
+                       before.inventory.unfinished_changes > 0 || before.inventory.earlier_layout;
+  const bool finish_site =
+      before.site.opened && (before.site.unfinished_changes > 0 || before.site.earlier_layout);
+  if (!rebuild && !finish_site) {
+    if (problem_count(before) == 0) {
+      console.out << "Nothing to repair: all files are sound.\n";
+      return kExitSound;
+    }
+    print_findings(console.out, before);
+    console.out << "Nothing repaired: rebuilding the key files does not mend these.\n";
+    advise_backup(console.out, before);
+    return exit_status_of(before);
+  }
+  console.out << "Found:\n";
+  print_findings(console.out, before);
+  console.out << "Repaired:\n";
+  bool done = true;
+  if (rebuild) done = rebuild_inventory(before.inventory, console, fs) && done;
+  if (finish_site) done = finish_site_changes(before.site, console, fs) && done;
+  const CheckReport after = check_now(fs);
+  const bool sound = problem_count(after) == 0 && after.site.opened;
+  if (!done && sound) {
+    // The files read back whole, but a write or sync that failed leaves it unknown
+    // whether what was rebuilt has reached the disk.
+    console.out << "Checked again: the files read back as sound, but the repair did not "
+                   "finish, so what it wrote may not have reached the disk. Mend what failed "
+                   "and run zentory --repair again.\n";
+    return kExitCannotOpen;
+  }
+  if (sound) {
+    console.out << "Checked again: all files are sound.\n";
+    return kExitSound;
+  }
+  console.out << "Checked again; still wrong:\n";
+  print_findings(console.out, after);
+  advise_backup(console.out, after);
+  if (!done) return kExitCannotOpen;
+  return exit_status_of(after);
+}
+
+}  // namespace zentory::tools
