@@ -41,3 +41,20 @@ function(zentory_test_folder name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# zentory_fresh_state(<layer> [SOURCE <file>] [DEPS <fresh targets>...]) makes
+# <layer>_fresh: what a test binary links for a fresh state of <layer> and of the layers
+# below it (DEPS, their own _fresh targets). SOURCE holds the layer's own reset, registered
+# by a static object nothing names, so its archive is linked whole; a layer with no
+# process-wide state of its own has none.
+function(zentory_fresh_state layer)
+  cmake_parse_arguments(F "" "SOURCE" "DEPS" ${ARGN})
+  add_library(${layer}_fresh INTERFACE)
+  target_link_libraries(${layer}_fresh INTERFACE ${layer} zentory_fresh_state ${F_DEPS})
+  if(F_SOURCE)
+    add_library(${layer}_fresh_reset STATIC ${F_SOURCE})
+    target_link_libraries(${layer}_fresh_reset PUBLIC ${layer} zentory_fresh_state)
+    target_link_libraries(${layer}_fresh INTERFACE
+                          "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}_fresh_reset>")
+  endif()
+endfunction()

@@ -10,7 +10,7 @@
 #include "platform/files/facade/keyed_file.h"
 #include "records/files.h"
 #include "records/site_zip.h"
-#include "support/fresh_state.h"
+#include "support/records/fresh_records.h"
 
 namespace zentory::records {
 namespace {

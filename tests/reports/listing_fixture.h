@@ -30,7 +30,7 @@
 #include "platform/printer/destination.h"
 #include "records/files.h"
 #include "records/globals.h"
-#include "support/fresh_state.h"
+#include "support/records/fresh_records.h"
 #include "support/screen_test.h"
 #include "support/test_data_directory.h"
 

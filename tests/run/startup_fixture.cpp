@@ -10,7 +10,7 @@
 #include "data/conversions.h"
 #include "platform/files/facade/keyed_file.h"
 #include "records/inventory_record.h"
-#include "support/fresh_state.h"
+#include "support/records/fresh_records.h"
 #include "support/test_data_directory.h"
 
 namespace zentory::startup_test {

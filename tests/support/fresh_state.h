@@ -1,34 +1,30 @@
-// Every test starts from a fresh program state: the tests' main (test_main.cpp) runs
-// fresh_program_state() before each test and again after it, so no test sees what
-// another left behind and none has to put anything back.
-//
-// The one piece of that state a test may choose is how the record files reach the file
-// manager:
-//
-//   class MyTest : public ScreenTest {
-//    protected:
-//     MyTest() { use_files(fast_files()); }
-//   };
 #pragma once
-
-#include "platform/files/facade/keyed_file.h"
 
 namespace zentory::testing {
 
-// The program's whole process-wide state as it is when the program starts running: the
-// record files closed, reaching the operating system's files durably, their buffers
-// blank and no last error; the globals ACTION, FORM_MESSAGE, RPT_PAGE and RPT_LINE at 0
-// or blank; the screen layer with no open screen and empty input state; the run-time's
-// state as before the first run, no termination hook, the big clock as new; and the
-// layers wired as run::connect_layers() wires them (the records' fatal report, the
-// files closing when a run ends, the order menu's Exit). Never while a program runs.
+// The program's whole process-wide state as it is when the program starts running, put
+// back by the layers a test binary links: each layer with state of its own keeps its
+// reset in its test support (support/<layer>/fresh_<layer>.cpp) and registers it with a
+// FreshState; a binary links zentory_<layer>_fresh for each layer it tests, which brings
+// the resets of that layer and of every layer below it. The tests' main
+// (support/test_main.cpp) runs this before each test and again after it. Never while a
+// program runs.
 void fresh_program_state();
 
-// The record files from now on: fresh closed file objects reaching the manager with
-// `options`, their buffers blank, no last error.
-void use_files(const files::FileOptions& options = {});
+// One layer's reset, registered by an object at namespace scope in its support. `height`
+// orders the resets from the ground up: a layer's reset runs after those of every layer it
+// builds on (the run's wiring of the layers last of all).
+class FreshState {
+ public:
+  FreshState(int height, void (*reset)());
+};
 
-// Files that skip the sync (the tests cut no power), on `fs` when one is given.
-files::FileOptions fast_files(files::FileSystem* fs = nullptr);
+// Heights of the layers that register a reset.
+inline constexpr int kPlatformHeight = 0;      // terminal, printer
+inline constexpr int kRuntimeHeight = 1;       // the run-time, over the terminal
+inline constexpr int kScreenEngineHeight = 2;  // over the run-time
+inline constexpr int kRecordsHeight = 2;       // over the file manager
+inline constexpr int kReportsHeight = 3;       // over the screens and the records
+inline constexpr int kRunHeight = 4;           // the wiring of every layer
 
 }  // namespace zentory::testing

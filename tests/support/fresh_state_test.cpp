@@ -27,6 +27,7 @@
 #include "run/opening.h"
 #include "screen_engine/display/layer_state.h"
 #include "support/os_files.h"
+#include "support/records/fresh_records.h"
 #include "support/test_data_directory.h"
 
 namespace zentory::testing {

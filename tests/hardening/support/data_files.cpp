@@ -11,7 +11,7 @@
 #include "records/declarations.h"
 #include "records/files.h"
 #include "records/record_codec.h"
-#include "support/fresh_state.h"
+#include "support/records/fresh_records.h"
 
 namespace zentory::hardening {
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/run_control.h"
 #include "run/zentory.h"
 #include "support/fresh_state.h"
+#include "support/records/fresh_records.h"
 
 namespace zentory::hardening {
 
