@@ -310,4 +310,9 @@ void end_running_commands() noexcept {
   for (const pid_t pid : running_commands()) kill(-pid, SIGTERM);
 }
 
+void forget_running_commands() noexcept {
+  end_running_commands();
+  running_commands().clear();
+}
+
 }  // namespace zentory::printer

@@ -76,6 +76,10 @@ class PrintCommand {
 // follow with SIGKILL a second after the program has gone.
 void end_running_commands() noexcept;
 
+// Ends every print command still running, as end_running_commands() does, and forgets
+// them: the state of a program that has started none (a fresh state between tests).
+void forget_running_commands() noexcept;
+
 // The failure text when the user gave up waiting for a print command.
 inline constexpr const char* kCommandGivenUp = "printing given up, the print command was ended";
 

@@ -15,6 +15,7 @@
 #include "platform/printer/print_command.h"
 #include "platform/printer/printer.h"
 #include "printer_test_support.h"
+#include "support/fresh_state.h"
 
 namespace zentory::printer {
 namespace {
@@ -362,6 +363,16 @@ TEST_F(PrinterCommandTest, PrinterGoingAwayWithItsJobOpenGivesTheCommandNothing)
   }
   EXPECT_FALSE(std::filesystem::exists(started));
   EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+// A command a test leaves running is ended by the fresh state that follows: it neither
+// outlives the test nor is still on the list that a later program's end signals.
+TEST(PrintCommandFreshState, EndsACommandLeftRunning) {
+  PrintCommand command;
+  ASSERT_EQ(command.start("exec sleep 5"), 0);
+  zentory::testing::fresh_program_state();
+  PlainWait waiter;
+  EXPECT_EQ(command.finish(waiter).text, "print command ended by signal SIGTERM");
 }
 
 }  // namespace
