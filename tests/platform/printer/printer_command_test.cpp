@@ -369,7 +369,8 @@ TEST_F(PrinterCommandTest, PrinterGoingAwayWithItsJobOpenGivesTheCommandNothing)
 // outlives the test nor is still on the list that a later program's end signals.
 TEST(PrintCommandFreshState, EndsACommandLeftRunning) {
   PrintCommand command;
-  ASSERT_EQ(command.start("exec sleep 5"), 0);
+  const UniqueFd nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(command.start("exec sleep 5", nothing.get()), 0);
   zentory::testing::fresh_program_state();
   PlainWait waiter;
   EXPECT_EQ(command.finish(waiter).text, "print command ended by signal SIGTERM");
