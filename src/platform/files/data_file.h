@@ -39,6 +39,17 @@ struct DataState {
   // Set by every change, cleared by a clean close: the key files may lag behind the
   // data (whatever became of the log), so open asks for a rebuild.
   bool keys_behind = false;
+  // The log sequence number of the newest change the file holds (0 in files written
+  // before the numbers were kept): a replay applies nothing older over it.
+  std::uint64_t sequence = 0;
+  // An open batch, recorded (and synced) when it begins, with the counts it began with:
+  // an open can take the batch back from this alone when the log is damaged or gone.
+  // A batch only ever appends (slots past batch_slots, memo blocks past
+  // batch_memo_blocks), so the counts are all it takes.
+  bool batch_open = false;
+  std::uint32_t batch_slots = 0;
+  std::uint32_t batch_live = 0;
+  std::uint32_t batch_memo_blocks = 0;
   bool operator==(const DataState&) const = default;
 };
 
@@ -81,6 +92,9 @@ class DataFile {
   Fault load_header();
   // Reads and checks the state part (after any replay) and the file's length.
   Fault load_state();
+  // The sequence number the state part holds as stored, before any replay: 0 when it
+  // cannot be read or fails its checksum.
+  std::uint64_t stored_sequence() const;
 
   // The after-image of the state part holding `state`.
   void encode_state(const DataState& state, std::span<std::uint8_t> out) const;

@@ -124,6 +124,7 @@ class KeyedFile::Impl {
   Fault open_keys();
   Fault measure_room();
   Fault replay_log();
+  Fault undo_open_batch();
   void close_all();
   Fault finish_session();
   Fault create_files();
@@ -204,6 +205,8 @@ class KeyedFile::Impl {
   ReadCaches caches_;
   Scratch scratch_;
   std::vector<SetAside> set_aside_;  // by the last create
+  LogRecovery log_recovery_;         // by the last open
+  bool batch_taken_back_ = false;    // by the last open
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.
