@@ -110,6 +110,16 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   // From here the records may change, whatever becomes of the commit.
   caches_.records_changed();
   if (Fault f = reserve(change); f.failed()) return f;
+  if (batch_.open && !batch_.recorded) {
+    // The header's record of the batch is durable before anything of the batch is
+    // written: a failure here leaves nothing of the change anywhere.
+    if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+    if (Fault f = files_.data->write_state(files_.data->state()); f.failed()) return f;
+    if (options_.durable) {
+      if (Fault f = files_.data->sync(); f.failed()) return f;
+    }
+    batch_.recorded = true;
+  }
   if (batch_.open) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
     if (!batch_.undo.empty()) {
@@ -210,21 +220,7 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 Fault KeyedFile::Impl::begin_batch() {
   if (Fault f = may_change(); f.failed()) return f;
   if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
-  // What waits goes out first: the state written below must be the newest.
-  if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
   const DataState state = files_.data->state();
-  // The data file records, synced before the batch writes anything, that a batch is
-  // open and the counts it began with: an open can undo it from this alone.
-  DataState open = state;
-  open.keys_behind = true;
-  open.batch_open = true;
-  open.batch_slots = state.slot_count;
-  open.batch_live = state.live_count;
-  open.batch_memo_blocks = files_.memo ? files_.memo->state().block_count : 0;
-  if (Fault f = files_.data->write_state(open); f.failed()) return after_commit(std::move(f));
-  if (options_.durable) {
-    if (Fault f = files_.data->sync(); f.failed()) return after_commit(std::move(f));
-  }
   batch_.undo.clear();
   files_.data->plan_state(state, &batch_.undo);
   if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
@@ -233,7 +229,17 @@ Fault KeyedFile::Impl::begin_batch() {
   batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
   batch_.memo_end =
       files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
+  // The data file records that a batch is open and the counts it began with (written
+  // and synced by its first change, commit()): an open can undo it from this alone.
+  DataState open = state;
+  open.keys_behind = true;
+  open.batch_open = true;
+  open.batch_slots = state.slot_count;
+  open.batch_live = state.live_count;
+  open.batch_memo_blocks = files_.memo ? files_.memo->state().block_count : 0;
+  files_.data->state() = open;
   batch_.open = true;
+  batch_.recorded = false;
   if (files_.memo) files_.memo->set_append_only(true);
   // A batch of adds touches every key at once: the keys share one key file's cache
   // between them, so that a large batch needs no more memory than browsing one key.

@@ -76,6 +76,9 @@ struct OpenFiles {
 // no before-image: the state it began with does not count them).
 struct Batch {
   bool open = false;
+  // Whether the data file's header records the batch yet: written and synced before the
+  // batch's first change goes anywhere.
+  bool recorded = false;
   std::uint64_t data_end = 0;
   std::uint64_t memo_end = 0;
   ChangeSet undo;  // the undo record being logged

@@ -270,11 +270,22 @@ TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
     fs_.set_bytes("INV.LOG", d.bytes);
     const std::string what = "INV.LOG " + d.what;
     auto file = make_file();
-    const Status s = open_recovering(*file);
+    Status s = open_recovering(*file);
+    // A log found damaged stops the open with nothing written; the mending open then
+    // keeps what the data file holds. Either way no change the writer saw done is lost:
+    // the data file held all 40 when it died.
+    if (s.code() == data::kRunTimeMessage) {
+      EXPECT_NE(s.message().find("INV.LOG"), std::string::npos) << what << ": " << s.message();
+      EXPECT_FALSE(file->is_open()) << what;
+      EXPECT_EQ(fs_.bytes("INV.DAT"), pristine_["INV.DAT"]) << what << ": refused, yet written";
+      EXPECT_EQ(fs_.bytes("INV.LOG"), d.bytes) << what << ": refused, yet written";
+      file = make_file(nullptr, item_declaration(kData), true);
+      s = open_recovering(*file);
+      EXPECT_TRUE(file->log_recovery().damaged) << what;
+      EXPECT_TRUE(fs_.has("INV.LOG.1")) << what << ": the damaged log is set aside";
+    }
     ASSERT_TRUE(s.ok()) << what << ": " << s.code() << " " << s.where();
-    // The log ends at the damage: the changes before it are replayed, whole.
-    EXPECT_GE(file->records(), static_cast<std::int32_t>(model_.size())) << what;
-    EXPECT_LE(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
+    EXPECT_EQ(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
     std::vector<std::string> problems;
     EXPECT_TRUE(file->check(&problems).ok())
         << what << ": " << (problems.empty() ? "" : problems[0]);
