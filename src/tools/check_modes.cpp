@@ -35,8 +35,34 @@ void advise_backup(std::ostream& out, const CheckReport& report) {
            "saves every item that can still be read.\n";
 }
 
+// A log the open found damaged: what was done with it, and what could not be recovered.
+void tell_log_recovery(const files::KeyedFile& file, Console& console) {
+  const files::LogRecovery& r = file.log_recovery();
+  if (!r.damaged) return;
+  const std::string log = file.companion_name(files::kLogExtension);
+  const std::string& name = file.declaration().name;
+  console.out << log << ": damaged at " << r.damage << "; set aside as " << r.set_aside_as
+              << ". Applied the " << r.applied << (r.applied == 1 ? " change" : " changes")
+              << " before the damage that " << name << " lacked.\n";
+  if (r.later_newer == 0)
+    console.out << log << ": " << name << " already held every change of the "
+                << r.later_sound << (r.later_sound == 1 ? " record" : " records")
+                << " after the damage that still check.\n";
+  else
+    console.out << log << ": could not be recovered: the changes of " << r.later_newer
+                << (r.later_newer == 1 ? " record" : " records")
+                << " after the damage, which " << name << " lacks, and whatever the damaged "
+                << "bytes held.\n";
+}
+
+files::FileOptions mending() {
+  files::FileOptions options;
+  options.mend_damaged_log = true;
+  return options;
+}
+
 bool rebuild_inventory(const FileReport& before, Console& console) {
-  files::KeyedFile file(records::inventory_declaration());
+  files::KeyedFile file(records::inventory_declaration(), mending());
   const std::string& name = file.declaration().name;
   files::Status s = file.build();
   const bool duplicates = s.code() == data::kCreatesDuplicateKey;
@@ -47,6 +73,9 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
     return false;
   }
   const std::int32_t count = file.records();
+  tell_log_recovery(file, console);
+  if (file.batch_taken_back())
+    console.out << name << ": took back an import that never finished.\n";
   s = file.close();
   if (!s.ok()) {
     console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s)
@@ -69,8 +98,9 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
 }
 
 bool finish_site_changes(const FileReport& before, Console& console) {
-  files::KeyedFile file(records::site_declaration());
+  files::KeyedFile file(records::site_declaration(), mending());
   files::Status s = file.open();
+  tell_log_recovery(file, console);
   if (file.is_open()) {
     const files::Status closed = file.close();
     if (s.ok() || s.code() == data::kKeyFileMustBeRebuilt) s = closed;
@@ -105,8 +135,9 @@ int run_repair(Console& console) {
   }
   const bool rebuild = before.inventory.needs(Remedy::kRebuild) ||
                        before.inventory.unfinished_changes > 0 || before.inventory.earlier_layout;
-  const bool finish_site =
-      before.site.opened && (before.site.unfinished_changes > 0 || before.site.earlier_layout);
+  const bool finish_site = before.site.opened && (before.site.unfinished_changes > 0 ||
+                                                  before.site.earlier_layout ||
+                                                  before.site.needs(Remedy::kRebuild));
   if (!rebuild && !finish_site) {
     if (problem_count(before) == 0) {
       console.out << "Nothing to repair: all files are sound.\n";
