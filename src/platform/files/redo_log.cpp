@@ -127,15 +127,27 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   // A file that is not a log at all holds nothing of ours; one of ours whose header
   // fails (written in one sector, so never torn) is damage.
   if (got < 8 || std::memcmp(header, kMagic, 8) != 0) return {};
-  if (got < kHeaderLength || load_u32(header + 60) != crc_of({header, 60})) {
+  const bool header_damaged = got < kHeaderLength || load_u32(header + 60) != crc_of({header, 60});
+  if (header_damaged) {
     out->damaged = true;
     out->damage = "its header";
+    // A mend still reads the records by the salt the header holds: a record checks only
+    // under the right one, so a damaged byte elsewhere in the header costs nothing.
+    if (!mend || got < kHeaderLength) return {};
+  } else if (load_u64(header + 16) != file_id_) {
     return {};
   }
-  if (load_u64(header + 16) != file_id_) return {};
   const std::uint64_t salt = load_u64(header + 24);
-  const std::uint16_t version = load_u16(header + 8);
-  const std::uint64_t base = version >= 3 ? load_u64(header + 32) : 0;
+  const std::uint16_t version = header_damaged ? kVersion : load_u16(header + 8);
+  std::uint64_t base = version >= 3 ? load_u64(header + 32) : 0;
+  if (header_damaged) {
+    // The first record's own number stands for the base the header held.
+    std::uint8_t first[kRecordHeaderLength];
+    std::size_t first_got = 0;
+    if (const int e = file->read_at(kHeaderLength, first, &first_got); e != 0)
+      return Fault::from_errno(e, path_);
+    base = first_got == kRecordHeaderLength ? load_u64(first + 8) - 1 : 0;
+  }
 
   std::uint64_t at = kHeaderLength;
   std::uint64_t sequence = base + 1;
@@ -177,6 +189,7 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   // Where the records stop. A torn append leaves nothing that checks after it; records
   // that do, under this log's salt and later sequence numbers, mean bytes were damaged.
   bool tail_blank = true;
+  std::vector<Whole> later_records;
   if (at < size) {
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - at));
     if (const int e = file->read_at(at, tail, &got); e != 0) return Fault::from_errno(e, path_);
@@ -199,6 +212,7 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
           break;
         ++out->later_sound;
         if (expected > file_sequence) ++out->later_newer;
+        later_records.push_back({at + p, expected, LogRecord::kRedo});
         ++expected;
         p += kRecordHeaderLength + n;
       }
@@ -212,7 +226,8 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   // keep of an append never synced: no sign of damage by themselves.)
   // A log of version 2 numbers its records from 1 after every reset, so only the first
   // sign tells there.
-  if (out->later_sound > out->later_newer || (version >= 3 && file_sequence > out->log_newest)) {
+  if (!header_damaged &&
+      (out->later_sound > out->later_newer || (version >= 3 && file_sequence > out->log_newest))) {
     out->damaged = true;
     out->damage = tail_blank ? "its end (cut off at byte " + std::to_string(at) + ")"
                              : "record " + std::to_string(whole_records.size() + 1) +
@@ -232,6 +247,9 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
         ++out->already_held;
         continue;
       }
+      // Nor over a gap: the log then starts past what the data file holds.
+      if (out->damaged && file_sequence > 0 && whole_records.front().sequence > file_sequence + 1)
+        break;
       bool whole = false;
       if (Fault f = read_record(w.at, &whole); f.failed()) return f;
       if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
@@ -241,6 +259,27 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
       undo_at.push_back(w.at);
     } else {
       undo_at.clear();
+    }
+  }
+  // Past the damage, the records that carry on from the data file's own number without
+  // a gap are as sure as those before it: each checks under this log's salt and follows
+  // the one before. Applied in order, they finish what the data file lacks (the change a
+  // killed process was writing, say). Undo records are left to the data file's record
+  // of an open batch.
+  if (out->damaged && mend) {
+    std::uint64_t next = std::max(file_sequence, out->log_newest) + 1;
+    for (const Whole& w : later_records) {
+      if (w.sequence < next) continue;
+      if (w.sequence > next) break;
+      bool whole = false;
+      if (Fault f = read_record(w.at, &whole); f.failed()) return f;
+      if (!whole || load_u64(record.data() + 8) != w.sequence) break;
+      if (kind == LogRecord::kRedo) {
+        if (Fault f = apply(change); f.failed()) return f;
+        ++out->applied;
+        --out->later_newer;
+      }
+      ++next;
     }
   }
   if (!out->damaged) {
