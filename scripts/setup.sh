@@ -2,7 +2,7 @@
 # As root, missing ones are installed with apt-get; otherwise the exact command is printed.
 zentory_packages=(cmake g++ make pkg-config libncurses-dev libtermkey-dev zlib1g-dev
                   libgtest-dev libgmock-dev)
-zentory_test_packages=(tmux python3 libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev)
+zentory_test_packages=(tmux python3 libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev xvfb xterm xdotool)
 
 zentory_ensure_packages() {
   local missing=() p

@@ -1,6 +1,10 @@
 // The zentory command: --help and --version answer at once; the check, repair, export
 // and import modes work on the data files without the screens; without arguments the
 // program runs on the terminal, on the data files of the current directory.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +28,8 @@ constexpr const char* kUsage =
     "ZenTory keeps the inventory of a site's software titles. It works on the data\n"
     "files of the current directory (ZENTORY.DAT with its key and notes files, and\n"
     "SITEINFO.DAT) and creates them when they are missing. It needs a terminal of\n"
-    "at least 80 x 25; F1 shows help on every screen.\n"
+    "at least 80 x 25. F1 shows help on the menus, lists, forms, warnings and pages\n"
+    "(not on the opening screen with the clock, nor at the Program Stop prompt).\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
@@ -45,6 +50,27 @@ constexpr const char* kUsageEnd =
 
 constexpr int kExitUsage = 2;
 
+// Puts /dev/null on each of standard input, output and error that the caller left
+// closed, so that no file the program opens later takes its number: a listing meant for
+// standard output would otherwise be written into the data file. Whether standard
+// output was one of them.
+bool fill_closed_standard_descriptors() {
+  bool output_closed = false;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) output_closed = true;
+    // The lowest free number is taken, and every lower one is open by now.
+    const int null = open("/dev/null", O_RDWR);
+    if (null == -1)
+      _exit(zentory::tools::kExitCannotOpen);  // nothing could be said, and nothing is safe to open
+    if (null != fd) {
+      (void)dup2(null, fd);
+      (void)close(null);
+    }
+  }
+  return output_closed;
+}
+
 void print_usage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(zentory::tools::kToolUsage, to);
@@ -54,11 +80,18 @@ void print_usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool output_closed = fill_closed_standard_descriptors();
   // A write past the file-size limit (ulimit -f) then fails with EFBIG, which the file
   // manager reports like a full disk, instead of the signal ending the program
   // mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
+    // Every mode's output or report goes to standard output: with none, a mode would
+    // change files and tell no one, so it does not start.
+    if (output_closed) {
+      std::fputs("zentory: cannot write to standard output\n", stderr);
+      return zentory::tools::kExitCannotOpen;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       std::printf("zentory %s\n", ZENTORY_VERSION);
       return 0;

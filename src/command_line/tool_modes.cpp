@@ -46,12 +46,9 @@ namespace {
 constexpr std::string_view kDryRun = "--dry-run";
 constexpr std::string_view kSpreadsheetSafe = "--spreadsheet-safe";
 
-// Takes `flag` out of `rest`; whether it was there.
+// Takes every `flag` out of `rest`; whether it was there.
 bool take_flag(std::vector<std::string_view>& rest, std::string_view flag) {
-  const auto at = std::find(rest.begin(), rest.end(), flag);
-  if (at == rest.end()) return false;
-  rest.erase(at);
-  return true;
+  return std::erase(rest, flag) > 0;
 }
 
 int usage_error(Console& console, const std::string& what) {
@@ -76,16 +73,14 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
       std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
   std::vector<std::string_view> rest(arguments.begin(), arguments.end());
-  // The text --find looks for is taken as it is, whatever it says; only a last
-  // --spreadsheet-safe after it is the flag, where the usage line puts it.
+  // The flags stand anywhere, among the words --find looks for too; every other
+  // argument after --find is a word.
+  const bool dry_run = take_flag(rest, kDryRun);
+  ExportOptions options;
+  options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe);
   const auto find = std::find(rest.begin(), rest.end(), "--find");
   std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
   if (find != rest.end()) rest.erase(find + 1, rest.end());
-  const bool safe_after_words = !words.empty() && words.back() == kSpreadsheetSafe;
-  if (safe_after_words) words.pop_back();
-  const bool dry_run = take_flag(rest, kDryRun);
-  ExportOptions options;
-  options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe) || safe_after_words;
   if (rest.empty())
     return usage_error(console,
                        std::string(dry_run ? kDryRun : kSpreadsheetSafe) + " goes with " +

@@ -110,6 +110,11 @@ int error_code_from_errno(int err, std::string* message) {
     case ENAMETOOLONG: return kInvalidFilename;
     default: break;
   }
+  // What the file manager says of a name that is a symbolic link leading nowhere.
+  if (err == ENOLINK) {
+    if (message != nullptr) *message = "SYMBOLIC LINK LEADS NOWHERE";
+    return kRunTimeMessage;
+  }
   if (message != nullptr) {
     std::string text = std::strerror(err);
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

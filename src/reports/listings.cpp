@@ -14,7 +14,8 @@
 //      checked: Ctrl-Esc stops the listing there, other keys are thrown away.
 //   6. The end block, a last check, then close: the footer fills the page to its 49 body
 //      lines. Restore the current record. End the printer job; a printer failure is
-//      told once, now.
+//      told once, now. Keys read while a write waited for the printer reach the next
+//      check; those typed while the job ends are thrown away.
 // write_listing() runs steps 2 to 6 with a stream in the printer's place: the command
 // line's listing to standard output.
 #include "reports/listings.h"
@@ -154,7 +155,9 @@ void list_inventory(const ListingVariant& variant, std::ostream* sink) {
   print_warm_up_report(job.printer());
   Listing(variant, &job.printer(), nullptr).print();
   current.restore();
-  job.finish();
+  // Keys typed while printing are the listing's, which throws away all but Ctrl-Esc,
+  // however long the printer took: none acts on the menus afterwards.
+  job.finish(PrintJob::TypedKeys::kDropped);
 }
 
 void print_listing(const ListingVariant& variant) {

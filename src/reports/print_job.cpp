@@ -35,6 +35,13 @@ bool PrintJob::ScreenWait::wait(int fd, short events) {
   return true;
 }
 
+void PrintJob::ScreenWait::went_on() {
+  since_.reset();
+  // Typed while the printer kept the print waiting: the program reads them now, as if
+  // typed just now, so that a listing's key check sees them as with a fast printer.
+  screens::RETURN_KEYS(std::exchange(keys_, {}));
+}
+
 std::vector<int> PrintJob::ScreenWait::end() {
   if (notice_) {
     notice_->close();
@@ -48,14 +55,17 @@ PrintJob::PrintJob() : printer_(wait_) {}
 
 PrintJob::~PrintJob() = default;
 
-void PrintJob::finish() {
+void PrintJob::finish(TypedKeys typed) {
   printer_.close();
   std::vector<int> keys = wait_.end();
   const std::string notice = Report::failure_notice(printer_);
   if (!notice.empty()) {
     show_printer_notice(notice);  // the keys typed meanwhile go with the others before it
-  } else {
+  } else if (typed == TypedKeys::kComeBack) {
     screens::RETURN_KEYS(keys);
+  } else {
+    // The print's own: nothing typed while it printed acts once it is over.
+    while (screens::KEY_WAITING() != 0) screens::READ_KEY();
   }
 }
 

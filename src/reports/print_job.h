@@ -6,7 +6,9 @@
 // keys meanwhile. Once one wait has lasted more than about a second, a notice says so
 // ("Waiting for the printer  -  Esc to give up") and stays until the print ends; from
 // then on Esc gives the print up (a print command is ended). Every other key read while
-// waiting comes back to the program afterwards, as if typed then.
+// a write waited comes back to the program once the printer takes bytes again, as if
+// typed then (a listing's key check reads it there); what is read while the job ends
+// comes back afterwards, or is dropped with every key still waiting, as the print says.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +30,20 @@ class PrintJob {
   // The printer the print's reports print on; its job opens with the first report.
   printer::Printer& printer() { return printer_; }
 
+  enum class TypedKeys {
+    kComeBack,  // keys read while the job ended come back to the program
+    kDropped,   // every key typed up to the end of the print is dropped
+  };
   // Ends the printer's job (waiting as above), then tells the user of a failure once,
-  // in the printer notice, which no key typed before it answers. Keys read while waiting
-  // come back to the program when there was no failure to tell.
-  void finish();
+  // in the printer notice, which no key typed before it answers. Without a failure to
+  // tell, the keys typed meanwhile are dealt with as `typed` says.
+  void finish(TypedKeys typed = TypedKeys::kComeBack);
 
  private:
   class ScreenWait final : public printer::Waiter {
    public:
     bool wait(int fd, short events) override;
-    void went_on() override { since_.reset(); }
+    void went_on() override;
     // Closes the waiting notice; the keys read while waiting, oldest first.
     std::vector<int> end();
 

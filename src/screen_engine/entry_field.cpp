@@ -274,7 +274,7 @@ Completion run_entry_field(OpenScreen& s, Field& f) {
   for (;;) {
     put_text(area.row, area.col, editor.text(), c.selected, false);
     runtime::display().cursor =
-        terminal::Cursor{area.row, area.col + editor.cursor_position(), true};
+        terminal::Cursor{area.row, area.col + editor.cursor_position(), true, typing_cursor()};
     const FieldKey in = next_field_key(s);
     if (in.terminator) return finish(Way::kForward, in.key, edit.completed_text(on_entry));
     int key = in.key;

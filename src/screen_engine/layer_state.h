@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal/cell_screen.h"
 #include "screen_engine/open_screen.h"
 
 namespace zentory::screens::detail {
@@ -30,6 +31,11 @@ struct LayerState {
 };
 
 LayerState& layer();
+
+// The cursor's shape in a field being typed in: it shows the typing mode.
+inline terminal::CursorShape typing_cursor() {
+  return layer().insert_mode ? terminal::CursorShape::kInsert : terminal::CursorShape::kOverwrite;
+}
 
 // The innermost open screen, or null.
 OpenScreen* current_screen();

@@ -1,11 +1,12 @@
 // Text fields: rows x columns of text edited like an entry field line by line.
 // Enter and Down go to the next line and, on the last line, complete the field forward;
-// Up goes to the line above and, on the first line, puts the text back and completes
-// backward. Left and Right run on across line ends. Typing past the end of a line
-// carries on at the start of the next one: words are not moved whole (each line is
-// stored as it is shown, so what the user sees is what is kept). In insert mode a
-// line whose last position is not blank refuses a character. Ctrl-Home clears the
-// whole field, Ctrl-End the rest of the line.
+// Up goes to the line above and, on the first line, completes backward keeping what was
+// typed: Up is how one moves between the lines, and one press too many must not cost
+// the typing (Esc is the way to put the text back). Left and Right run on across line
+// ends. Typing past the end of a line carries on at the start of the next one: words are
+// not moved whole (each line is stored as it is shown, so what the user sees is what is
+// kept). In insert mode a line whose last position is not blank refuses a character.
+// Ctrl-Home clears the whole field, Ctrl-End the rest of the line.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -102,8 +103,8 @@ Completion run_text_field(OpenScreen& s, Field& f) {
 
   for (;;) {
     paint(area, at, c.selected);
-    runtime::display().cursor =
-        terminal::Cursor{at.row + area.row(), at.col + area.line().cursor_position(), true};
+    runtime::display().cursor = terminal::Cursor{
+        at.row + area.row(), at.col + area.line().cursor_position(), true, typing_cursor()};
     const FieldKey in = next_field_key(s);
     if (in.terminator) return finish(Way::kForward, in.key, area.text());
     const int key = in.key;
@@ -125,8 +126,7 @@ Completion run_text_field(OpenScreen& s, Field& f) {
           area.go_to(area.row() - 1, column);
           continue;
         }
-        area.set_text(on_entry);
-        return finish(Way::kBackward, key, on_entry);
+        return finish(Way::kBackward, key, area.text());
       case k::kEsc:
         if (area.text() == on_entry) return finish(Way::kBackward, key, on_entry);
         area.set_text(on_entry);

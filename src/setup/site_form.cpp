@@ -9,11 +9,11 @@
 //   the first marker completing with Esc (Esc or Up in the company field) leaves without
 //     writing;
 //   the marker after the ZIP code writes the buffer back as record 1; a failure goes to
-//     the stop prompt, and continuing there goes on as if it had been written.
+//     the stop prompt, and continuing there returns as a write does (ACTION 0).
 // Each entry field puts its value into the buffer as it completes. Every way out that
-// does not write (Ctrl-Esc, Esc, a restart or quit from a stop prompt) puts the buffer
-// back as it was read, so the listings and the order form never print a cancelled
-// address that the file does not hold.
+// does not write (Ctrl-Esc, Esc, a write that failed, a restart or quit from a stop
+// prompt) puts the buffer back as the file holds the record, so the listings and the
+// order form never print an address that the file does not hold.
 #include "setup/site_form.h"
 
 #include <string>
@@ -42,6 +42,17 @@ class ReadRecord {
     if (!written_) records::SIT = read_;
   }
   void written() { written_ = true; }
+  // After a write that failed: the buffer as the file now holds the record, read again
+  // (a failed write need not have left the file as it was read); as it was read when
+  // the file cannot be read either.
+  void write_failed(records::SiteFile& file) {
+    file.get(kSiteRecord);
+    if (records::error_code() == 0) {
+      written_ = true;  // the buffer holds the file's record
+    } else {
+      records::SIT = read_;
+    }
+  }
 
  private:
   const records::SiteRecord read_;
@@ -77,9 +88,12 @@ void SET_UP() {
       if (key == kEsc) return;
     } else if (field == form::kWriteMarker) {
       site_file.put();
-      as_read.written();
-      if (!records::error_text().empty()) {
-        runtime::STOP("Error: " + records::error_text() + " Changing SITEINFO");
+      if (records::error_text().empty()) {
+        as_read.written();
+      } else {
+        const std::string message = "Error: " + records::error_text() + " Changing SITEINFO";
+        as_read.write_failed(site_file);
+        runtime::STOP(message);
       }
       records::ACTION = 0;
       return;

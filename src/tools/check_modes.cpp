@@ -67,8 +67,7 @@ bool rebuild_inventory(const FileReport& before, Console& console) {
   files::Status s = file.build();
   const bool duplicates = s.code() == data::kCreatesDuplicateKey;
   if (!s.ok() && !duplicates) {
-    console.out << name << ": the key files could not be rebuilt: " << name << " "
-                << status_in_words(s) << ".\n";
+    console.out << name << ": the key files could not be rebuilt: " << failure_of(name, s) << ".\n";
     if (file.is_open()) (void)file.close();
     return false;
   }

@@ -7,6 +7,7 @@
 #include "data/conversions.h"
 #include "data/decimal_form.h"
 #include "data/picture.h"
+#include "tools/exchanged_text.h"
 
 namespace zentory::tools {
 namespace {
@@ -16,10 +17,6 @@ bool all_digits(std::string_view text) {
   for (const char c : text)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 // "1,234,567": digits in groups of three after the first, or no commas at all.
@@ -85,7 +82,7 @@ bool read_iso_date(std::string_view text, std::int32_t* day, std::string* proble
                       all_digits(text.substr(0, 4)) && all_digits(text.substr(5, 2)) &&
                       all_digits(text.substr(8, 2));
   if (!shaped) {
-    *problem = quoted(text) + " is not a date in the form YYYY-MM-DD";
+    *problem = quoted_input(text) + " is not a date in the form YYYY-MM-DD";
     return false;
   }
   const data::CivilDate date{std::stoi(std::string(text.substr(0, 4))),
@@ -94,9 +91,9 @@ bool read_iso_date(std::string_view text, std::int32_t* day, std::string* proble
   *day = data::day_number(date);
   if (*day != 0) return true;
   if (date.year < 1801 || date.year > 2099)
-    *problem = quoted(text) + " lies outside the years 1801 to 2099 that a date can hold";
+    *problem = quoted_input(text) + " lies outside the years 1801 to 2099 that a date can hold";
   else
-    *problem = quoted(text) + " is not a date that exists";
+    *problem = quoted_input(text) + " is not a date that exists";
   return false;
 }
 
@@ -116,25 +113,27 @@ bool read_money(std::string_view text, double* amount, std::string* problem) {
                                                : grouped_digits(integer_part, &integer);
   if (!integer_ok || (!fraction.empty() && !all_digits(fraction)) ||
       (point != std::string_view::npos && integer_part.empty() && fraction.empty())) {
-    *problem = quoted(original) +
+    *problem = quoted_input(original) +
                " is not an amount: write digits with at most two decimals, "
                "for example 1234.50";
     return false;
   }
   if (fraction.size() > 2) {
-    *problem = quoted(original) + " has more than two decimals";
+    *problem = quoted_input(original) + " has more than two decimals";
     return false;
   }
   // Leading zeros are no digits; the rest must fit the picture's positions.
   const std::size_t first = integer.find_first_not_of('0');
   integer = first == std::string::npos ? std::string() : integer.substr(first);
   if (integer.size() > 9) {
-    *problem = quoted(original) + " has more digits than the cost field shows (999,999.99 at most)";
+    *problem =
+        quoted_input(original) + " has more digits than the cost field shows (999,999.99 at most)";
     return false;
   }
   const double value = data::parse_decimal(negative, integer, fraction);
   if (data::pictures::money().format(value).find('*') != std::string::npos) {
-    *problem = quoted(original) + " has more digits than the cost field shows (999,999.99 at most)";
+    *problem =
+        quoted_input(original) + " has more digits than the cost field shows (999,999.99 at most)";
     return false;
   }
   *amount = value;
@@ -162,7 +161,7 @@ bool read_telephone(std::string_view text, double* number, std::string* problem)
     *number = picture.value_of(text);
     return true;
   }
-  *problem = quoted(text) +
+  *problem = quoted_input(text) +
              " is not a telephone number: write its digits, area code first, "
              "at most 10 (for example 2125551234)";
   return false;
@@ -175,14 +174,14 @@ bool read_whole(std::string_view text, std::int64_t lowest, std::int64_t highest
   if (text.empty() && lowest <= 0) return true;
   const auto range = std::to_string(lowest) + " to " + std::to_string(highest);
   if (!all_digits(text)) {
-    *problem = quoted(text) + " is not a whole number from " + range;
+    *problem = quoted_input(text) + " is not a whole number from " + range;
     return false;
   }
   const std::size_t first = text.find_first_not_of('0');
   const std::string_view digits = first == std::string_view::npos ? "0" : text.substr(first);
   if (digits.size() > 18 || std::stoll(std::string(digits)) < lowest ||
       std::stoll(std::string(digits)) > highest) {
-    *problem = quoted(text) + " is not from " + range;
+    *problem = quoted_input(text) + " is not from " + range;
     return false;
   }
   *value = std::stoll(std::string(digits));

@@ -13,6 +13,10 @@ std::string code_point_name(char32_t cp) {
   return name;
 }
 
+bool is_control(char32_t cp) {
+  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+}
+
 // How a refused character is named to the user: controls by what they are, others as
 // themselves and by number.
 std::string describe(char32_t cp) {
@@ -25,14 +29,33 @@ std::string describe(char32_t cp) {
     default:
       break;
   }
-  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))
-    return "the control character " + code_point_name(cp);
+  if (is_control(cp)) return "the control character " + code_point_name(cp);
   std::string shown = "\"";
   data::append_utf8(shown, cp);
   return shown + "\" (" + code_point_name(cp) + ")";
 }
 
 }  // namespace
+
+std::string quoted_input(std::string_view text) {
+  std::string out = "\"";
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = at;
+    const auto cp = data::next_code_point(text, &at);
+    if (!cp) {
+      char byte[16];
+      std::snprintf(byte, sizeof byte, "<byte 0x%02X>", static_cast<unsigned char>(text[at]));
+      out += byte;
+      ++at;
+    } else if (is_control(*cp)) {
+      out += "<" + code_point_name(*cp) + ">";
+    } else {
+      out.append(text.substr(start, at - start));
+    }
+  }
+  return out + "\"";
+}
 
 std::string stored_to_utf8(std::string_view stored) {
   std::string out;

@@ -19,4 +19,10 @@ std::string stored_to_utf8(std::string_view stored);
 // where it stands) when the text is not UTF-8 or holds a character code page 437 lacks.
 bool utf8_to_stored(std::string_view utf8, std::string* stored, std::string* problem);
 
+// Outside input as a message may quote it: in double quotes, each control character
+// written as its number in angle brackets ("<U+001B>") and each byte that is not
+// UTF-8 likewise ("<byte 0x9B>"), so that nothing read reaches the terminal as a
+// command to it.
+std::string quoted_input(std::string_view text);
+
 }  // namespace zentory::tools

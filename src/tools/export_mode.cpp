@@ -51,7 +51,7 @@ records::SiteRecord read_site(Console& console) {
   if (s.ok()) {
     records::decode(file.record(), site);
   } else {
-    console.err << "zentory: " << file.declaration().name << " " << status_in_words(s)
+    console.err << "zentory: " << failure_of(file.declaration().name, s)
                 << "; the company column is left empty\n";
   }
   if (file.is_open()) (void)file.close();
@@ -89,8 +89,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
     s = read_every_item(file, items, &unreadable);
     if (file.is_open()) (void)file.close();  // read-only use: nothing of ours to save
     if (!s.ok()) {
-      console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing " << use
-                  << "\n";
+      console.err << "zentory: " << failure_of(name, s) << "; nothing " << use << "\n";
       return false;
     }
     for (const UnreadableRecord& r : unreadable)
@@ -101,7 +100,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
   }
   if (file.is_open()) (void)file.close();
   if (!salvageable(s)) {
-    console.err << "zentory: " << name << " " << status_in_words(s) << "; nothing " << use << "\n";
+    console.err << "zentory: " << failure_of(name, s) << "; nothing " << use << "\n";
     return false;
   }
   SalvagedItems salvaged = salvage_items(files::os_file_system());

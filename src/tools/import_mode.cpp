@@ -12,7 +12,9 @@
 //   4. If an add or the commit fails, the batch is abandoned and the file opened afresh
 //      (which takes back what the batch wrote); should the close after the commit
 //      fail, every item the import numbered is deleted again. Either way the file holds
-//      what it held before.
+//      what it held before; files the import made itself are removed again.
+// What ends the import (exit status 2) is said on standard error; the report of the
+// rows and of what was added goes to standard output.
 // A dry run does steps 1 and 2 on a view of the files that writes nothing.
 
 #include "tools/import_mode.h"
@@ -27,11 +29,13 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/csv_formats.h"
 #include "tools/csv_reader.h"
+#include "tools/exchanged_text.h"
 #include "tools/inventory_reading.h"
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
@@ -73,13 +77,18 @@ class Importer {
  private:
   bool read_header(CsvReader& reader);
   void read_rows(CsvReader& reader);
-  void check_row(const CsvRecord& record);
+  void check_row(CsvRecord& record);
   // `named`: the column's header follows its number (not while the header is read).
   void report(int line, int column, std::string_view problem, bool named = true);
   int add_rows();
   int open_files(files::KeyedFile& file, std::int16_t* highest);
   int roll_back(const files::FileOptions& options, int first, int last, const GoodRow& failed,
                 const files::Status& why);
+  // Where what ends the import is said.
+  std::ostream& failure() { return console_.err << "zentory: "; }
+  // Closes `file` and, when this import made the files, removes them again: an import
+  // that adds nothing leaves no inventory behind.
+  void undo_create(files::KeyedFile& file);
 
   const std::string& path_;
   bool dry_run_;
@@ -89,7 +98,31 @@ class Importer {
   std::vector<GoodRow> good_;
   std::size_t good_count_ = 0;  // may exceed what is kept once no number could be left
   std::size_t bad_count_ = 0;
+  std::vector<std::string> made_;  // the files this import's create made
 };
+
+// The data file and its companions, the data file first: without it the others are no
+// inventory. The create's scratch names are among them.
+std::vector<std::string> inventory_names(const files::FileDeclaration& declaration) {
+  std::vector<std::string> names = {declaration.name,
+                                    files::companion_of(declaration.name, files::kMemoExtension),
+                                    files::companion_of(declaration.name, files::kLogExtension)};
+  for (std::size_t k = 0; k < declaration.keys.size(); ++k)
+    names.push_back(files::companion_of(declaration.name, files::key_extension(k)));
+  const std::size_t whole = names.size();
+  for (std::size_t n = 0; n < whole; ++n)
+    names.push_back(names[n] + std::string(files::kTemporaryExtension));
+  return names;
+}
+
+void Importer::undo_create(files::KeyedFile& file) {
+  if (file.is_open()) (void)file.close();
+  for (const std::string& name : made_)
+    if (data_files_.exists(name) == 0 && data_files_.remove(name) != 0)
+      failure() << name << ", made by this import, could not be removed again.\n";
+  if (!made_.empty()) (void)data_files_.sync_directory(file.declaration().name);
+  made_.clear();
+}
 
 void Importer::report(int line, int column, std::string_view problem, bool named) {
   console_.out << "line " << line;
@@ -105,7 +138,7 @@ bool Importer::read_header(CsvReader& reader) {
   CsvRecord header;
   if (!reader.next(&header)) {
     if (reader.failed()) {
-      console_.out << "Reading " << path_ << " failed. Nothing imported.\n";
+      failure() << "Reading " << path_ << " failed. Nothing imported.\n";
       return false;
     }
     console_.out << path_ << " is empty: it has not even a header row. Nothing imported.\n";
@@ -116,16 +149,20 @@ bool Importer::read_header(CsvReader& reader) {
     console_.out << "The header row cannot be read. Nothing imported.\n";
     return false;
   }
+  // A spreadsheet may end its rows with empty cells (a trailing comma): they are no
+  // columns.
+  std::size_t named = header.fields.size();
+  while (named > 1 && data::trim(header.fields[named - 1].text).empty()) --named;
   const CsvFormat& format = inventory_format();
   bool sound = true;
   bool has_required = false;
-  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+  for (std::size_t i = 0; i < named; ++i) {
     const std::string name = folded(header.fields[i].text);
     const auto known = std::find_if(format.columns.begin(), format.columns.end(),
                                     [&](const Column& c) { return folded(c.header) == name; });
     const int column = static_cast<int>(i) + 1;
     if (known == format.columns.end()) {
-      report(header.line, column, "unknown column \"" + header.fields[i].text + "\"", false);
+      report(header.line, column, "unknown column " + quoted_input(header.fields[i].text), false);
       sound = false;
       continue;
     }
@@ -150,12 +187,18 @@ bool Importer::read_header(CsvReader& reader) {
   return true;
 }
 
-void Importer::check_row(const CsvRecord& record) {
+void Importer::check_row(CsvRecord& record) {
   if (!record.malformed.empty()) {
     report(record.line, record.malformed_column, record.malformed);
     ++bad_count_;
     return;
   }
+  std::vector<CsvField>& fields = record.fields;
+  const auto empty = [](const CsvField& f) { return data::trim(f.text).empty(); };
+  if (fields.size() > columns_.size() &&
+      std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(columns_.size()), fields.end(),
+                  empty))
+    fields.resize(columns_.size());
   if (record.fields.size() != columns_.size()) {
     report(record.line, 0,
            counted(record.fields.size(), "value", "values") + " where the header has " +
@@ -201,6 +244,10 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
       console_.out << name << " does not exist yet; the import would create it.\n";
       return kExitSound;
     }
+    // What the create makes is known by what was not there before it: an earlier
+    // inventory's files it set aside or could not reach are not this import's to remove.
+    made_ = inventory_names(file.declaration());
+    std::erase_if(made_, [&](const std::string& n) { return data_files_.exists(n) != ENOENT; });
     s = file.create();
     for (const files::SetAside& moved : file.set_aside())
       console_.out << moved.from << " of an earlier " << name << " set aside as " << moved.to
@@ -214,20 +261,20 @@ int Importer::open_files(files::KeyedFile& file, std::int16_t* highest) {
       s = files::Status::ok_status(files::Operation::kBuild);
     }
   } else if (s.code() == data::kFileOpenedReadOnly && !dry_run_) {
-    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   const bool readable = s.ok() || (dry_run_ && (s.code() == data::kKeyFileMustBeRebuilt ||
                                                 s.code() == data::kFileOpenedReadOnly));
   if (!readable) {
-    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   std::int32_t failed_at = 0;
   s = highest_item_number(file, highest, &failed_at);
   if (!s.ok()) {
-    console_.out << name << " record " << failed_at << " cannot be read (" << status_in_words(s)
-                 << "). Nothing imported; zentory --check tells more.\n";
+    failure() << name << " record " << failed_at << " cannot be read (" << status_in_words(s)
+              << "). Nothing imported; zentory --check tells more.\n";
     return kExitCannotOpen;
   }
   return kExitSound;
@@ -237,10 +284,9 @@ int Importer::roll_back(const files::FileOptions& options, int first, int last,
                         const GoodRow& failed, const files::Status& why) {
   const std::string name = records::inventory_declaration().name;
   // The system's own words stand alone; the program's codes read as said of the file.
-  console_.out << "Adding line " << failed.line << " to " << name << " failed: "
-               << (why.code() == data::kRunTimeMessage ? why.message()
-                                                       : name + " " + status_in_words(why))
-               << ".\n";
+  failure() << "Adding line " << failed.line << " to " << name << " failed: "
+            << (why.code() == data::kRunTimeMessage ? why.message() : failure_of(name, why))
+            << ".\n";
   // The failed session may be unusable; a fresh open finishes what its log holds, so
   // every item the import got as far as adding is found again by its number.
   files::KeyedFile file(records::inventory_declaration(), options);
@@ -258,10 +304,11 @@ int Importer::roll_back(const files::FileOptions& options, int first, int last,
   }
   const files::Status closed = file.is_open() ? file.close() : s;
   if (s.ok() && left == 0 && closed.ok()) {
-    console_.out << "Nothing imported: what was added before was taken out again.\n";
+    undo_create(file);
+    failure() << "Nothing imported: what was added before was taken out again.\n";
   } else {
-    console_.out << "What was added before could not all be taken out again (item numbers " << first
-                 << " to " << last << "); zentory --check tells what the files hold now.\n";
+    failure() << "What was added before could not all be taken out again (item numbers " << first
+              << " to " << last << "); zentory --check tells what the files hold now.\n";
   }
   return kExitCannotOpen;
 }
@@ -274,14 +321,14 @@ int Importer::add_rows() {
   const std::string& name = file.declaration().name;
   std::int16_t highest = 0;
   if (const int status = open_files(file, &highest); status != kExitSound) {
-    if (file.is_open()) (void)file.close();
+    undo_create(file);
     return status;
   }
   const int first = std::max<int>(highest, 0) + 1;
   const std::size_t room =
       first > kHighestItemNumber ? 0 : static_cast<std::size_t>(kHighestItemNumber - first + 1);
   if (good_count_ > room) {
-    if (file.is_open()) (void)file.close();
+    undo_create(file);
     console_.out << name << " has room for " << counted(room, "more item", "more items")
                  << " (item numbers end at " << kHighestItemNumber << "), and the file has "
                  << good_count_ << " good rows. Nothing imported.\n";
@@ -295,8 +342,8 @@ int Importer::add_rows() {
     return kExitSound;
   }
   if (const files::Status s = file.begin_batch(); !s.ok()) {
-    (void)file.close();
-    console_.out << name << " " << status_in_words(s) << ". Nothing imported.\n";
+    undo_create(file);
+    failure() << failure_of(name, s) << ". Nothing imported.\n";
     return kExitCannotOpen;
   }
   int number = first;
@@ -326,8 +373,8 @@ int Importer::run() {
   if (path_ != "-") {
     file.open(path_, std::ios::binary);
     if (!file) {
-      console_.out << "Cannot open " << path_ << ": " << std::strerror(errno)
-                   << ". Nothing imported.\n";
+      failure() << "Cannot open " << path_ << ": " << std::strerror(errno)
+                << ". Nothing imported.\n";
       return kExitCannotOpen;
     }
     in = &file;
@@ -336,7 +383,7 @@ int Importer::run() {
   if (!read_header(reader)) return reader.failed() ? kExitCannotOpen : kExitProblems;
   read_rows(reader);
   if (reader.failed()) {
-    console_.out << "Reading " << path_ << " failed. Nothing imported.\n";
+    failure() << "Reading " << path_ << " failed. Nothing imported.\n";
     return kExitCannotOpen;
   }
   int status = kExitSound;

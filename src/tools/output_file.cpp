@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
 #include "records/declarations.h"
 
 namespace zentory::tools {
@@ -50,48 +51,27 @@ bool write_directly(const std::string& path, std::string_view bytes, std::string
   return true;
 }
 
-bool write_by_rename(const std::string& path, std::string_view bytes, std::string* problem) {
+bool write_by_rename(files::FileSystem& fs, const std::string& path, std::string_view bytes,
+                     std::string* problem) {
   const std::string temporary = path + ".part-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *problem = "cannot write " + path + " (making " + temporary + "): " + system_words(errno);
-    return false;
-  }
-  int err = 0;
   // The file that is replaced keeps its permissions (an export kept private stays so) and
-  // its owner, as far as the file system allows (one without them, a memory stick, refuses).
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) {
-    (void)::fchmod(fd, old.st_mode & 0777);
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Not ours to give away: the group is kept where it can be.
-      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
-  }
-  bool ok = write_all(fd, bytes, &err);
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    *problem = "cannot write " + path + ": " + system_words(err);
-  }
-  return ok;
+  // its owner, as far as the file system allows; a new one is made as the user's others.
+  files::ReplaceError error;
+  const files::Fault f = files::replace_file(
+      fs, {path, temporary, path, files::OpenMode::kCreateNewForUser}, bytes, &error);
+  if (!f.failed()) return true;
+  const std::string words = error.err != 0 ? system_words(error.err) : f.message();
+  if (error.making_temporary)
+    *problem = "cannot write " + path + " (making " + temporary + "): " + words;
+  else
+    *problem = "cannot write " + path + ": " + words;
+  return false;
 }
 
 }  // namespace
 
 bool write_output(const std::string& path, std::string_view bytes, std::ostream& standard_output,
-                  std::string* problem) {
+                  std::string* problem, files::FileSystem& fs) {
   if (path == "-") {
     standard_output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     standard_output.flush();
@@ -114,9 +94,9 @@ bool write_output(const std::string& path, std::string_view bytes, std::ostream&
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     std::error_code e;
     const std::filesystem::path target = std::filesystem::weakly_canonical(path, e);
-    if (!e) return write_by_rename(target.string(), bytes, problem);
+    if (!e) return write_by_rename(fs, target.string(), bytes, problem);
   }
-  return write_by_rename(path, bytes, problem);
+  return write_by_rename(fs, path, bytes, problem);
 }
 
 bool names_a_data_file(const std::string& path) {

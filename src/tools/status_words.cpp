@@ -42,4 +42,8 @@ std::string status_in_words(const files::Status& status) {
          data::error_text(status.code(), status.message());
 }
 
+std::string failure_of(const std::string& name, const files::Status& status) {
+  return (status.file().empty() ? name : status.file()) + " " + status_in_words(status);
+}
+
 }  // namespace zentory::tools

@@ -115,8 +115,11 @@ class UnwrittenFile final : public files::FileHandle {
 
 }  // namespace
 
-int UnwrittenFileSystem::open(const std::string& path, files::OpenMode,
+int UnwrittenFileSystem::open(const std::string& path, files::OpenMode mode,
                               std::unique_ptr<files::FileHandle>* out) {
+  // A file made new would first take the name from whatever holds it.
+  if (mode == files::OpenMode::kCreateNew || mode == files::OpenMode::kCreateNewForUser)
+    return EROFS;
   std::unique_ptr<files::FileHandle> base;
   if (const int e = base_.open(path, files::OpenMode::kReadOnly, &base); e != 0) return e;
   std::uint64_t size = 0;

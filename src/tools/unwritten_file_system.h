@@ -17,7 +17,7 @@ class UnwrittenFileSystem final : public files::FileSystem {
   explicit UnwrittenFileSystem(files::FileSystem& base = files::os_file_system()) : base_(base) {}
 
   // Any mode opens the file for reading; a file that does not exist is not made (the
-  // error is the one a read-only open gives).
+  // error is the one a read-only open gives), nor one made new (EROFS).
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override;
   // Renaming and removing would change the directory: refused with EROFS.

@@ -43,6 +43,8 @@ TEST(ErrorCodeFromErrno, MapsSystemErrorsToTheTable) {
   EXPECT_EQ(error_code_from_errno(ENOMEM, &message), 8);
   EXPECT_EQ(error_code_from_errno(ENOSPC, &message), 999);
   EXPECT_EQ(message, "NO SPACE LEFT ON DEVICE");
+  EXPECT_EQ(error_code_from_errno(ENOLINK, &message), 999);
+  EXPECT_EQ(message, "SYMBOLIC LINK LEADS NOWHERE");
 }
 
 TEST(LastError, TextFollowsTheCode) {

@@ -2,7 +2,8 @@
 // code page 437 glyph and colour, and each key code it receives.
 //   F10 quits (exit 0), F7 raises SIGSEGV, F8 aborts, F6 beeps, F5 calls exit(3)
 //   with the backend still alive.
-// With KEYECHO_HOOK_FILE set, the termination hook writes that file.
+// With KEYECHO_HOOK_FILE set, the termination hook writes that file. With
+// KEYECHO_LOG_FILE set, "ready" and then each key code go to that file, one a line.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +60,16 @@ int main() {
   set_termination_hook(write_hook_file);
   auto backend = make_terminal_backend();
   if (!backend) return 2;
+  std::FILE* log = nullptr;
+  if (const char* path = std::getenv("KEYECHO_LOG_FILE")) log = std::fopen(path, "w");
+  const auto note = [&](const std::string& line) {
+    if (log == nullptr) return;
+    std::fputs((line + "\n").c_str(), log);
+    std::fflush(log);
+  };
   CellScreen s;
   draw_static(s);
+  note("ready");
   std::deque<int> history;
   std::string text;
   for (;;) {
@@ -75,9 +84,10 @@ int main() {
     s.cursor = Cursor{14, 6 + static_cast<int>(text.size()), true};
     backend->present(s);
     const int key = backend->read_key();
+    note(std::to_string(key));
     history.push_back(key);
     if (history.size() > 12) history.pop_front();
-    if (key == kF10) break;
+    if (key == kF10) break;  // the log file closes with the process
     if (key == function_key(7)) std::raise(SIGSEGV);
     if (key == function_key(8)) std::abort();
     if (key == function_key(6)) backend->beep();

@@ -97,9 +97,11 @@ class KeyEcho(unittest.TestCase):
         t = self.session()
         rows = t.screen(colours=True)
         fg_row = rows[15]
-        self.assertIn("\x1b[93mX", fg_row)   # yellow: bright foreground 14
-        self.assertIn("\x1b[97mX", fg_row)   # white
-        self.assertIn("44m", rows[16])        # a blue background
+        # With 256 colours the PC's own shades from the palette.
+        self.assertIn("\x1b[38;5;227mX", fg_row)  # yellow #FFFF55: bright foreground 14
+        self.assertIn("\x1b[38;5;231mX", fg_row)  # white
+        self.assertIn("\x1b[38;5;130mX", fg_row)  # brown #AA5500, not dark yellow
+        self.assertIn("48;5;19m", rows[16])        # a blue background
         self.assertRegex(rows[17], r"\x1b\[[0-9;]*5[;m]")  # blink
 
     def assert_terminal_given_back(self, t):

@@ -42,5 +42,36 @@ INSTANTIATE_TEST_SUITE_P(Topics, ShippedHelp,
                                            "CLOSING", "CLOSING2", "LICENSE", "CLOSING3", "ORDERS_1",
                                            "PRODUCTS", "ABOUT_ME", "KEYS"));
 
+std::string topic_text(const char* name) {
+  const auto topic = find_topic(shipped_help_text(), name);
+  std::string text;
+  if (!topic) return text;
+  for (const std::string& line : topic->lines) text += line + "\n";
+  return text;
+}
+
+// What a newcomer needs to read in the help: how to clear a field and what Ins does on
+// the forms, where a listing went, what a key does; no internal names.
+TEST(ShippedHelp, TheTopicsTellWhatANewcomerNeeds) {
+  struct Need {
+    const char* topic;
+    const char* says;
+  };
+  for (const Need& n :
+       {Need{"SETUP_1", "Ctrl-Home clears the whole field"},
+        Need{"SETUP_1", "Ctrl-End clears it from the"},
+        Need{"SETUP_1", "Ins switches between typing over and inserting"},
+        Need{"SETUP_1", "PLEASE RUN SETUP PROGRAM FROM"},
+        Need{"UPDATE_1", "Ctrl-Home clears the field"}, Need{"UPDATE_1", "Ins switches between"},
+        Need{"UPDATE_1", "a bar while inserting"}, Need{"CONFIRM", "ZENTORY.PRN"},
+        Need{"CONFIRM", "Look there for a listing after"},
+        Need{"LOCATE_1", "the number after the\n"},
+        Need{"KEYS", "Ctrl-Backspace   does nothing"}}) {
+    EXPECT_NE(topic_text(n.topic).find(n.says), std::string::npos) << n.topic << ": " << n.says;
+  }
+  EXPECT_EQ(topic_text("CLOSING").find("CLOSING"), std::string::npos);
+  EXPECT_EQ(topic_text("LOCATE_1").find("next free"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zentory::runtime::help

@@ -296,6 +296,33 @@ TEST_F(ItemFormTest, LeavingTheNotesForwardSaves) {
   EXPECT_EQ(saved->comment_line(1).substr(0, 16), "Kept in the safe");
 }
 
+// Up moves between the lines of the notes; Up on the first line leaves for the disposal
+// date and keeps what was typed, and Esc is what puts the notes back.
+TEST_F(ItemFormTest, UpOutOfTheNotesKeepsTheTypingAndEscPutsItBack) {
+  struct Case {
+    const char* name;
+    std::vector<int> before_leaving;  // keys in the notes after the typing
+    const char* line_2;
+    const char* line_3;
+  };
+  for (const Case& c : {Case{"Up three times", {kUp, kUp, kUp}, "line two", "line three"},
+                        Case{"Esc, then Up", {kEsc, kUp}, "", ""}}) {
+    items({{.item = 1, .product = "Editor", .notes = "First note"}});
+    down_to(17);
+    script().key(kDown).key(kHome).type("line two").key(kDown).key(kHome).type("line three");
+    for (const int key : c.before_leaving) script().key(key);
+    script().key(kCtrlEnter);  // on the disposal date
+    EXPECT_TRUE(act_on(2, 1)) << c.name;
+    const auto r = stored_item(1);
+    ASSERT_TRUE(r.has_value()) << c.name;
+    EXPECT_EQ(r->comment_line(1).substr(0, 10), "First note") << c.name;
+    for (const auto& [line, expected] : {std::pair{2, c.line_2}, std::pair{3, c.line_3}}) {
+      const std::string_view text = r->comment_line(line);
+      EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), expected) << c.name;
+    }
+  }
+}
+
 TEST_F(ItemFormTest, EveryTypedFieldReachesTheRecord) {
   items({});
   script().type("Editor").key(kEnter).type("SN-1").key(kEnter).type("Acme").key(kEnter);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -397,8 +398,8 @@ class SlowPrinter : public ListingTest, public ::testing::WithParamInterface<Slo
 };
 
 // Fourteen seconds on the clock with the printer taking nothing: the listing waits (no
-// print command is ended for being slow), tells the user after a second, keeps the keys
-// typed meanwhile for the program, and every byte arrives once the printer goes on.
+// print command is ended for being slow), tells the user after a second, and every byte
+// arrives once the printer goes on; the keys typed meanwhile act on nothing afterwards.
 TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
   site(samples::kHarbourLight);
   items(GetParam().inventory());
@@ -410,20 +411,67 @@ TEST_P(SlowPrinter, IsWaitedForAndToldAndLosesNothing) {
 
   ASSERT_EQ(::mkfifo(path("gate").c_str(), 0600), 0);
   print_to("|" + command());
-  script().key(kEnter).pause(200).key('q').pause(1200);
+  script().key(kEnter).pause(200).keys({'q', kCtrlEsc}).pause(1200);
   GateBackend backend(script(), gate_opener(script(), path("gate")));
   int after = 0;
   EXPECT_EQ(run_on(backend,
                    [&after] {
                      reports::RPT_ITEM();
-                     after = screens::READ_KEY();
+                     after = screens::KEY_WAITING();
                    }),
             runtime::kExitNormal);
   EXPECT_EQ(printed(), expected);
   EXPECT_TRUE(waiting_notice_seen(script().frames()));
   EXPECT_FALSE(notice_seen(script().frames(), ""));
-  EXPECT_EQ(after, 'q');
+  EXPECT_EQ(after, 0);
   EXPECT_FALSE(waiting_notice_seen({runtime::display()}));  // gone with the print
+}
+
+// A device that makes the listing wait (a FIFO read only after the keys were typed):
+// Ctrl-Esc typed during the wait reaches the listing's key check as with a fast printer.
+// The listing stops after the block being printed, the page is filled, and nothing is
+// left to act on the menus.
+TEST_F(ListingTest, CtrlEscTypedWhileASlowDeviceWaitsStopsTheListing) {
+  site(samples::kHarbourLight);
+  items(many_items());
+  script().key(kEnter);
+  ASSERT_EQ(run(reports::RPT_ITEM), runtime::kExitNormal);
+  const std::string whole = printed().value_or("");
+  ASSERT_GT(whole.size(), 100'000u);  // more than a pipe holds
+
+  const std::string fifo = path("device");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  const auto drain = [&got, reader] {
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  };
+  print_to(fifo);
+  script().key(kEnter).pause(20).keys({'a', kCtrlEsc, 'b'});
+  // The device reads nothing until every key has been typed.
+  GateBackend backend(script(), [&](int, short) {
+    if (script().script_empty()) drain();
+  });
+  int after = -1;
+  EXPECT_EQ(run_on(backend,
+                   [&after] {
+                     reports::RPT_ITEM();
+                     after = screens::KEY_WAITING();
+                   }),
+            runtime::kExitNormal);
+  drain();
+  ::close(reader);
+  EXPECT_EQ(after, 0);
+  ASSERT_LT(got.size(), whole.size() / 2) << "the listing went on to the end";
+  // Up to the block being printed, as the whole listing has it; then the page filled:
+  // a CR, the line feeds, the footer's CR, every page 10 header and 49 body lines.
+  const std::size_t fill = got.find_last_not_of('\n', got.size() - 2);
+  ASSERT_NE(fill, std::string::npos);
+  EXPECT_EQ(got.substr(0, fill), whole.substr(0, fill));
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n') % 59, 0);
+  EXPECT_EQ(got.back(), '\r');
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SlowPrinter,

@@ -236,7 +236,7 @@ TEST_F(SiteCheckTest, LostSiteFileHasItsUnfinishedLogSetAside) {
 
 TEST_F(SiteCheckTest, SiteFileThatCannotBeCreatedIsReportedOnce) {
   RefusingFileSystem refusing;
-  refusing.refuse("SITEINFO.DAT", {files::OpenMode::kCreate}, EACCES);
+  refusing.refuse("SITEINFO.DAT", {files::OpenMode::kCreate, files::OpenMode::kCreateNew}, EACCES);
   use_file_system(refusing);
   keys.keys({kEnter, kEnter, kEnter});  // the notice, continue, the fatal report
 

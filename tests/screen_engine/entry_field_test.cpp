@@ -124,7 +124,7 @@ TEST_F(EntryField, TextIsStoredOnEnterAndShownInItsColours) {
   // While the cursor was in the field it had its selected colour and the cursor.
   const CellScreen& waiting = script().frames().back();
   EXPECT_TRUE(coloured(waiting, 5, 10, 8, kYellowOnBlack));
-  EXPECT_EQ(waiting.cursor, (Cursor{5, 14, true}));
+  EXPECT_EQ(waiting.cursor, (Cursor{5, 14, true, CursorShape::kOverwrite}));
   EXPECT_TRUE(coloured(after(), 5, 10, 8, kBlackOnLightGrey));
   EXPECT_TRUE(shows(after(), 5, 10, "abcd    "));
 }
@@ -223,6 +223,36 @@ TEST_F(EntryField, InsertAndOverwriteOptionsSetTheTypingMode) {
   EXPECT_EQ(a.str(), "xab ");
   EXPECT_EQ(b.str(), "xab ");  // the mode stays from the field before
   EXPECT_EQ(c.str(), "xb  ");
+}
+
+// The typing mode shows in the cursor's shape, in entry and text fields alike, from the
+// field's option and after each Ins.
+TEST_F(EntryField, TheCursorsShapeFollowsTheTypingMode) {
+  data::FixedText<4> a{"ab"};
+  data::FixedText<8> notes;
+  const auto s = form({entry(5, 10, text_picture<4>(), a, kBlackOnLightGrey, kSwapColours,
+                             FieldOptions{.insert_mode = true}),
+                       text_field(20, 6, 2, 4, notes, kBlackOnLightGrey)});
+  script().keys({kIns, kEnter, kIns, kEnter, kEnter});
+  run([&] {
+    Screen screen = OPEN_SCREEN(s);
+    SHOW_VALUES();
+    ACCEPT();
+    ACCEPT();
+    ACCEPT();
+  });
+  // The shapes the cursor had, one entry for each run of frames with the same.
+  std::vector<std::pair<int, CursorShape>> shapes;
+  for (const CellScreen& f : script().frames()) {
+    if (!f.cursor.visible) continue;
+    const std::pair<int, CursorShape> now{f.cursor.row, f.cursor.shape};
+    if (shapes.empty() || shapes.back() != now) shapes.push_back(now);
+  }
+  EXPECT_EQ(shapes, (std::vector<std::pair<int, CursorShape>>{{5, CursorShape::kInsert},
+                                                              {5, CursorShape::kOverwrite},
+                                                              {20, CursorShape::kOverwrite},
+                                                              {20, CursorShape::kInsert},
+                                                              {21, CursorShape::kInsert}}));
 }
 
 TEST_F(EntryField, NumericFieldTakesTheNumberAsTyped) {
@@ -401,11 +431,17 @@ TEST_F(EntryField, TextFieldMovesByLinesAndStoresRowByRow) {
   EXPECT_TRUE(shows(after(), 21, 6, "cdeZ"));
 }
 
-TEST_F(EntryField, TextFieldUpOnTheFirstLineGoesBack) {
-  data::FixedText<8> notes{"old"};
-  const auto s = form({text_field(20, 6, 2, 4, notes, kBlackOnLightGrey)});
-  EXPECT_EQ(edit(s, {'x', kUp}), (std::pair{1, kUp}));
-  EXPECT_EQ(notes.trimmed(), "old");
+// Up on the first line goes back keeping the typing; Esc puts the text back first.
+TEST_F(EntryField, TextFieldUpOnTheFirstLineGoesBackKeepingTheTyping) {
+  const auto leave = [this](std::initializer_list<int> keys) {
+    data::FixedText<8> notes{"old"};
+    const auto s = form({text_field(20, 6, 2, 4, notes, kBlackOnLightGrey)});
+    EXPECT_EQ(edit(s, keys), (std::pair{1, kUp}));
+    return std::string(notes.trimmed());
+  };
+  EXPECT_EQ(leave({'x', kUp}), "xld");  // typed over the first letter
+  EXPECT_EQ(leave({kDown, 'y', kUp, kUp}), "old y");
+  EXPECT_EQ(leave({kDown, 'y', kEsc, kUp}), "old");  // Esc also goes to the first line
 }
 
 }  // namespace

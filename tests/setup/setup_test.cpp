@@ -478,5 +478,33 @@ TEST_F(SetupTest, AFailedWriteGoesToTheStopPromptAndContinuingReturnsToTheMenu) 
   use_files();  // the program's own files again, before `failing` goes
 }
 
+// A change whose write failed is not what the next listing prints: the site record in
+// memory is the file's again once the stop prompt has been continued.
+TEST_F(SetupTest, ACityWhoseWriteFailedIsNotPrintedInTheNextListing) {
+  site_file(kAcme);
+  FailingWrites failing;
+  files::FileOptions options;
+  options.file_system = &failing;
+  use_files(options);
+  records::SITEINFO_FILE().open();
+  ASSERT_EQ(records::error_code(), 0) << records::error_text();
+  failing.armed = true;
+
+  script().keys({kF9, kEnter, kDown, kDown, kDown});
+  retype("Boston");
+  script().keys({kEnter, kEnter, kEnter});  // city, state, ZIP: the write fails
+  script().key(kEnter);                      // continue on the stop prompt
+  script().keys({'6', kEnter, kEnter, kEnter}).pause(10).keys({kCtrlEsc, kCtrlEsc});
+  EXPECT_TRUE(ran_to_the_end(run::MAIN));
+  EXPECT_GE(frame_with(10, 16, "\xC9"), 0);  // the stop prompt was shown
+  EXPECT_EQ(fields_of(records::SIT), fields_of(record_of(kAcme)));
+  const auto listing = printed();
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_NE(listing->find("Port Townsend, WA    98368-1234"), std::string::npos);
+  EXPECT_EQ(listing->find("Boston"), std::string::npos);
+  failing.armed = false;
+  use_files();
+}
+
 }  // namespace
 }  // namespace zentory::testing

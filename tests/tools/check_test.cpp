@@ -499,7 +499,7 @@ TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
   EXPECT_NE(repair.out.find("Nothing repaired."), std::string::npos) << repair.out;
   EXPECT_EQ(exported.status, 2);
   EXPECT_EQ(imported.status, 2);
-  EXPECT_NE(imported.out.find("in use by another ZenTory"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.err.find("in use by another ZenTory"), std::string::npos) << imported.err;
   EXPECT_EQ(contents(), before);
 }
 

@@ -14,7 +14,9 @@
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
+#include "sim_file_system.h"
 #include "tools/csv_reader.h"
+#include "tools/output_file.h"
 #include "tools_fixture.h"
 
 namespace zentory::tools::testing {
@@ -159,6 +161,37 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   const RunResult into_directory = run({"--export", "."});
   EXPECT_EQ(into_directory.status, 2);
   EXPECT_NE(into_directory.err.find("is a directory"), std::string::npos) << into_directory.err;
+}
+
+// The export written over an earlier one, on a disk whose power goes off: at any moment
+// of the write the file holds the old export or the new one, whole, and once "Exported"
+// could be said no power cut brings the old one back.
+TEST_F(ExportTest, APowerCutLeavesTheOldExportOrTheNewOneAndNeverUndoesAReportedOne) {
+  const std::string old_csv = std::string(kInventoryHeader) + "\r\n1,,old\r\n";
+  const std::string new_csv = std::string(kInventoryHeader) + "\r\n2,,new\r\n";
+  const auto as_text = [](const std::vector<std::uint8_t>& b) {
+    return std::string(b.begin(), b.end());
+  };
+  std::mt19937_64 rng(7);
+  for (int cut_at = 1; cut_at <= 8; ++cut_at) {
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE("power off at call " + std::to_string(cut_at) + ", round " +
+                   std::to_string(round));
+      files::testing::SimFileSystem disk;
+      disk.set_bytes("out.csv", {old_csv.begin(), old_csv.end()});
+      disk.cut_power_at(cut_at);
+      std::ostringstream out;
+      std::string problem;
+      const bool written = write_output("out.csv", new_csv, out, &problem, disk);
+      const auto after = disk.after_power_cut(rng);
+      ASSERT_TRUE(after->has("out.csv"));
+      const std::string found = as_text(after->bytes("out.csv"));
+      if (written)
+        EXPECT_EQ(found, new_csv);
+      else
+        EXPECT_TRUE(found == old_csv || found == new_csv) << found;
+    }
+  }
 }
 
 TEST_F(ExportTest, ADeviceIsWrittenDirectly) {

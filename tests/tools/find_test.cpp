@@ -85,17 +85,24 @@ TEST_F(FindTest, WritesTheRowsExportWrites) {
   EXPECT_EQ(rows[2], every[3]);
 }
 
-// --spreadsheet-safe goes before --find or, as the usage line has it, after the words;
-// alone after --find it is no text to look for.
-TEST_F(FindTest, SpreadsheetSafeBeforeOrAfterTheWords) {
+// --spreadsheet-safe is the flag wherever it stands: before --find, among the words or
+// after them; alone after --find it is no text to look for.
+TEST_F(FindTest, SpreadsheetSafeStandsAnywhereAmongTheWords) {
   const RunResult plain = run({"--find", "pkware"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain.out.find(",=2.04,"), std::string::npos) << plain.out;
   const RunResult before = run({"--spreadsheet-safe", "--find", "pkware"});
-  const RunResult after = run({"--find", "pkware", "--spreadsheet-safe"});
-  EXPECT_EQ(after.status, 0) << after.err;
-  EXPECT_NE(after.out.find(",'=2.04,"), std::string::npos) << after.out;
-  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find(",'=2.04,"), std::string::npos) << before.out;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--find", "pkware", "--spreadsheet-safe"},
+        {"--find", "--spreadsheet-safe", "pkware"},
+        {"--find", "pk", "--spreadsheet-safe", "ware"},
+        {"--find", "--spreadsheet-safe", "pkware", "--spreadsheet-safe"}}) {
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << args[1] << " " << args[2] << r.err;
+    EXPECT_EQ(r.out, before.out) << args[1] << " " << args[2];
+  }
   const RunResult alone = run({"--find", "--spreadsheet-safe"});
   EXPECT_EQ(alone.status, 2);
   EXPECT_NE(alone.err.find("--find needs the text to look for"), std::string::npos) << alone.err;

@@ -31,6 +31,11 @@ class ImportTest : public ToolsTest {
   static bool says(const RunResult& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
   }
+  // What ends the import is an error: said on standard error, not in the report.
+  static bool fails_saying(const RunResult& r, const std::string& text) {
+    return r.err.find("zentory: " + text) != std::string::npos &&
+           r.out.find(text) == std::string::npos;
+  }
 };
 
 TEST_F(ImportTest, ColumnsInAnyOrderAndMissingOnesBlank) {
@@ -113,6 +118,38 @@ TEST_F(ImportTest, BadRowsAreNamedByLineAndColumnAndLeftOut) {
   EXPECT_EQ(items[0].comment_line(1).substr(0, 4), "two ");
   EXPECT_EQ(items[0].comment_line(2).substr(0, 6), "lines ");
   EXPECT_EQ(items[1].PRODUCT.trimmed(), "Good Two");
+}
+
+// A value that holds a terminal's commands (a title set, a colour turned on) must not
+// reach the terminal through the message that quotes it.
+TEST_F(ImportTest, MessagesQuotingAValueWriteItsControlCharactersAsNumbers) {
+  const std::string evil = "\033]0;PWNED\007\033[31mRED\x9B";
+  const std::string shown = "\"<U+001B>]0;PWNED<U+0007><U+001B>[31mRED<byte 0x9B>\"";
+  struct Case {
+    const char* column;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"Number of Users", " is not a whole number from 0 to 254"},
+      {"Delete Flag", " is not a whole number from 0 to 255"},
+      {"Extension", " is not a whole number from 0 to 9999"},
+      {"Cost", " is not an amount"},
+      {"Date Purchased", " is not a date in the form YYYY-MM-DD"},
+      {"Date of Last Upgrade", " is not a date in the form YYYY-MM-DD"},
+      {"Sale or Disposal Date", " is not a date in the form YYYY-MM-DD"},
+      {"Publisher Phone", " is not a telephone number"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = import(std::string("Product Name,") + c.column + "\r\nX," + evil + "\r\n");
+    EXPECT_EQ(r.status, 1) << c.column;
+    EXPECT_TRUE(says(r, std::string("line 2, column 2 (") + c.column + "): " + shown + c.problem))
+        << r.out;
+    EXPECT_EQ(r.out.find_first_of("\033\007\x9B"), std::string::npos) << c.column;
+  }
+  const RunResult header = import("Product Name,Col\033[2Jour\r\nX,1\r\n");
+  EXPECT_TRUE(says(header, "line 1, column 2: unknown column \"Col<U+001B>[2Jour\"")) << header.out;
+  EXPECT_EQ(header.out.find('\033'), std::string::npos);
+  EXPECT_FALSE(exists("ZENTORY.DAT"));
 }
 
 TEST_F(ImportTest, AllValuesOfARowAreReportedNotJustTheFirst) {
@@ -228,7 +265,7 @@ TEST_F(ImportTest, ReadsStandardInput) {
 TEST_F(ImportTest, AMissingCsvFileIsStatusTwo) {
   const RunResult r = run({"--import", "nowhere.csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(says(r, "Cannot open nowhere.csv")) << r.out;
+  EXPECT_TRUE(fails_saying(r, "Cannot open nowhere.csv")) << r.out << r.err;
 }
 
 // A directory opens as a file but fails at the first read: said, status 2, no abort.
@@ -239,7 +276,7 @@ TEST_F(ImportTest, ACsvThatCannotBeReadIsStatusTwo) {
     if (dry) args.push_back("--dry-run");
     const RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_TRUE(says(r, "Reading folder.csv failed. Nothing imported.")) << r.out;
+    EXPECT_TRUE(fails_saying(r, "Reading folder.csv failed. Nothing imported.")) << r.err;
     EXPECT_FALSE(exists("ZENTORY.DAT"));
   }
 }
@@ -301,7 +338,10 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
     std::ostringstream out, err;
     Console console{in, out, err};
     const int status = run_import("in.csv", false, console, &disk);
-    *said = out.str();
+    *said = out.str() + err.str();
+    if (status != 0) {
+      EXPECT_EQ(out.str().find("Nothing imported"), std::string::npos);
+    }
     return status;
   };
   // How many writes the import makes when none fails.
@@ -343,6 +383,94 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
   EXPECT_GE(taken_back, 5) << "the failures must mostly reach the taking back";
 }
 
+// Where there was no inventory, an import that adds nothing leaves none: not when a
+// write fails part way, nor when the rows are more than the item numbers.
+TEST_F(ImportTest, AnImportThatAddsNothingMakesNoFiles) {
+  std::string csv = "Product Name\r\n";
+  for (int i = 0; i < 40; ++i) csv += "Row " + std::to_string(i) + "\r\n";
+  const auto fresh_start = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove(entry.path());
+    set_bytes("in.csv", csv);
+  };
+  const auto import_on = [&](FailingWrites& disk, std::string* said) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    const int status = run_import("in.csv", false, console, &disk);
+    *said = out.str() + err.str();
+    return status;
+  };
+  fresh_start();
+  FailingWrites counting(std::numeric_limits<int>::max(), 1);
+  counting.arm();
+  std::string said;
+  ASSERT_EQ(import_on(counting, &said), 0) << said;
+  const int total = counting.writes();
+  for (const int failing : {1, 3, total / 3, total / 2, total - 1}) {
+    fresh_start();
+    FailingWrites disk(failing, 1);
+    disk.arm();
+    if (import_on(disk, &said) == 0) continue;  // a write the manager could do without
+    EXPECT_NE(said.find("Nothing imported"), std::string::npos) << failing << said;
+    EXPECT_EQ(contents().size(), 1u) << failing << ": only in.csv stays\n" << said;
+  }
+  fresh_start();
+  std::string many = "Product Name\n";
+  for (int i = 0; i < 32768; ++i) many += "R\n";
+  const RunResult r = import(many);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(says(r, "has room for 32767 more items")) << r.out;
+  EXPECT_EQ(contents().size(), 1u);
+}
+
+// A trailing comma (an empty last header cell, empty cells after the last column) is no
+// column; a value there is still one too many.
+TEST_F(ImportTest, EmptyCellsAfterTheLastColumnAreNoColumns) {
+  const RunResult r = import("Product Name,Cost,\r\nA,1,\r\nB,2\r\nC,3,,\r\nD,4,x\r\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(says(r, "line 5: 3 values where the header has 2 columns")) << r.out;
+  EXPECT_TRUE(says(r, "Added 3 items")) << r.out;
+  const auto items = read_inventory();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].PRODUCT.trimmed(), "C");
+  EXPECT_EQ(items[2].COST, 3);
+  EXPECT_EQ(import("Product Name,,\r\nE\r\n").status, 0);
+}
+
+// The operating system's files, with one of them refused for writing as an immutable
+// file is.
+class OneFileRefused final : public zentory::testing::OsFiles {
+ public:
+  explicit OneFileRefused(std::string name) : name_(std::move(name)) {}
+  int open(const std::string& path, files::OpenMode mode,
+           std::unique_ptr<files::FileHandle>* out) override {
+    if (path == name_ && mode != files::OpenMode::kReadOnly) return EACCES;
+    return OsFiles::open(path, mode, out);
+  }
+
+ private:
+  std::string name_;
+};
+
+// A companion that cannot be opened is named, not taken for the data file.
+TEST_F(ImportTest, AFailureOnACompanionFileNamesThatFile) {
+  for (const std::string name : {"ZENTORY.MEM", "ZENTORY.K03"}) {
+    write_inventory({sample_item(1)});
+    set_bytes("in.csv", "Product Name\r\nA\r\n");
+    const auto before = contents();
+    OneFileRefused disk(name);
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    EXPECT_EQ(run_import("in.csv", false, console, &disk), 2) << name;
+    EXPECT_NE(err.str().find("zentory: " + name + " cannot be opened: access denied"),
+              std::string::npos)
+        << name << ": " << err.str();
+    EXPECT_EQ(contents(), before) << name;
+  }
+}
+
 TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   write_inventory({sample_item(1)});
   set_bytes("in.csv", "Product Name\r\nA\r\nB\r\nC\r\nD\r\n");
@@ -353,7 +481,7 @@ TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   Console console{in, out, err};
   EXPECT_EQ(run_import("in.csv", false, console, &disk), 2);
   EXPECT_EQ(out.str().find("Added"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("could not all be taken out again"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("could not all be taken out again"), std::string::npos) << err.str();
 }
 
 }  // namespace

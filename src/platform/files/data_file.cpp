@@ -218,7 +218,7 @@ Fault DataFile::upgrade(FileSystem& fs) {
   if (has_slot_checksums()) return {};
   const std::string temporary = path_ + std::string(kTemporaryExtension);
   std::unique_ptr<FileHandle> handle;
-  if (const int e = fs.open(temporary, OpenMode::kCreate, &handle); e != 0)
+  if (const int e = fs.open(temporary, OpenMode::kCreateNew, &handle); e != 0)
     return Fault::from_errno(e, temporary);
   // Locked before it takes the name, so that no other open can use it in between (and
   // not removed below when another holds it).

@@ -64,9 +64,8 @@ void EntrySorter::sort_memory() {
 
 Fault EntrySorter::spill() {
   if (!scratch_) {
-    if (const int e = fs_.open(scratch_path_, OpenMode::kCreate, &scratch_); e != 0)
+    if (const int e = fs_.open(scratch_path_, OpenMode::kCreateNew, &scratch_); e != 0)
       return Fault::from_errno(e, scratch_path_);
-    if (const int e = scratch_->truncate(0); e != 0) return Fault::from_errno(e, scratch_path_);
   }
   sort_memory();
   std::vector<std::uint8_t> out(order_.size() * entry_length_);

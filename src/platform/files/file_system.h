@@ -14,7 +14,14 @@ namespace zentory::files {
 enum class OpenMode : std::uint8_t {
   kReadOnly,   // the file must exist
   kReadWrite,  // the file must exist
-  kCreate,     // read-write; made when missing, an existing file is left as it is
+  kCreate,     // read-write; made when missing, an existing file is left as it is. A
+               // symbolic link leading nowhere is not missing: nothing is made through it
+  // The program's own scratch file, read-write and made new: whatever holds the name (a
+  // file a crash left, a symbolic link) is removed first, and the file is then created
+  // where none is, never through a link nor into a file that exists. Readable by all, as
+  // kCreate's files; kCreateNewForUser's as the user's file-creation mask allows.
+  kCreateNew,
+  kCreateNewForUser,
 };
 
 class FileHandle {
@@ -36,6 +43,8 @@ class FileHandle {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // ENOLINK when the name is a symbolic link that leads nowhere: such a name is not
+  // missing (a file of that name must not be made elsewhere through it).
   virtual int open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>* out) = 0;
   // Replaces `to` by `from` in one step.
   virtual int rename(const std::string& from, const std::string& to) = 0;

@@ -16,6 +16,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/key_value.h"
 #include "platform/files/node_format.h"
+#include "platform/files/replace_file.h"
 
 namespace zentory::files {
 namespace {
@@ -67,41 +68,22 @@ Fault KeyFile::write_anew(FileSystem& fs, const std::string& path, const std::st
                           const KeyDeclaration& declaration, std::size_t key, const KeyStamp& stamp,
                           const std::function<Fault(TreeWriter&)>& fill) {
   const std::string temporary = path + std::string(kTemporaryExtension);
-  std::unique_ptr<FileHandle> file;
-  if (const int e = fs.open(temporary, OpenMode::kCreate, &file); e != 0)
-    return Fault::from_errno(e, temporary);
-  const auto written = [&]() -> Fault {
-    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, temporary);
-    TreeWriter writer(file.get(), temporary,
+  return replace_file(fs, {path, temporary, access_of}, [&](FileHandle& file) -> Fault {
+    TreeWriter writer(&file, temporary,
                       static_cast<std::uint32_t>(files::entry_length(declaration)));
     if (Fault f = fill(writer); f.failed()) return f;
     TreeState tree;
     if (Fault f = writer.finish(&tree); f.failed()) return f;
-    if (Fault f = write_header(file.get(), temporary, declaration, key, tree, stamp, false);
-        f.failed())
-      return f;
-    if (const int e = file->sync(); e != 0) return Fault::from_errno(e, temporary);
-    // As far as the file system allows: one without permissions (a memory stick) keeps
-    // its own, and the key file is no less sound for it.
-    (void)fs.copy_access(access_of, temporary);
-    return {};
-  };
-  Fault f = written();
-  file.reset();
-  if (!f.failed()) {
-    if (const int e = fs.rename(temporary, path); e != 0) f = Fault::from_errno(e, path);
-  }
-  // A key file that could not be made whole (a full disk, say) leaves nothing behind: the
-  // old one keeps its name, and the temporary would only take room and confuse.
-  if (f.failed()) (void)fs.remove(temporary);
-  return f;
+    return write_header(&file, temporary, declaration, key, tree, stamp, false);
+  });
 }
 
 Fault KeyFile::open(FileSystem& fs, bool writable, const KeyStamp& stamp) {
   close();
   std::unique_ptr<FileHandle> file;
   const int err = fs.open(path_, writable ? OpenMode::kReadWrite : OpenMode::kReadOnly, &file);
-  if (err == ENOENT) return Fault::code(data::kKeyFileMustBeRebuilt);
+  // A link leading nowhere is replaced by the rebuilt file, not followed.
+  if (err == ENOENT || err == ENOLINK) return Fault::code(data::kKeyFileMustBeRebuilt);
   if (err != 0) return Fault::from_errno(err, path_);
   std::uint8_t h[kKeyHeaderLength];
   std::size_t got = 0;

@@ -44,10 +44,10 @@ class KeyFile {
   bool is_open() const { return file_ != nullptr; }
 
   // Writes the key file `path` anew with the entries `fill` gives the writer, in
-  // ascending order (none: an empty tree). They go to a temporary file that takes the
-  // key file's name only once whole and synced, so a key file under its own name is
-  // never one cut short (used by build and create). It takes the access (permissions,
-  // owner) of the file `access_of`, the data file, when that exists.
+  // ascending order (none: an empty tree). They go to a scratch file made new that takes
+  // the key file's name only once whole and synced (replace_file), so a key file under
+  // its own name is never one cut short (used by build and create). It takes the access
+  // (permissions, owner) of the file `access_of`, the data file, when that exists.
   static Fault write_anew(FileSystem& fs, const std::string& path, const std::string& access_of,
                           const KeyDeclaration& declaration, std::size_t key, const KeyStamp& stamp,
                           const std::function<Fault(TreeWriter&)>& fill);

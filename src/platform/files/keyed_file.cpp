@@ -412,8 +412,13 @@ Fault KeyedFile::Impl::create_files() {
     return Fault::from_errno(e, declaration_.name);
   }
   const std::string data_temporary = declaration_.name + std::string(kTemporaryExtension);
+  // Another create under way holds its scratch file locked; one a crash left is stale.
+  if (std::unique_ptr<FileHandle> other;
+      fs_.open(data_temporary, OpenMode::kReadOnly, &other) == 0 &&
+      other->lock_exclusive() == EWOULDBLOCK)
+    return Fault::code(data::kFileIsAlreadyLocked);
   std::unique_ptr<FileHandle> handle;
-  if (const int e = fs_.open(data_temporary, OpenMode::kCreate, &handle); e != 0)
+  if (const int e = fs_.open(data_temporary, OpenMode::kCreateNew, &handle); e != 0)
     return Fault::from_errno(e, declaration_.name);
   // The lock of the new file, taken before anything is moved: two creates at once
   // cannot both go on.
@@ -437,7 +442,7 @@ Fault KeyedFile::Impl::create_files() {
     memo_temporary = path + std::string(kTemporaryExtension);
     files_.memo = std::make_unique<MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
-    if (const int e = fs_.open(memo_temporary, OpenMode::kCreate, &memo); e != 0)
+    if (const int e = fs_.open(memo_temporary, OpenMode::kCreateNew, &memo); e != 0)
       return Fault::from_errno(e, path);
     memo_left = std::make_unique<TemporaryName>(fs_, memo_temporary);
     files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));

@@ -24,6 +24,7 @@
 #include "platform/files/key_value.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/keyed_file_impl.h"
+#include "platform/files/replace_file.h"
 #include "platform/files/tree_writer.h"
 
 namespace zentory::files {
@@ -142,13 +143,10 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   if (!report.empty()) {
     *duplicates = true;
     const std::string path = companion_of(declaration_.name, kBuildReportExtension);
-    std::unique_ptr<FileHandle> file;
-    if (const int e = fs_.open(path, OpenMode::kCreate, &file); e != 0)
-      return Fault::from_errno(e, path);
-    if (const int e = file->truncate(0); e != 0) return Fault::from_errno(e, path);
-    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(report.data()),
-                                              report.size()};
-    if (const int e = file->write_at(0, bytes); e != 0) return Fault::from_errno(e, path);
+    if (Fault f = replace_file(
+            fs_, {path, path + std::string(kTemporaryExtension), declaration_.name}, report);
+        f.failed())
+      return f;
   }
 
   if (Fault f = measure_room(); f.failed()) return f;

@@ -81,27 +81,57 @@ class PosixFile final : public FileHandle {
   int fd_;
 };
 
+int open_retrying(const std::string& path, int flags, mode_t permissions) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Whether the name is a symbolic link (after an open said ENOENT: one leading nowhere).
+bool is_link(const std::string& path) {
+  struct stat st {};
+  const int saved = errno;
+  const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  errno = saved;
+  return link;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>* out) override {
     // O_NONBLOCK: a FIFO of that name must not hang the open; regular files ignore it.
     int flags = O_CLOEXEC | O_NONBLOCK;
+    mode_t permissions = 0644;
     switch (mode) {
       case OpenMode::kReadOnly:
         flags |= O_RDONLY;
         break;
       case OpenMode::kReadWrite:
+      case OpenMode::kCreate:  // made below, once the name is known to hold nothing
         flags |= O_RDWR;
         break;
-      case OpenMode::kCreate:
-        flags |= O_RDWR | O_CREAT;
+      case OpenMode::kCreateNewForUser:
+        permissions = 0666;
+        [[fallthrough]];
+      case OpenMode::kCreateNew:
+        // Made new, so that nothing a link or another's file leads to is ever written.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
     }
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    int fd = open_retrying(path, flags, permissions);
+    int err = fd < 0 ? errno : 0;
+    if (err == ENOENT) {
+      if (is_link(path)) return ENOLINK;
+      // O_EXCL: a link that took the name in between is not followed either.
+      if (mode == OpenMode::kCreate) {
+        fd = open_retrying(path, flags | O_CREAT | O_EXCL, permissions);
+        err = fd < 0 ? errno : 0;
+      }
+    }
+    if (fd < 0) return err;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;

@@ -67,7 +67,7 @@ Fault Fault::fatal_errno(int err, const std::string& where) {
 Status Fault::status(Operation op) const {
   if (!failed()) return Status::ok_status(op);
   if (fatal_) return Status::fatal_error(op, code_, where_, message_);
-  return Status::error(op, code_, message_);
+  return Status::error_on(op, code_, where_, message_);
 }
 
 }  // namespace zentory::files

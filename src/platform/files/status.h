@@ -41,6 +41,12 @@ class [[nodiscard]] Status {
   static Status error(Operation op, int code, std::string message = {}) {
     return Status(op, code, false, std::move(message));
   }
+  // A code the system gave for one file (the data file or one of its companions).
+  static Status error_on(Operation op, int code, std::string file, std::string message = {}) {
+    Status s(op, code, false, std::move(message));
+    s.file_ = std::move(file);
+    return s;
+  }
   // A failure the program cannot go on from: a stored declaration that does not match,
   // damaged index nodes or memo blocks, a read or write that failed halfway.
   static Status fatal_error(Operation op, int code, std::string where, std::string message = {}) {
@@ -57,6 +63,8 @@ class [[nodiscard]] Status {
   const std::string& message() const { return message_; }
   // For a fatal failure: where it was found (file, and page or record).
   const std::string& where() const { return where_; }
+  // For a failure the system gave: the file it was on, when known ("ZENTORY.MEM").
+  const std::string& file() const { return file_; }
 
  private:
   Status(Operation op, int code, bool fatal, std::string message)
@@ -70,6 +78,7 @@ class [[nodiscard]] Status {
   Operation op_ = Operation::kOpen;
   std::string message_;
   std::string where_;
+  std::string file_;
 };
 
 }  // namespace zentory::files

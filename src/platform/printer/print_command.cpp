@@ -93,17 +93,46 @@ int pidfd_for(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-bool reap_now(pid_t pid, int& status) {
+// True once `pid` has ended (or is not ours to wait for: SIGCHLD ignored, reaped
+// elsewhere); it is left unreaped.
+bool has_ended(pid_t pid) {
   for (;;) {
-    const pid_t reaped = waitpid(pid, &status, WNOHANG);
-    if (reaped == pid) return true;
-    if (reaped < 0 && errno == EINTR) continue;
-    if (reaped < 0) {  // reaped elsewhere (SIGCHLD ignored): nothing left to learn
-      status = 0;
-      return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      return info.si_pid == pid;
     }
-    return false;
+    if (errno != EINTR) return true;
   }
+}
+
+// The watchdog's whole life, in the forked child: only async-signal-safe calls. Waits for
+// the lifeline to close, which happens when the program ends in any way at all, then
+// ends `group` as giving up does: SIGTERM, and SIGKILL a second later to what is left.
+[[noreturn]] void watch(int lifeline, pid_t group) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
+                        SIGUSR1, SIGUSR2, SIGALRM}) {
+    sigaction(sig, &ignore, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setpgid(0, 0);  // out of the terminal's reach: a hang-up ends the program, not this
+  // Nothing of the program's stays open here: not the terminal, not a data file's lock.
+  if (lifeline > 0) close_range(0, static_cast<unsigned>(lifeline) - 1, 0);
+  close_range(static_cast<unsigned>(lifeline) + 1, ~0U, 0);
+  char byte = 0;
+  while (read(lifeline, &byte, 1) < 0 && errno == EINTR) {
+  }
+  kill(-group, SIGTERM);
+  const timespec interval{0, 10'000'000};
+  for (auto left = kTermGrace.count() / 10; left > 0; --left) {
+    if (kill(-group, 0) != 0) _exit(0);
+    nanosleep(&interval, nullptr);
+  }
+  kill(-group, SIGKILL);
+  _exit(0);
 }
 
 void reap_blocking(pid_t pid, int& status) {
@@ -121,21 +150,20 @@ PrintCommand::~PrintCommand() {
   if (running()) stop();
 }
 
-int PrintCommand::start(const std::string& command_line) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return errno;
-  UniqueFd read_end(ends[0]);
-  UniqueFd write_end(ends[1]);
+int PrintCommand::start(const std::string& command_line, int input) {
+  UniqueFd own_input(fcntl(input, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+  if (!own_input.valid()) return errno;
   UniqueFd discard(open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!discard.valid()) return errno;
   UniqueFd messages(memfd_create("zentory-print-command", MFD_CLOEXEC));
   if (!messages.valid()) return errno;
-  for (UniqueFd* fd : {&read_end, &discard, &messages}) {
+  for (UniqueFd* fd : {&discard, &messages}) {
     if (const int rc = off_standard_streams(*fd)) return rc;
   }
 
   SpawnSettings settings;
-  if (const int rc = settings.set_streams(read_end.get(), discard.get(), messages.get())) return rc;
+  if (const int rc = settings.set_streams(own_input.get(), discard.get(), messages.get()))
+    return rc;
   if (const int rc = settings.set_clean_signals_and_own_group()) return rc;
 
   std::string program = "sh";
@@ -151,12 +179,9 @@ int PrintCommand::start(const std::string& command_line) {
   running_commands().push_back(pid);
   end_signal_ = UniqueFd(pidfd_for(pid));  // without one, the end is looked for now and then
   messages_ = std::move(messages);
-  input_ = std::move(write_end);
-  const int flags = fcntl(input_.get(), F_GETFL);
-  if (flags < 0 || fcntl(input_.get(), F_SETFL, flags | O_NONBLOCK) < 0) {
-    const int err = errno;
+  if (const int rc = watchdog_.start(pid)) {
     stop();
-    return err;
+    return rc;
   }
   return 0;
 }
@@ -183,21 +208,26 @@ std::string PrintCommand::first_message_line() const {
 void PrintCommand::forget() {
   std::erase(running_commands(), pid_);
   pid_ = -1;
-  input_.reset();
   end_signal_.reset();
   messages_.reset();
 }
 
+void PrintCommand::reap(int& status) {
+  // The command has ended but is not reaped yet, so its number (the group's) is not free:
+  // the watchdog can go without any chance of it signalling a stranger's group.
+  watchdog_.dismiss();
+  reap_blocking(pid_, status);
+}
+
 void PrintCommand::stop() {
   if (!running()) return;
-  input_.reset();
   int status = 0;
-  if (!reap_now(pid_, status)) {
+  if (!has_ended(pid_)) {
     kill(-pid_, SIGTERM);
     // A command that ignores SIGTERM gets a moment before SIGKILL.
     const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
     bool ended = false;
-    while (!(ended = reap_now(pid_, status)) && std::chrono::steady_clock::now() < deadline) {
+    while (!(ended = has_ended(pid_)) && std::chrono::steady_clock::now() < deadline) {
       if (end_signal_.valid()) {
         pollfd end{end_signal_.get(), POLLIN, 0};
         poll(&end, 1, static_cast<int>(kTermGrace.count()));
@@ -206,11 +236,9 @@ void PrintCommand::stop() {
         nanosleep(&interval, nullptr);
       }
     }
-    if (!ended) {
-      kill(-pid_, SIGKILL);
-      reap_blocking(pid_, status);
-    }
+    if (!ended) kill(-pid_, SIGKILL);
   }
+  reap(status);
   forget();
 }
 
@@ -234,10 +262,9 @@ Failure PrintCommand::outcome(int status) const {
 
 Failure PrintCommand::finish(Waiter& waiter) {
   if (!running()) return {};
-  input_.reset();  // end of input: the command may finish its work now
   int status = 0;
   bool waited = false;
-  while (!reap_now(pid_, status)) {
+  while (!has_ended(pid_)) {
     if (!waiter.wait(end_signal_.get(), POLLIN)) {
       stop();
       return {ECANCELED, kCommandGivenUp};
@@ -245,9 +272,38 @@ Failure PrintCommand::finish(Waiter& waiter) {
     waited = true;
   }
   if (waited) waiter.went_on();
+  reap(status);
   Failure failure = outcome(status);
   forget();
   return failure;
+}
+
+int Watchdog::start(pid_t group) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return errno;
+  UniqueFd read_end(ends[0]);
+  lifeline_ = UniqueFd(ends[1]);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int err = errno;
+    lifeline_.reset();
+    return err;
+  }
+  if (pid == 0) {
+    lifeline_.reset();  // this side's copy of the write end, or the pipe never closes
+    watch(read_end.get(), group);
+  }
+  pid_ = pid;
+  return 0;
+}
+
+void Watchdog::dismiss() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);  // ours and not yet reaped: the number is still this process's
+  int status = 0;
+  reap_blocking(pid_, status);
+  pid_ = -1;
+  lifeline_.reset();
 }
 
 void end_running_commands() noexcept {

@@ -1,10 +1,12 @@
-// A print command: `/bin/sh -c <command line>` with the printed bytes on its standard
-// input, its standard output thrown away (the terminal belongs to the screen) and its
-// standard error kept so that a failure can be told to the user.
+// A print command: `/bin/sh -c <command line>` with the whole print, spooled, on its
+// standard input, its standard output thrown away (the terminal belongs to the screen)
+// and its standard error kept so that a failure can be told to the user.
 //
 // The command runs in a process group of its own, so that stopping it also stops what
 // it started, and with default signal dispositions and an empty signal mask whatever
-// the program itself has set.
+// the program itself has set. A watchdog process ends that group should the program end
+// before the command, however it ends (a SIGKILL included): SIGTERM, then SIGKILL a
+// second later, as giving up does.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +19,26 @@
 
 namespace zentory::printer {
 
+// The process that ends a command's group when the program is gone (see above). It
+// holds the read end of a pipe whose write end only the program holds: the pipe's end
+// is the program's end.
+class Watchdog {
+ public:
+  Watchdog() = default;
+  ~Watchdog() { dismiss(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // Starts watching for `group`. 0 or the system error number.
+  int start(pid_t group);
+  // Ends the watchdog, leaving the group alone: the command has ended.
+  void dismiss();
+
+ private:
+  pid_t pid_ = -1;
+  UniqueFd lifeline_;
+};
+
 class PrintCommand {
  public:
   PrintCommand() = default;
@@ -25,15 +47,14 @@ class PrintCommand {
   PrintCommand(const PrintCommand&) = delete;
   PrintCommand& operator=(const PrintCommand&) = delete;
 
-  // Starts the command. 0 or the system error number.
-  int start(const std::string& command_line);
+  // Starts the command with `input` (a file, read from where its offset stands) as its
+  // standard input. 0 or the system error number.
+  int start(const std::string& command_line, int input);
   bool running() const { return pid_ > 0; }
-  // The non-blocking write end of the command's standard input.
-  int input() const { return input_.get(); }
 
-  // Closes the input and waits, through `waiter`, for as long as the command works;
-  // reaps it. Its failure: exit status not 0, or ended by a signal. When the waiter gives
-  // up, the command is stopped (with its process group) and reaped: ECANCELED.
+  // Waits, through `waiter`, for as long as the command works; reaps it. Its failure: exit status
+  // not 0, or ended by a signal. When the waiter gives up, the command is stopped (with its process
+  // group) and reaped: ECANCELED.
   Failure finish(Waiter& waiter);
   // Stops the command now, with its process group, and reaps it.
   void stop();
@@ -41,17 +62,18 @@ class PrintCommand {
  private:
   Failure outcome(int status) const;
   std::string first_message_line() const;
+  void reap(int& status);
   void forget();
 
   pid_t pid_ = -1;
-  UniqueFd input_;
+  Watchdog watchdog_;
   UniqueFd end_signal_;  // a pidfd, readable once the command has ended; may be absent
   UniqueFd messages_;    // the command's standard error, an anonymous memory file
 };
 
-// Ends every print command still running (with its process group), without waiting for
-// it: for a program that is ending at once (SIGTERM, SIGHUP), so that no command goes on
-// with part of a print and a spooler never takes a cut-off listing for a whole job.
+// Sends SIGTERM to every print command still running (with its process group), without
+// waiting for it: for a program that is ending at once (SIGTERM, SIGHUP). The watchdogs
+// follow with SIGKILL a second after the program has gone.
 void end_running_commands() noexcept;
 
 // The failure text when the user gave up waiting for a print command.

@@ -1,8 +1,11 @@
 #include "platform/printer/printer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/printer/destination.h"
 #include "platform/printer/patient_write.h"
@@ -22,6 +25,17 @@ std::string shown_target(const std::string& target) {
   return std::string(kCutMark) + shown.substr(shown.size() - (kTargetLimit - kCutMark.size()));
 }
 
+// A file for a print on its way to a command, with no name anywhere: nothing can reach
+// it through a link or a guessed name, and it is gone however the program ends.
+UniqueFd new_spool() {
+  const char* directory = std::getenv("TMPDIR");
+  if (directory == nullptr || *directory == '\0') directory = "/tmp";
+  const int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) return UniqueFd(fd);
+  // A file system without unnamed files: one in memory.
+  return UniqueFd(memfd_create("zentory-print", MFD_CLOEXEC));
+}
+
 PlainWait& plain_wait() {
   static PlainWait waiter;  // keeps nothing: one for every printer
   return waiter;
@@ -35,7 +49,9 @@ Printer::Printer(Waiter& waiter) : waiter_(&waiter) {}
 
 Printer::~Printer() {
   // Unwinding (a restart, a quit): the waiter may not be able to wait any more; what
-  // cannot be finished then is given up.
+  // cannot be finished then is given up. A print spooled for a command and never closed
+  // was cut short: the command never sees it.
+  spool_.reset();
   try {
     close();
   } catch (...) {
@@ -44,11 +60,7 @@ Printer::~Printer() {
 }
 
 void Printer::record(Failure failure) {
-  // A command that stopped reading usually did so because it failed; its own account
-  // (exit status, message) says more than the broken pipe it left behind.
-  if (!failure_.failed() || (failure_.code == EPIPE && command_ != nullptr)) {
-    failure_ = std::move(failure);
-  }
+  if (!failure_.failed()) failure_ = std::move(failure);
 }
 
 bool Printer::open() {
@@ -79,8 +91,27 @@ bool Printer::open_command(const std::string& command_line) {
     record({EINVAL, "no print command after '|'"});
     return false;
   }
+  // The command gets the print once it is whole: the listing's key check then runs at
+  // the file's speed, and a print cut short by the program's end never reaches a spooler.
+  spool_ = new_spool();
+  if (!spool_.valid()) {
+    const int err = errno;
+    record({err, "print command " + target_ + ": " + system_error_text(err)});
+    return false;
+  }
+  command_line_ = command_line;
+  return true;
+}
+
+bool Printer::start_command() {
+  UniqueFd spool = std::move(spool_);
+  if (lseek(spool.get(), 0, SEEK_SET) < 0) {
+    const int err = errno;
+    record({err, "print command " + target_ + ": " + system_error_text(err)});
+    return false;
+  }
   auto command = std::make_unique<PrintCommand>();
-  if (const int err = command->start(command_line)) {
+  if (const int err = command->start(command_line_, spool.get())) {
     record({err, "print command " + target_ + ": " + system_error_text(err)});
     return false;
   }
@@ -89,7 +120,7 @@ bool Printer::open_command(const std::string& command_line) {
 }
 
 int Printer::output() const {
-  return command_ != nullptr ? command_->input() : file_.get();
+  return spool_.valid() ? spool_.get() : file_.get();
 }
 
 void Printer::given_up() {
@@ -109,8 +140,6 @@ bool Printer::write(std::string_view bytes) {
   if (err == 0) return true;
   if (err == ECANCELED) {
     given_up();
-  } else if (err == EPIPE && command_ != nullptr) {
-    record({err, "print command stopped reading"});
   } else {
     record({err, target_ + ": " + system_error_text(err)});
   }
@@ -120,18 +149,20 @@ bool Printer::write(std::string_view bytes) {
 bool Printer::close() {
   if (!open_) return !failure_.failed();
   open_ = false;
+  if (spool_.valid()) {
+    // Nothing of a print that failed on its way to the spool goes to the command.
+    if (failure_.failed()) {
+      spool_.reset();
+      return false;
+    }
+    if (!start_command()) return false;
+  }
   if (command_ != nullptr) {
     // Reset first: should the wait be cut short by an exception, the command is not
     // waited for twice.
     const std::unique_ptr<PrintCommand> command = std::move(command_);
     if (Failure ended = command->finish(*waiter_); ended.failed()) {
-      // Given up, the user is told so; a command that stopped reading usually did so
-      // because it failed, and its own account says more than the broken pipe.
-      if (ended.code == ECANCELED || failure_.code == EPIPE) {
-        failure_ = std::move(ended);
-      } else {
-        record(std::move(ended));
-      }
+      record(std::move(ended));
     }
   } else if (const int err = file_.reset(); err != 0 && err != EINTR) {
     record({err, target_ + ": " + system_error_text(err)});

@@ -3,8 +3,12 @@
 // the print ends, so that a spooler gets the whole print as one job. Bytes go out
 // exactly as given: no line-end translation, no buffering of our own.
 //
+// A print command gets the job once it is closed, whole: the bytes are spooled to an
+// unnamed file meanwhile, which becomes the command's standard input. A job never closed
+// (the program cut short while printing) is never given to the command.
+//
 // Printing is patient: when the destination takes no bytes for now, or a print command
-// is still at work after its input closed, the job's Waiter waits, for as long as it
+// is still at work, the job's Waiter waits, for as long as it
 // likes; only the waiter gives up (the user saying so), and then a print command is
 // ended. The first failure of a job is kept (it is what the user is told); after it the
 // job takes no more bytes, so a dead printer costs one failure, not one per block.
@@ -52,11 +56,14 @@ class Printer {
   bool open_path(const std::string& path);
   bool open_command(const std::string& command_line);
   void given_up();
+  bool start_command();
   int output() const;
 
   Waiter* waiter_;
   bool open_ = false;
   UniqueFd file_;
+  UniqueFd spool_;            // a command's job until it closes: the print so far
+  std::string command_line_;  // and the command that is to print it
   std::unique_ptr<PrintCommand> command_;
   std::string target_;  // the path or command line, for the failure text
   Failure failure_;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/run/run_state.h"
@@ -61,6 +62,14 @@ Outcome call_start_procedure(Procedure procedure) {
     return {Outcome::kEnded, end.why};
   } catch (const terminal::ScriptEnded&) {
     return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
+  } catch (const std::bad_alloc&) {
+    // Said in words, as the modes say it: the library's name for it tells a user nothing.
+    try {
+      detail::show_fatal_report("Not enough memory", 0, "");
+    } catch (const terminal::ScriptEnded&) {
+      return {Outcome::kStopNow, Ending::kReturned, nullptr, kExitScriptEnded};
+    }
+    return {Outcome::kEnded, Ending::kFatal};
   } catch (const std::exception& error) {
     // A failure nothing else caught (out of memory, a broken invariant): report it as the
     // run-time's fatal error so that the terminal and the data files are still put right.

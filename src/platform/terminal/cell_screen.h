@@ -18,10 +18,15 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// What the cursor's shape tells: the typing mode of the field it is in, or nothing
+// (the terminal's own shape).
+enum class CursorShape : std::uint8_t { kTerminal, kInsert, kOverwrite };
+
 struct Cursor {
   int row = 1;  // 1-based
   int col = 1;
   bool visible = false;
+  CursorShape shape = CursorShape::kTerminal;
   friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 

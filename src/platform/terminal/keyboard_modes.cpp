@@ -1,12 +1,44 @@
 #include "platform/terminal/keyboard_modes.h"
 
+#include <cstdlib>
+
 namespace zentory::terminal {
+
+namespace {
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+TerminalIdentity TerminalIdentity::from_environment() {
+  TerminalIdentity who;
+  who.xterm = set("XTERM_VERSION");
+  who.kitty = set("KITTY_WINDOW_ID");
+  who.tmux = set("TMUX");
+  who.other = set("VTE_VERSION") || set("KONSOLE_VERSION") || set("TERM_PROGRAM");
+  return who;
+}
 
 bool wants_extended_keys(std::string_view term) {
   if (term.empty() || term == "dumb") return false;
   if (term == "linux" || term.starts_with("linux-")) return false;
   if (term.starts_with("screen")) return false;
   return true;
+}
+
+KeyboardModes keyboard_modes(std::string_view term, const TerminalIdentity& who) {
+  if (!wants_extended_keys(term)) return {};
+  // Inside tmux the variables of the terminal around it still show: tmux answers.
+  const bool tmux = who.tmux || term.starts_with("tmux");
+  if (!tmux && (who.kitty || term == "xterm-kitty")) return {kRequestKittyKeys, kResetKittyKeys};
+  // An xterm says so; over a remote login only its type is left to tell, so an xterm
+  // type that no other terminal claims is taken for one.
+  const bool xterm = who.xterm || (term.starts_with("xterm") && !who.other && !who.kitty);
+  if (!tmux && xterm) return {kRequestOtherKeys2, kResetOtherKeys};
+  return {kRequestExtendedKeys, kResetExtendedKeys};
 }
 
 }  // namespace zentory::terminal

@@ -11,6 +11,18 @@ using namespace colours;
 // PC order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
+constexpr std::array<std::uint32_t, 16> kPcRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The nearest entries of the 256-colour palette (its 6 x 6 x 6 cube has the levels
+// 0, 95, 135, 175, 215, 255 and its grey ramp 8, 18, ... 238): 0xAA is nearest 175,
+// 0x55 nearest 95; the two greys are nearer on the ramp than in the cube.
+constexpr std::array<int, 16> kPalette256OfPc = {
+    16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231,
+};
+
 // Pair numbers: foreground * 8 + background, foregrounds 0-15 (or 0-7). Black on black
 // would be pair 0, which terminals reserve for their own default colours; those cells
 // show a blank in light grey on black instead, which looks the same.
@@ -20,8 +32,17 @@ int pair_of(int fg, int bg) {
 
 }  // namespace
 
-PcColours::PcColours(int colours, int pairs)
-    : colour_(colours >= 8 && pairs >= 64), bright_(colours >= 16 && pairs >= 128) {}
+std::uint32_t pc_rgb(int pc_colour) {
+  return kPcRgb[static_cast<std::size_t>(pc_colour & 0x0F)];
+}
+
+PcColours::PcColours(int colours, int pairs, bool direct)
+    : colour_(colours >= 8 && pairs >= 64),
+      bright_(colours >= 16 && pairs >= 128),
+      names_(!bright_                         ? ColourNames::kAnsi
+             : direct && colours >= 0x1000000 ? ColourNames::kDirect
+             : colours >= 256                 ? ColourNames::kPalette256
+                                              : ColourNames::kAnsi) {}
 
 int PcColours::pairs_needed() const {
   if (!colour_) return 0;
@@ -31,6 +52,13 @@ int PcColours::pairs_needed() const {
 PairColours PcColours::pair_colours(int pair) const {
   const int fg = pair / 8;
   const int bg = pair % 8;
+  if (names_ == ColourNames::kPalette256) {
+    return PairColours{kPalette256OfPc[static_cast<std::size_t>(fg)],
+                       kPalette256OfPc[static_cast<std::size_t>(bg)]};
+  }
+  if (names_ == ColourNames::kDirect) {
+    return PairColours{static_cast<int>(pc_rgb(fg)), static_cast<int>(pc_rgb(bg))};
+  }
   const int ansi_fg = kAnsiOfPc[static_cast<std::size_t>(fg & 7)] + (fg & 8);
   return PairColours{ansi_fg, kAnsiOfPc[static_cast<std::size_t>(bg)]};
 }

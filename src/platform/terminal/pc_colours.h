@@ -76,20 +76,31 @@ struct PairColours {
   int foreground, background;
 };
 
+// The sixteen PC colours as 0xRRGGBB, in PC order (brown is #AA5500, not dark yellow).
+std::uint32_t pc_rgb(int pc_colour);
+
+// How a terminal names colours: the 8 or 16 ANSI ones (their shades are the terminal's),
+// the 256-colour palette (the PC's shades, as near as the palette has them), or direct
+// colour (colour numbers are 0xRRGGBB).
+enum class ColourNames { kAnsi, kPalette256, kDirect };
+
 class PcColours {
  public:
-  // `colours` and `pairs`: what the terminal offers (0 colours: monochrome).
-  PcColours(int colours, int pairs);
+  // `colours` and `pairs`: what the terminal offers (0 colours: monochrome); `direct`:
+  // the terminal takes colour numbers as 0xRRGGBB.
+  PcColours(int colours, int pairs, bool direct = false);
 
   TerminalStyle style_of(std::uint8_t attr) const;
   // Pairs 1..pairs_needed() must be set up with pair_colours(n).
   int pairs_needed() const;
   PairColours pair_colours(int pair) const;
   bool bright_colours() const { return bright_; }
+  ColourNames names() const { return names_; }
 
  private:
   bool colour_;
   bool bright_;  // 16 foregrounds of its own, else bright is bold
+  ColourNames names_;
 };
 
 }  // namespace zentory::terminal

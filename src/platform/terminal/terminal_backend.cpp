@@ -47,11 +47,11 @@ void restore_at_exit();
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(const TerminalOptions& options, const char* term, bool extended_keys,
+  TerminalBackend(const TerminalOptions& options, const char* term, KeyboardModes keys,
                   const termios& shell_modes)
       : signal_scope_(options, shell_modes),
         input_fd_(options.input_fd),
-        renderer_(options.output_fd, term, extended_keys),
+        renderer_(options.output_fd, term, keys),
         input_(term, options.escape_delay_ms) {
     if (!signal_scope_.active) return;
     if (!renderer_.ok()) {
@@ -225,8 +225,10 @@ std::unique_ptr<Backend> make_terminal_backend(const TerminalOptions& options) {
     std::fprintf(stderr, "zentory: the output is not a terminal\n");
     return nullptr;
   }
+  const TerminalIdentity identity =
+      options.identity ? *options.identity : TerminalIdentity::from_environment();
   auto backend =
-      std::make_unique<TerminalBackend>(options, term, wants_extended_keys(term), shell_modes);
+      std::make_unique<TerminalBackend>(options, term, keyboard_modes(term, identity), shell_modes);
   if (!backend->ok()) {
     std::fprintf(stderr,
                  "zentory: the terminal type '%s' is unknown or cannot place the cursor;"

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard_modes.h"
 
 namespace zentory::terminal {
 
@@ -19,6 +21,8 @@ struct TerminalOptions {
   // How long a lone Esc waits for the rest of a sequence. Tests that split a sequence
   // lengthen it, so that the second part lands inside the wait however slow the machine.
   int escape_delay_ms = kEscapeDelayMs;
+  // Which terminal program this is, beside its type; nullopt: as the environment says.
+  std::optional<TerminalIdentity> identity;
 };
 
 // Takes over the terminal until the backend is destroyed; the terminal is restored on

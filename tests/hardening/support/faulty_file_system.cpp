@@ -81,8 +81,10 @@ int FaultyFileSystem::open(const std::string& path, files::OpenMode mode,
       ++state_->refused;
       return EROFS;
     }
-    if (state_->full && state_->full_only.empty() && mode == files::OpenMode::kCreate &&
-        inner_.exists(path) == ENOENT) {
+    const bool creates = mode == files::OpenMode::kCreateNew ||
+                         mode == files::OpenMode::kCreateNewForUser ||
+                         (mode == files::OpenMode::kCreate && inner_.exists(path) == ENOENT);
+    if (state_->full && state_->full_only.empty() && creates) {
       ++state_->refused;
       return ENOSPC;
     }

@@ -1,9 +1,12 @@
-// The printer on a command: bytes on the command's standard input, never through the
-// shell; a command that fails, stops reading or hangs neither ends nor holds the program.
+// The printer on a command: the whole print on the command's standard input, never
+// through the shell; a command that fails or hangs neither ends nor holds the program,
+// and none outlives it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,8 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandFailureCase{"FalseLarge", "false", 4 << 20, EIO, "print command exit status 1"},
         CommandFailureCase{"ExitWithMessage", "echo '  printer\ton fire ' >&2; exit 3", 4 << 20,
                            EIO, "print command exit status 3: printer on fire"},
-        CommandFailureCase{"ReadsPartThenSucceeds", "head -c 10 > /dev/null", 4 << 20, EPIPE,
-                           "print command stopped reading"},
         CommandFailureCase{"KilledBySignal", "kill -SEGV $$", 10, EIO,
                            "print command ended by signal SIGSEGV"},
         // Never reads, or never ends: waited for until the waiter gives up, and then
@@ -188,17 +189,85 @@ TEST_F(PrinterCommandTest, GivingUpEndsAndReapsTheCommand) {
   }
 }
 
-// A program ending at once (SIGTERM, SIGHUP) ends the command it is printing to, so that
-// no spooler takes the part it got for a whole job.
+// A program ending at once (SIGTERM, SIGHUP) ends the command it is printing to.
 TEST_F(PrinterCommandTest, AProgramEndingAtOnceEndsTheCommandItPrintsTo) {
   variable_.set("|exec sleep 30");
-  testing::CountingWait waiter(5);  // about five seconds, were the command left running
+  class EndAtFirstWait final : public Waiter {
+   public:
+    bool wait(int fd, short events) override {
+      if (waits_++ == 0) end_running_commands();
+      return inner_.wait(fd, events);
+    }
+
+   private:
+    int waits_ = 0;
+    testing::CountingWait inner_{5};  // about five seconds, were the command left running
+  };
+  EndAtFirstWait waiter;
   Printer printer(waiter);
   ASSERT_TRUE(printer.open());
-  EXPECT_TRUE(printer.write("part of a listing"));
-  end_running_commands();
+  EXPECT_TRUE(printer.write("a listing"));
   EXPECT_FALSE(printer.close());
   EXPECT_EQ(printer.failure().text, "print command ended by signal SIGTERM");
+}
+
+// The program dying (SIGKILL or SIGTERM, no code of its own run) while its print command
+// works or before the print is whole: the command is ended all the same, SIGTERM ignored
+// or not, and it never received a cut-off print (all of it, or nothing at all).
+TEST_F(PrinterCommandTest, TheProgramsDeathEndsItsCommandWhichGotAllOrNothing) {
+  const std::string bytes = testing::every_byte_value(1 << 20);
+  const std::string pid_file = scratch_.file("pid");
+  const std::string spooling = scratch_.file("spooling");
+  for (const int sig : {SIGKILL, SIGTERM}) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(sig)) + (whole ? ", printing" : ", spooling"));
+      for (const std::string& file : {pid_file, spooling, out()}) std::filesystem::remove(file);
+      variable_.set("|echo $$ > " + shell_quoted(pid_file) + "; " + into_out("cat") +
+                    "; trap '' TERM HUP INT; sleep 1000; sleep 1000");
+      const pid_t program = fork();
+      ASSERT_GE(program, 0);
+      if (program == 0) {  // the program: prints, and is killed on the way
+        Printer printer;
+        printer.open();
+        printer.write(bytes.substr(0, bytes.size() / 2));
+        if (!whole) {
+          testing::write_file(spooling, "x");
+          pause();
+        }
+        printer.write(bytes.substr(bytes.size() / 2));
+        printer.close();
+        _exit(0);
+      }
+      const std::string& sign = whole ? pid_file : spooling;
+      for (int i = 0; i < 2000 && !file_bytes(sign).ends_with(whole ? '\n' : 'x'); ++i) {
+        usleep(5000);
+      }
+      for (int i = 0; whole && i < 2000 && file_bytes(out()).size() < bytes.size(); ++i) {
+        usleep(5000);
+      }
+      kill(program, sig);
+      int status = 0;
+      ASSERT_EQ(waitpid(program, &status, 0), program);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      if (!whole) {
+        usleep(100'000);
+        EXPECT_FALSE(std::filesystem::exists(pid_file)) << "the command was started";
+        EXPECT_FALSE(std::filesystem::exists(out()));
+        continue;
+      }
+      EXPECT_EQ(file_bytes(out()), bytes);
+      const pid_t command = static_cast<pid_t>(std::stol(file_bytes(pid_file)));
+      // Gone (or a zombie waiting for a reaper that is not us) within the second's grace.
+      bool gone = false;
+      for (int i = 0; i < 400 && !gone; ++i) {
+        const std::string stat = file_bytes("/proc/" + std::to_string(command) + "/stat");
+        gone = stat.empty() || stat.find(") Z") != std::string::npos;
+        if (!gone) usleep(10'000);
+      }
+      EXPECT_TRUE(gone) << "the command outlived the program";
+      if (!gone) kill(-command, SIGKILL);
+    }
+  }
 }
 
 TEST_F(PrinterCommandTest, UnknownCommandIsReportedWithTheShellsMessage) {
@@ -209,12 +278,23 @@ TEST_F(PrinterCommandTest, UnknownCommandIsReportedWithTheShellsMessage) {
   EXPECT_NE(failure_.text.find("zentory-no-such-command"), std::string::npos) << failure_.text;
 }
 
+// A FIFO whose reader goes away: EPIPE, and SIGPIPE as it was.
 TEST_F(PrinterCommandTest, BrokenPipeLeavesSigpipeAsItWas) {
   sigset_t mask_before;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
 
-  EXPECT_FALSE(print("exec true", testing::every_byte_value(4 << 20)));
-  EXPECT_EQ(failure_.code, EPIPE);
+  const std::string fifo = scratch_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  variable_.set(fifo);
+  testing::CountingWait waiter(3);
+  Printer printer(waiter);
+  ASSERT_TRUE(printer.open());
+  ::close(reader);
+  EXPECT_FALSE(printer.write(testing::every_byte_value(1 << 20)));
+  printer.close();
+  EXPECT_EQ(printer.failure().code, EPIPE);
 
   sigset_t mask_after;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask_after);
@@ -270,14 +350,18 @@ TEST_F(PrinterCommandTest, CommandInheritsNoDescriptorOfTheProgram) {
   EXPECT_EQ(file_bytes(out()), "closed\n");
 }
 
-TEST_F(PrinterCommandTest, PrinterGoingAwayFinishesTheCommand) {
-  variable_.set("|" + into_out("cat"));
+// A job the printer never closed (unwinding from a restart or a quit) was cut short: the
+// command is never started with it.
+TEST_F(PrinterCommandTest, PrinterGoingAwayWithItsJobOpenGivesTheCommandNothing) {
+  const std::string started = scratch_.file("started");
+  variable_.set("|touch " + shell_quoted(started) + "; " + into_out("cat"));
   {
     Printer printer;
     ASSERT_TRUE(printer.open());
     ASSERT_TRUE(printer.write("unfinished report\r"));
   }
-  EXPECT_EQ(file_bytes(out()), "unfinished report\r");
+  EXPECT_FALSE(std::filesystem::exists(started));
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/run/run_control.h"
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "platform/run/termination.h"
@@ -116,6 +117,14 @@ TEST_F(EndOfProgramTest, UncaughtFailureIsReportedAsFatalError) {
   keys_.key('x');
   EXPECT_EQ(run([] { throw std::runtime_error("broken invariant"); }), kExitFatal);
   EXPECT_NE(frame_showing("broken invariant"), nullptr);
+}
+
+TEST_F(EndOfProgramTest, OutOfMemoryIsReportedInWords) {
+  keys_.key('x');
+  EXPECT_EQ(run([] { throw std::bad_alloc(); }), kExitFatal);
+  EXPECT_NE(frame_showing("Not enough memory"), nullptr);
+  EXPECT_EQ(frame_showing("bad_alloc"), nullptr);
+  EXPECT_EQ(frame_showing("INTERNAL ERROR"), nullptr);
 }
 
 TEST_F(EndOfProgramTest, ScriptRunningOutEndsAtOnceWithoutTheEndProcedure) {

@@ -40,6 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"kitty_letter", "\x1b[97u", {'a'}}),
     name_of);
 
+// What xterm sends at modifyOtherKeys level 2, which it is asked for: every modified
+// key in the CSI 27 form.
+INSTANTIATE_TEST_SUITE_P(
+    OtherKeysLevel2, Decode,
+    testing::Values(DecodeCase{"ctrl_letter", "\x1b[27;5;97~", {ctrl_letter('A')}},
+                    DecodeCase{"ctrl_shift_letter", "\x1b[27;6;65~", {}},
+                    DecodeCase{"ctrl_w_is_ctrl_enter", "\x1b[27;5;119~", {kCtrlEnter}},
+                    DecodeCase{"ctrl_q_is_ctrl_esc", "\x1b[27;5;113~", {kCtrlEsc}},
+                    DecodeCase{"alt_letter_is_no_key", "\x1b[27;3;97~x", {'x'}},
+                    DecodeCase{"shift_letter", "\x1b[27;2;65~", {'A'}},
+                    DecodeCase{"shift_punctuation", "\x1b[27;2;33~", {'!'}},
+                    DecodeCase{"ctrl_backspace_del", "\x1b[27;5;127~", {kCtrlBackspace}},
+                    DecodeCase{"ctrl_backspace_bs", "\x1b[27;5;8~", {kCtrlBackspace}},
+                    DecodeCase{"ctrl_tab_is_no_key", "\x1b[27;5;9~", {}},
+                    DecodeCase{"plain_enter_and_backspace", "\r\x7f", {kEnter, kBackspace}},
+                    DecodeCase{"shift_esc_other_keys", "\x1b[27;2;27~", {kShiftEsc}}),
+    name_of);
+
 INSTANTIATE_TEST_SUITE_P(
     LockBitsAreIgnored, Decode,
     testing::Values(DecodeCase{"caps_lock_kitty", "\x1b[13;69u", {kCtrlEnter}},

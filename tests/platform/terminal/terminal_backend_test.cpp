@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/keyboard_modes.h"
 #include "platform/terminal/keys.h"
 #include "pty_terminal.h"
 #include "vt_screen.h"
@@ -24,25 +28,47 @@ constexpr std::uint8_t kLightGreyOnBlue = 0x17;
 constexpr std::uint8_t kYellowOnBlue = 0x1E;
 constexpr std::uint8_t kBlackOnLightGrey = 0x70;
 
+// The locale the backend meets while it is made (it follows the one it starts in).
+class LocaleOfTheTest {
+ public:
+  explicit LocaleOfTheTest(const char* locale) {
+    if (const char* was = std::getenv("LC_ALL")) was_ = was;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~LocaleOfTheTest() {
+    if (was_)
+      setenv("LC_ALL", was_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
 class BackendOnPty {
  public:
   explicit BackendOnPty(const char* term, bool signals = false,
-                        int escape_delay_ms = kEscapeDelayMs) {
+                        int escape_delay_ms = kEscapeDelayMs, const char* locale = "C.UTF-8",
+                        TerminalIdentity identity = {}) {
+    const LocaleOfTheTest in_locale(locale);
     TerminalOptions options;
     options.escape_delay_ms = escape_delay_ms;
     options.input_fd = pty.slave();
     options.output_fd = pty.slave();
     options.term = term;
     options.handle_signals = signals;
+    options.identity = identity;
     backend = make_terminal_backend(options);
     const std::string start = pty.take_output();
-    asked_extended_keys = start.find("\x1b[>4;1m\x1b[>1u") != std::string::npos;
+    sent += start;
     vt.feed(start);
   }
   // Presents `s` and returns the bytes it took.
   std::size_t present(const CellScreen& s) {
     backend->present(s);
     const std::string out = pty.take_output();
+    sent += out;
     vt.feed(out);
     return out.size();
   }
@@ -63,7 +89,7 @@ class BackendOnPty {
 
   PtyTerminal pty;
   std::unique_ptr<Backend> backend;
-  bool asked_extended_keys = false;
+  std::string sent;  // every byte the backend wrote
   VtScreen vt{kRows, kCols};
 };
 
@@ -141,6 +167,56 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, RenderOn,
                                          "tmux-256color", "linux", "vt100"),
                          term_test_name);
 
+// A locale that is not UTF-8 gets no UTF-8: frames in the terminal's line-drawing set,
+// no byte above 0x7F the locale cannot show (in an 8-bit terminal some of UTF-8's
+// continuation bytes are C1 controls that wreck the screen).
+class RenderInTheCLocaleOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(RenderInTheCLocaleOn, FramesAreLineDrawingAndNothingAboveAsciiGoesOut) {
+  BackendOnPty t(GetParam(), false, kEscapeDelayMs, "C");
+  ASSERT_TRUE(t.backend);
+  for (int shift : {0, 37}) {
+    const CellScreen s = all_bytes_screen(shift);
+    t.present(s);
+    const auto high = std::find_if(t.sent.begin(), t.sent.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ASSERT_EQ(high, t.sent.end()) << "byte " << static_cast<int>(static_cast<unsigned char>(*high));
+    // Single and double lines alike become the terminal's lines, in the frame's shape.
+    const std::u32string kLineOf = U"│┤┤┤┐┐┤│┐┘┘┘┐└┴┬├─┼├├└┌┴┬├─┼┴┴┬┬└└┌┌┼┼┘┌";
+    std::string wrong;
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kCols; ++c) {
+        const Cell cell = s.at(r, c);
+        if ((cell.attr & 0x7F) == kBlackOnBlack) continue;
+        const auto& shown = t.vt.at(r, c);
+        char32_t want = 0;
+        if (cell.ch >= 0x20 && cell.ch < 0x7F) want = cell.ch;
+        if (cell.ch >= 0xB3 && cell.ch <= 0xDA) want = kLineOf[cell.ch - 0xB3];
+        if (cell.ch == 0x82) want = U'?';  // é: the C locale has no way to show it
+        // A full block the terminal cannot draw is a blank in reverse video (a terminal
+        // without colours shows a background as reverse video already: a plain blank).
+        const bool reversed_cell = std::string(GetParam()) == "vt100" && (cell.attr & 0x70) != 0;
+        const bool block_drawn =
+            shown.ch == U'█' || (shown.ch == U' ' && shown.reverse != reversed_cell);
+        if (cell.ch == 0xDB && !block_drawn) {
+          wrong += "full block at " + std::to_string(r) + "," + std::to_string(c) + " ";
+        }
+        if (want != 0 && shown.ch != want) {
+          wrong +=
+              std::to_string(cell.ch) + " at " + std::to_string(r) + "," + std::to_string(c) + " ";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, "") << "shift " << shift;
+  }
+  EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, RenderInTheCLocaleOn,
+                         testing::Values("xterm-256color", "xterm", "tmux-256color", "linux",
+                                         "vt100"),
+                         term_test_name);
+
 // Terminal types that can hide the cursor (a vt100 cannot).
 class CursorOn : public testing::TestWithParam<const char*> {};
 
@@ -158,38 +234,66 @@ TEST_P(CursorOn, TheCursorIsShownWhereAskedAndHidden) {
   EXPECT_FALSE(t.vt.cursor_visible());
 }
 
+// The typing mode shows in the cursor's shape where terminfo says the terminal can set
+// it; the terminal's own shape comes back at the end. Elsewhere nothing is sent for it.
+TEST(CursorShape, ABarForInsertABlockForOverwriteAndTheTerminalsOwnAtTheEnd) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux", "screen-256color"}) {
+    SCOPED_TRACE(term);
+    const bool can = std::string(term) == "xterm-256color" || std::string(term) == "tmux-256color";
+    BackendOnPty t(term);
+    ASSERT_TRUE(t.backend);
+    CellScreen s;
+    s.cursor = Cursor{5, 10, true, CursorShape::kInsert};
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 5 : -1);
+    s.cursor.shape = CursorShape::kOverwrite;
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 1 : -1);
+    s.cursor = Cursor{1, 1, true};  // a menu's cursor: the terminal's own
+    t.present(s);
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 0 : -1);
+    s.cursor = Cursor{5, 10, true, CursorShape::kInsert};
+    t.present(s);
+    t.backend.reset();
+    t.vt.feed(t.pty.take_output());
+    EXPECT_EQ(t.vt.cursor_shape(), can ? 0 : -1);
+    EXPECT_EQ(t.vt.errors(), std::vector<std::string>{});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, CursorOn,
                          testing::Values("xterm-256color", "xterm", "screen-256color", "linux"),
                          term_test_name);
 
-// Attribute -> what the terminal shows, with 16 colours and with 8.
+// Attribute -> what the terminal shows, with the 256-colour palette and with 8 colours.
 struct ColourCase {
   std::uint8_t attr;
-  int fg16, fg8;
+  int fg256, fg8;
   bool bold8;
-  int bg;
+  int bg256, bg8;
   bool blink;
 };
 
 TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
   const ColourCase cases[] = {
-      {0x07, 7, 7, false, 0, false},  // light grey on black
-      {0x17, 7, 7, false, 4, false},  // light grey on blue
-      {0x1E, 11, 3, true, 4, false},  // yellow (bright brown) on blue
-      {0x1F, 15, 7, true, 4, false},  // white on blue
-      {0x1B, 14, 6, true, 4, false},  // light cyan on blue
-      {0x13, 6, 6, false, 4, false},  // cyan on blue
-      {0x70, 0, 0, false, 7, false},  // black on light grey
-      {0x60, 0, 0, false, 3, false},  // black on brown
-      {0x4E, 11, 3, true, 1, false},  // yellow on red
-      {0x74, 1, 1, false, 7, false},  // red on light grey
-      {0x71, 4, 4, false, 7, false},  // blue on light grey
-      {0x3E, 11, 3, true, 6, false},  // yellow on cyan
-      {0x9E, 11, 3, true, 4, true},   // blinking yellow on blue
-      {0x08, 8, 7, false, 0, false},  // dark grey on black (8 colours: light grey)
+      {0x07, 248, 7, false, 16, 0, false},   // light grey on black
+      {0x17, 248, 7, false, 19, 4, false},   // light grey on blue
+      {0x1E, 227, 3, true, 19, 4, false},    // yellow (bright brown) on blue
+      {0x1F, 231, 7, true, 19, 4, false},    // white on blue
+      {0x1B, 87, 6, true, 19, 4, false},     // light cyan on blue
+      {0x13, 37, 6, false, 19, 4, false},    // cyan on blue
+      {0x70, 16, 0, false, 248, 7, false},   // black on light grey
+      {0x60, 16, 0, false, 130, 3, false},   // black on brown: brown, not dark yellow
+      {0x6E, 227, 3, true, 130, 3, false},   // yellow on brown
+      {0x4E, 227, 3, true, 124, 1, false},   // yellow on red
+      {0x74, 124, 1, false, 248, 7, false},  // red on light grey
+      {0x71, 19, 4, false, 248, 7, false},   // blue on light grey
+      {0x3E, 227, 3, true, 37, 6, false},    // yellow on cyan
+      {0x9E, 227, 3, true, 19, 4, true},     // blinking yellow on blue
+      {0x08, 240, 7, false, 16, 0, false},   // dark grey on black (8 colours: light grey)
   };
   for (const char* term : {"xterm-256color", "xterm"}) {
-    const bool sixteen = std::string(term) == "xterm-256color";
+    const bool palette = std::string(term) == "xterm-256color";
     BackendOnPty t(term);
     ASSERT_TRUE(t.backend);
     CellScreen s;
@@ -201,9 +305,9 @@ TEST(TerminalColours, PcAttributesBecomeTerminalColours) {
       const ColourCase& c = cases[i];
       const auto& cell = t.vt.at(1, static_cast<int>(i) + 1);
       SCOPED_TRACE(std::string(term) + " attr " + std::to_string(c.attr));
-      EXPECT_EQ(cell.fg, sixteen ? c.fg16 : c.fg8);
-      EXPECT_EQ(cell.bold, sixteen ? false : c.bold8);
-      EXPECT_EQ(cell.bg, c.bg);
+      EXPECT_EQ(cell.fg, palette ? c.fg256 : c.fg8);
+      EXPECT_EQ(cell.bold, palette ? false : c.bold8);
+      EXPECT_EQ(cell.bg, palette ? c.bg256 : c.bg8);
       EXPECT_EQ(cell.blink, c.blink);
     }
   }
@@ -270,19 +374,59 @@ TEST(TerminalSettings, ATerminalThatCannotShowAScreenIsRefusedAndLeftAsItWas) {
   }
 }
 
-TEST(TerminalSettings, ExtendedKeysAreAskedOfAllButTheConsoleAndScreen) {
+// Each terminal is asked for the keyboard modes it takes, and only those: kitty logs a
+// parse error for modifyOtherKeys, xterm at level 1 sends Ctrl-Esc as a bare Esc.
+TEST(TerminalSettings, EachTerminalIsAskedForTheKeyboardModesItTakes) {
   struct Case {
+    const char* name;
     const char* term;
-    bool asked;
+    TerminalIdentity identity;
+    std::string_view request, reset;  // empty: nothing asked
   };
-  for (const Case c : {Case{"xterm-256color", true}, Case{"tmux-256color", true},
-                       Case{"linux", false}, Case{"screen-256color", false}}) {
-    BackendOnPty t(c.term);
+  const std::string_view kBoth = "\x1b[>4;1m\x1b[>1u", kBothOff = "\x1b[>4;0m\x1b[<u";
+  const std::string_view kLevel2 = "\x1b[>4;2m", kLevel2Off = "\x1b[>4;0m";
+  const std::string_view kKitty = "\x1b[>1u", kKittyOff = "\x1b[<u";
+  const Case cases[] = {
+      {"xterm", "xterm-256color", {.xterm = true}, kLevel2, kLevel2Off},
+      {"xterm over a remote login", "xterm", {}, kLevel2, kLevel2Off},
+      {"kitty", "xterm-kitty", {.kitty = true}, kKitty, kKittyOff},
+      {"kitty with an xterm type", "xterm-256color", {.kitty = true}, kKitty, kKittyOff},
+      {"VTE", "xterm-256color", {.other = true}, kBoth, kBothOff},
+      {"tmux in xterm", "tmux-256color", {.xterm = true, .tmux = true}, kBoth, kBothOff},
+      {"tmux in kitty", "xterm-256color", {.kitty = true, .tmux = true}, kBoth, kBothOff},
+      {"the console", "linux", {}, "", ""},
+      {"screen", "screen-256color", {.xterm = true}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeyboardModes modes = keyboard_modes(c.term, c.identity);
+    EXPECT_EQ(modes.request, c.request);
+    EXPECT_EQ(modes.reset, c.reset);
+  }
+  // What the backend sends on a terminal: the request after entering the alternate
+  // screen, no other keyboard request, and the reset at the end.
+  for (const Case& c : cases) {
+    if (std::string_view(c.term) == "xterm-kitty") continue;  // no terminfo entry here
+    SCOPED_TRACE(c.name);
+    BackendOnPty t(c.term, false, kEscapeDelayMs, "C.UTF-8", c.identity);
     ASSERT_TRUE(t.backend);
-    EXPECT_EQ(t.asked_extended_keys, c.asked) << c.term;
+    const std::string start = t.sent;
+    const auto count = [](const std::string& in, std::string_view what) {
+      std::size_t n = 0;
+      for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(start, "\x1b[>4;"), count(std::string(c.request), "\x1b[>4;"));
+    EXPECT_EQ(count(start, "\x1b[>1u"), count(std::string(c.request), "\x1b[>1u"));
+    if (!c.request.empty()) {
+      EXPECT_NE(start.find(c.request), std::string::npos);
+    }
     t.backend.reset();
-    const bool reset = t.pty.take_output().find("\x1b[>4;0m\x1b[<u") != std::string::npos;
-    EXPECT_EQ(reset, c.asked) << c.term;
+    const std::string end = t.pty.take_output();
+    if (!c.reset.empty()) {
+      EXPECT_NE(end.find(c.reset), std::string::npos);
+    }
+    EXPECT_EQ(end.find("\x1b[>4;") != std::string::npos, !c.reset.empty() && c.reset != kKittyOff);
   }
 }
 
@@ -432,7 +576,19 @@ TEST(KeysWithSignals, ATooSmallTerminalShowsANoticeUntilItGrowsAgain) {
     for (int c = 1; c <= 70; ++c) shown += static_cast<char>(small.at(r, c).ch);
   }
   EXPECT_NE(shown.find("smaller than 80 x 25"), std::string::npos);
+  EXPECT_NE(shown.find("This terminal is 70 x 20"), std::string::npos);
   EXPECT_EQ(shown.find("MAIN MENU"), std::string::npos);
+
+  t.pty.resize(24, 80);  // a default xterm
+  std::raise(SIGWINCH);
+  t.backend->peek_key(0);
+  VtScreen one_short(24, 80);
+  one_short.feed(t.pty.take_output());
+  std::string told;
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) told += static_cast<char>(one_short.at(r, c).ch);
+  }
+  EXPECT_NE(told.find("This terminal is 80 x 24"), std::string::npos);
 
   t.pty.resize(30, 100);
   std::raise(SIGWINCH);

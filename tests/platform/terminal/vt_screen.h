@@ -35,9 +35,76 @@ class VtScreen {
   int cursor_row() const { return row_ + 1; }
   int cursor_col() const { return col_ + 1; }
   int bells() const { return bells_; }
+  // The last DECSCUSR shape asked for (0: the terminal's own), -1 when none was.
+  int cursor_shape() const { return cursor_shape_; }
 
  private:
   enum class State { kGround, kEscape, kCsi, kOsc, kOscEscape, kCharset };
+
+  // The DEC line-drawing set (and the Linux console's additions to it), for ASCII bytes
+  // while it is the set in use.
+  static char32_t line_drawing(unsigned char b) {
+    switch (b) {
+      case '`':
+        return U'◆';
+      case 'a':
+        return U'▒';
+      case 'f':
+        return U'°';
+      case 'g':
+        return U'±';
+      case 'h':
+        return U'░';
+      case 'j':
+        return U'┘';
+      case 'k':
+        return U'┐';
+      case 'l':
+        return U'┌';
+      case 'm':
+        return U'└';
+      case 'n':
+        return U'┼';
+      case 'o':
+        return U'⎺';
+      case 'q':
+        return U'─';
+      case 's':
+        return U'⎽';
+      case 't':
+        return U'├';
+      case 'u':
+        return U'┤';
+      case 'v':
+        return U'┴';
+      case 'w':
+        return U'┬';
+      case 'x':
+        return U'│';
+      case 'y':
+        return U'≤';
+      case 'z':
+        return U'≥';
+      case '{':
+        return U'π';
+      case '}':
+        return U'£';
+      case '~':
+        return U'·';
+      case '0':
+        return U'█';
+      case '+':
+        return U'→';
+      case ',':
+        return U'←';
+      case '-':
+        return U'↑';
+      case '.':
+        return U'↓';
+      default:
+        return b;
+    }
+  }
 
   void error(std::string what) {
     if (errors_.size() < 20) errors_.push_back(std::move(what));
@@ -62,6 +129,7 @@ class VtScreen {
         state_ = State::kGround;
         break;
       case State::kCharset:
+        line_drawing_set_[designating_] = b == '0';
         state_ = State::kGround;
         break;
     }
@@ -114,8 +182,12 @@ class VtScreen {
       case 0x07:
         ++bells_;
         return;
+      case 0x0E:
+        shifted_out_ = true;  // G1 in use
+        return;
       case 0x0F:
-        return;  // shift in: the normal character set, part of some sgr0 strings
+        shifted_out_ = false;  // G0 in use; part of some sgr0 strings
+        return;
       default:
         break;
     }
@@ -123,7 +195,7 @@ class VtScreen {
       error("raw control byte " + std::to_string(b));
       return;
     }
-    print(b);
+    print(line_drawing_set_[shifted_out_ ? 1 : 0] ? line_drawing(b) : b);
   }
 
   void print(char32_t cp) {
@@ -210,6 +282,7 @@ class VtScreen {
       case ')':
       case '*':
       case '+':
+        designating_ = b == '(' ? 0 : b == ')' ? 1 : 2;
         state_ = State::kCharset;
         return;
       case 'D':
@@ -254,6 +327,11 @@ class VtScreen {
     if (!body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '<' || body[0] == '=')) {
       prefix = body[0];
       body.erase(0, 1);
+    }
+    if (!body.empty() && body.back() == ' ' && b == 'q' && prefix == 0) {
+      body.pop_back();  // DECSCUSR: the cursor's shape
+      cursor_shape_ = body.empty() ? 0 : std::stoi(body);
+      return;
     }
     numbers_.clear();
     int n = -1;
@@ -431,6 +509,7 @@ class VtScreen {
   bool wrap_ = false;
   bool insert_ = false;
   bool cursor_visible_ = true;
+  int cursor_shape_ = -1;
   int bells_ = 0;
   VtCell pen_;
   char32_t last_ = U' ';
@@ -439,6 +518,9 @@ class VtScreen {
   std::vector<int> numbers_;
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
+  bool line_drawing_set_[3] = {false, false, false};  // G0, G1, and the rest
+  int designating_ = 0;
+  bool shifted_out_ = false;
   std::vector<std::string> errors_;
 };
 

@@ -111,11 +111,15 @@ void SimFileSystem::cut_power_at(int n) {
 }
 
 int SimFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>* out) {
-  auto it = names_.find(path);
   const bool writable = mode != OpenMode::kReadOnly;
   if (writable && read_only_.count(path) != 0) return EACCES;
+  const bool made_new = mode == OpenMode::kCreateNew || mode == OpenMode::kCreateNewForUser;
+  if (made_new && names_.count(path) != 0) {
+    if (const int e = remove(path); e != 0) return e;
+  }
+  auto it = names_.find(path);
   if (it == names_.end()) {
-    if (mode != OpenMode::kCreate) return ENOENT;
+    if (mode != OpenMode::kCreate && !made_new) return ENOENT;
     if (const int e = changing_call(); e != 0) return e;
     auto inode = std::make_shared<Inode>();
     names_[path] = inode;
