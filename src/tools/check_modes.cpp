@@ -53,6 +53,10 @@ void tell_log_recovery(const files::KeyedFile& file, Console& console) {
                 << (r.later_newer == 1 ? " record" : " records")
                 << " after the damage, which " << name << " lacks, and whatever the damaged "
                 << "bytes held.\n";
+  if (r.half_written > 0)
+    console.out << log << ": could not be recovered: change " << r.half_written
+                << " was being written when the program stopped and its record is damaged; " << name
+                << " keeps what of it was written, which may be half there.\n";
 }
 
 files::FileOptions mending() {

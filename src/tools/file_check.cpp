@@ -80,6 +80,9 @@ constexpr Words kWords[] = {
      "still check}, {2} of them with changes {name} lacks, which cannot be recovered. ZenTory "
      "will not start on it; zentory --repair applies the {3: change| changes} before the damage "
      "that {name} lacks and sets the log aside"},
+    {Problem::kChangeHalfWritten,
+     "change {1} was being written when the program stopped and its log record is damaged: "
+     "what it wrote may be half there (zentory --repair keeps it as it is and says so)"},
     {Problem::kBatchUnfinished,
      "holds an import that never finished: its {1: record is| records are} taken back at the "
      "next start (so does --repair)"},

@@ -18,6 +18,7 @@
 
 #include "platform/files/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -106,13 +107,9 @@ Fault DataFile::load_header() {
   return {};
 }
 
-Fault DataFile::load_state() {
-  std::uint8_t bytes[kDataStateLength];
-  std::size_t got = 0;
-  if (const int e = file_->read_at(kDataStateOffset, bytes, &got); e != 0)
-    return Fault::from_errno(e, path_);
-  if (got < kDataStateLength || load_u32(bytes + 44) != crc_of({bytes, 44}))
-    return Fault::code(data::kInvalidDataFile);
+namespace {
+
+DataState decode_state(const std::uint8_t* bytes) {
   DataState s;
   s.generation = load_u64(bytes);
   s.slot_count = load_u32(bytes + 8);
@@ -120,10 +117,28 @@ Fault DataFile::load_state() {
   s.free_head = load_u32(bytes + 16);
   s.keys_behind = (bytes[20] & 1) != 0;
   s.batch_open = (bytes[20] & 2) != 0;
+  s.batch_overwrote = (bytes[20] & 4) != 0;
+  s.applying = (bytes[20] & 8) != 0;
+  s.applying_span = static_cast<std::uint32_t>(bytes[21]) |
+                    (static_cast<std::uint32_t>(bytes[22]) << 8) |
+                    (static_cast<std::uint32_t>(bytes[23]) << 16);
   s.sequence = load_u64(bytes + 24);
   s.batch_slots = load_u32(bytes + 32);
   s.batch_live = load_u32(bytes + 36);
   s.batch_memo_blocks = load_u32(bytes + 40);
+  return s;
+}
+
+}  // namespace
+
+Fault DataFile::load_state() {
+  std::uint8_t bytes[kDataStateLength];
+  std::size_t got = 0;
+  if (const int e = file_->read_at(kDataStateOffset, bytes, &got); e != 0)
+    return Fault::from_errno(e, path_);
+  if (got < kDataStateLength || load_u32(bytes + 44) != crc_of({bytes, 44}))
+    return Fault::code(data::kInvalidDataFile);
+  const DataState s = decode_state(bytes);
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
   if (s.slot_count > 0x7FFFFFFFu || s.live_count > s.slot_count || s.free_head > s.slot_count ||
@@ -135,12 +150,31 @@ Fault DataFile::load_state() {
 }
 
 std::uint64_t DataFile::stored_sequence() const {
+  DataState s;
+  return stored_state(&s) ? s.sequence : 0;
+}
+
+bool DataFile::stored_state(DataState* out) const {
   std::uint8_t bytes[kDataStateLength];
   std::size_t got = 0;
   if (file_->read_at(kDataStateOffset, bytes, &got) != 0 || got < kDataStateLength ||
       load_u32(bytes + 44) != crc_of({bytes, 44}))
-    return 0;
-  return load_u64(bytes + 24);
+    return false;
+  *out = decode_state(bytes);
+  return true;
+}
+
+Fault DataFile::write_applying_mark(std::uint64_t newest) {
+  DataState s;
+  if (!stored_state(&s)) return Fault::fatal(data::kInvalidDataFile, path_ + ": header damaged");
+  s.applying = true;
+  s.applying_span = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(newest > s.sequence ? newest - s.sequence : 0, kMaxApplyingSpan));
+  std::uint8_t bytes[kDataStateLength];
+  encode_state(s, bytes);
+  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0)
+    return Fault::fatal_errno(e, path_);
+  return {};
 }
 
 void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out) const {
@@ -151,8 +185,15 @@ void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out)
   store_u32(out.data() + 16, state.free_head);
   // Bit 1 leaves bit 0 set: an earlier program reads any non-zero flags byte as keys
   // behind, which an open batch always is.
-  out[20] = static_cast<std::uint8_t>((state.keys_behind || state.batch_open ? 1 : 0) |
-                                      (state.batch_open ? 2 : 0));
+  const bool open = state.batch_open || state.applying;
+  out[20] = static_cast<std::uint8_t>(
+      (state.keys_behind || open ? 1 : 0) | (state.batch_open ? 2 : 0) |
+      (state.batch_open && state.batch_overwrote ? 4 : 0) | (state.applying ? 8 : 0));
+  if (state.applying) {
+    out[21] = static_cast<std::uint8_t>(state.applying_span);
+    out[22] = static_cast<std::uint8_t>(state.applying_span >> 8);
+    out[23] = static_cast<std::uint8_t>(state.applying_span >> 16);
+  }
   store_u64(out.data() + 24, state.sequence);
   store_u32(out.data() + 32, state.batch_slots);
   store_u32(out.data() + 36, state.batch_live);

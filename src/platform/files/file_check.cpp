@@ -26,7 +26,8 @@ Remedy Finding::remedy() const {
   using P = Problem;
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
-  for (const P p : {P::kLogDamaged, P::kBatchUnfinished, P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+  for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kKeysBehind,
+                    P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
                     P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.
@@ -132,6 +133,8 @@ void ViewCheck::replay_log() {
   const std::string path = companion_of(declaration_.name, kLogExtension);
   RedoLog log(view_, path, data_.file_id(), false);
   LogReplay r;
+  DataState stored;
+  if (!data_.stored_state(&stored)) stored = DataState{};
   // What a repair would apply of a damaged log is applied here too, so that the rest of
   // the check sees the files as the repair would leave them.
   Fault f = log.replay(
@@ -145,7 +148,7 @@ void ViewCheck::replay_log() {
         }
         return {};
       },
-      data_.stored_sequence(), true, &r);
+      stored.sequence, true, &r, stored.applying_newest());
   if (f.failed()) {
     out_.add(Problem::kLogUnreadable, path).fault = std::move(f);
     return;
@@ -154,6 +157,15 @@ void ViewCheck::replay_log() {
     Finding& d = out_.add(Problem::kLogDamaged, path);
     d.figures = {r.later_sound, r.later_newer, r.applied};
     d.fault = Fault::code(data::kRunTimeMessage, r.damage);
+    if (r.half_written > 0) {
+      out_.add(Problem::kChangeHalfWritten, declaration_.name).figures = {r.half_written};
+      // As the repair leaves it: the mark goes, the files stay as they are.
+      if (DataState now; data_.stored_state(&now) && now.applying) {
+        now.applying = false;
+        now.applying_span = 0;
+        (void)data_.write_state(now);
+      }
+    }
     return;
   }
   out_.unfinished_changes = r.records;

@@ -71,6 +71,12 @@ class TemporaryName {
   bool kept_ = false;
 };
 
+// The file's name without its folder.
+std::string base_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::string record_place(const std::string& path, std::uint32_t record_number) {
@@ -264,19 +270,30 @@ Fault KeyedFile::Impl::replay_log() {
     if (files_.read_only) return {};
     return apply(change, true);
   };
-  const std::uint64_t held = files_.data->stored_sequence();
+  DataState stored;
+  const std::uint64_t held = files_.data->stored_state(&stored) ? stored.sequence : 0;
   const bool mend = options_.mend_damaged_log && !files_.read_only;
   LogReplay r;
-  if (Fault f = files_.log->replay(apply_change, held, mend, &r); f.failed()) return f;
+  if (Fault f = files_.log->replay(apply_change, held, mend, &r, stored.applying_newest());
+      f.failed())
+    return f;
   files_.log->continue_after(held);
   batch_taken_back_ = r.undone;
   const std::string& log_path = companion_of(declaration_.name, kLogExtension);
   if (r.damaged) {
-    log_recovery_ = {true, r.damage, r.applied, r.already_held, r.later_sound, r.later_newer, {}};
+    log_recovery_ = {true,          r.damage,      r.applied, r.already_held,
+                     r.later_sound, r.later_newer, {},        r.half_written};
     // Nothing is written: the files stay as they are for --repair (or a closer look).
-    if (!mend)
-      return Fault::code(data::kRunTimeMessage, log_path + " IS DAMAGED - RUN ZENTORY --REPAIR");
+    // The text is short enough for the stop prompt to show whole.
+    if (!mend) return Fault::code(data::kRunTimeMessage, base_name_of(log_path));
     session_.changed = true;
+    // What a change the log cannot finish left is kept as it is: the mark goes, and the
+    // repair names the change.
+    if (DataState now; files_.data->stored_state(&now) && now.applying) {
+      now.applying = false;
+      now.applying_span = 0;
+      if (Fault f = files_.data->write_state(now); f.failed()) return f;
+    }
     if (Fault f = files_.data->sync(); f.failed()) return f;
     if (files_.memo) {
       if (Fault f = files_.memo->sync(); f.failed()) return f;

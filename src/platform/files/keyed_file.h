@@ -79,6 +79,9 @@ struct LogRecovery {
   std::size_t later_sound = 0;    // records after the damage that still check
   std::size_t later_newer = 0;    // of them, changes the data file lacks: not recovered
   std::string set_aside_as;       // where the damaged log was moved
+  // A change the data file was writing when the program stopped, whose log record could
+  // not be read: what it wrote may be half there (0: none).
+  std::uint64_t half_written = 0;
 };
 
 class KeyedFile {

@@ -126,11 +126,13 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
       if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
         return after_commit(std::move(f));
     }
-  } else {
+  }
+  const std::uint64_t sequence = batch_.open ? 0 : files_.log->next_sequence();
+  if (!batch_.open) {
     if (Fault f = files_.log->append(change); f.failed()) return f;
   }
   session_.changed = true;
-  files_.pending.add(change);
+  files_.pending.add(change, sequence);
   // A committed change goes to the data file at once (written, not synced): a process
   // that dies then leaves it in the data file as well as in the log, so that damage to
   // the log cannot take it away.
@@ -146,6 +148,12 @@ Fault KeyedFile::Impl::flush_pending() {
       return Fault::fatal(f.code(), f.where(), f.message());
   }
   if (files_.pending.empty()) return {};
+  // Before anything of a logged change reaches the files, the data file says it is
+  // being written; the state the writes end with takes the mark away again.
+  if (files_.pending.newest_logged() > 0) {
+    if (Fault f = files_.data->write_applying_mark(files_.pending.newest_logged()); f.failed())
+      return f;
+  }
   return files_.pending.write_out(files_.data->handle(), files_.data->path(), kDataStateOffset,
                                   files_.memo ? files_.memo->handle() : nullptr,
                                   files_.memo ? files_.memo->path() : declaration_.name,

@@ -16,7 +16,7 @@ constexpr const char* kProblemNames[] = {
     "missing", "cannot be opened", "in use", "cannot be locked", "length unreadable", "empty",
     "not a data file", "of another layout", "header unreadable", "counts damaged", "keys behind",
     "earlier layout", "memo file missing", "memo file cannot be opened", "memo file not its own",
-    "memo counts damaged", "log unreadable", "unfinished changes", "log damaged (records after it, of them newer, applied)",
+    "memo counts damaged", "log unreadable", "unfinished changes", "log damaged (records after it, of them newer, applied)", "change half written (its number)",
     "batch unfinished (records)", "slots unreadable",
     "damaged (its checksum fails)", "status byte damaged", "live records (header's, found)",
     "free list reaches a slot not deleted", "deleted slots missing from the free list",

@@ -111,12 +111,23 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::
 }
 
 Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
-                      std::uint64_t file_sequence, bool mend, LogReplay* out) {
+                      std::uint64_t file_sequence, bool mend, LogReplay* out,
+                      std::uint64_t needed) {
   *out = LogReplay{};
   end_ = 0;
+  // A log with nothing for the changes the data file was writing.
+  auto lacks_needed = [&]() {
+    if (needed == 0) return;
+    out->damaged = true;
+    out->damage = "the whole log (it is missing, or is not this file's)";
+    out->half_written = needed;
+  };
   std::unique_ptr<FileHandle> file;
   const int err = fs_.open(path_, OpenMode::kReadOnly, &file);
-  if (err == ENOENT) return {};
+  if (err == ENOENT) {
+    lacks_needed();
+    return {};
+  }
   if (err != 0) return Fault::from_errno(err, path_);
   std::uint64_t size = 0;
   if (const int e = file->size(&size); e != 0) return Fault::from_errno(e, path_);
@@ -126,15 +137,22 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   if (const int e = file->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
   // A file that is not a log at all holds nothing of ours; one of ours whose header
   // fails (written in one sector, so never torn) is damage.
-  if (got < 8 || std::memcmp(header, kMagic, 8) != 0) return {};
+  if (got < 8 || std::memcmp(header, kMagic, 8) != 0) {
+    lacks_needed();
+    return {};
+  }
   const bool header_damaged = got < kHeaderLength || load_u32(header + 60) != crc_of({header, 60});
   if (header_damaged) {
     out->damaged = true;
     out->damage = "its header";
     // A mend still reads the records by the salt the header holds: a record checks only
     // under the right one, so a damaged byte elsewhere in the header costs nothing.
-    if (!mend || got < kHeaderLength) return {};
+    if (!mend || got < kHeaderLength) {
+      out->half_written = needed;
+      return {};
+    }
   } else if (load_u64(header + 16) != file_id_) {
+    lacks_needed();
     return {};
   }
   const std::uint64_t salt = load_u64(header + 24);
@@ -227,13 +245,19 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   // A log of version 2 numbers its records from 1 after every reset, so only the first
   // sign tells there.
   if (!header_damaged &&
-      (out->later_sound > out->later_newer || (version >= 3 && file_sequence > out->log_newest))) {
+      (out->later_sound > out->later_newer || (version >= 3 && file_sequence > out->log_newest) ||
+       needed > out->log_newest)) {
     out->damaged = true;
     out->damage = tail_blank ? "its end (cut off at byte " + std::to_string(at) + ")"
                              : "record " + std::to_string(whole_records.size() + 1) +
                                    " (byte " + std::to_string(at) + ")";
   }
-  if (out->damaged && !mend) return {};
+  if (out->damaged && !mend) {
+    if (needed > out->log_newest) out->half_written = needed;
+    return {};
+  }
+  // The newest change the files hold once the records below are handed over.
+  std::uint64_t reached = file_sequence;
 
   // Undo records after the last commit record belong to a batch that never committed.
   std::vector<std::uint64_t> undo_at;
@@ -250,6 +274,7 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
       // Nor over a gap: the log then starts past what the data file holds.
       if (out->damaged && file_sequence > 0 && whole_records.front().sequence > file_sequence + 1)
         break;
+      reached = std::max(reached, w.sequence);
       bool whole = false;
       if (Fault f = read_record(w.at, &whole); f.failed()) return f;
       if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
@@ -257,8 +282,10 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
       ++out->applied;
     } else if (w.kind == LogRecord::kUndo) {
       undo_at.push_back(w.at);
+      reached = std::max(reached, w.sequence);
     } else {
       undo_at.clear();
+      reached = std::max(reached, w.sequence);
     }
   }
   // Past the damage, the records that carry on from the data file's own number without
@@ -279,9 +306,11 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
         ++out->applied;
         --out->later_newer;
       }
+      reached = std::max(reached, w.sequence);
       ++next;
     }
   }
+  if (needed > reached) out->half_written = needed;
   if (!out->damaged) {
     for (auto it = undo_at.rbegin(); it != undo_at.rend(); ++it) {
       bool whole = false;

@@ -37,6 +37,9 @@ struct LogReplay {
   std::size_t later_sound = 0;   // records after the damage that still check
   std::size_t later_newer = 0;   // of them, newer than the data file: not recovered
   std::uint64_t log_newest = 0;  // the newest change the log can give in order
+  // The data file said changes up to this one were being written, and the log cannot
+  // give them: they may be half written (0: none).
+  std::uint64_t half_written = 0;
 };
 
 class RedoLog {
@@ -52,8 +55,10 @@ class RedoLog {
   // `mend`: then only the redo records newer than `file_sequence` that follow on from
   // it without a gap, and no undo record (the data file's own record of an open batch
   // serves for that). A missing log is an empty one. Opens nothing for writing.
+  // `needed`: the data file says the changes after `file_sequence` up to this one were
+  // being written (0: none); a log that cannot give them all is damage, missing or not.
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::uint64_t file_sequence,
-               bool mend, LogReplay* out);
+               bool mend, LogReplay* out, std::uint64_t needed = 0);
   // The same without a data file state to compare with: for counting.
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed);
 
