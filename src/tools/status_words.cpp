@@ -34,6 +34,10 @@ std::string status_in_words(const files::Status& status) {
     case data::kFileOpenedReadOnly:
       return "can only be read: there is no permission to change it";
     case data::kRunTimeMessage:
+      // A damaged log is refused under its name alone (short enough for the stop prompt).
+      if (status.message().ends_with(".LOG"))
+        return "cannot be opened: " + status.message() +
+               " is damaged; run zentory --repair (it keeps every change it can prove)";
       return "failed: " + status.message();
     default:
       break;

@@ -35,14 +35,39 @@ void advise_backup(std::ostream& out, const CheckReport& report) {
            "saves every item that can still be read.\n";
 }
 
-files::FileOptions on(files::FileSystem& fs) {
+// A log the open found damaged: what was done with it, and what could not be recovered.
+void tell_log_recovery(const files::KeyedFile& file, Console& console) {
+  const files::LogRecovery& r = file.log_recovery();
+  if (!r.damaged) return;
+  const std::string log = file.companion_name(files::kLogExtension);
+  const std::string& name = file.declaration().name;
+  console.out << log << ": damaged at " << r.damage << "; set aside as " << r.set_aside_as
+              << ". Applied the " << r.applied << (r.applied == 1 ? " change" : " changes")
+              << " before the damage that " << name << " lacked.\n";
+  if (r.later_newer == 0)
+    console.out << log << ": " << name << " already held every change of the "
+                << r.later_sound << (r.later_sound == 1 ? " record" : " records")
+                << " after the damage that still check.\n";
+  else
+    console.out << log << ": could not be recovered: the changes of " << r.later_newer
+                << (r.later_newer == 1 ? " record" : " records")
+                << " after the damage, which " << name << " lacks, and whatever the damaged "
+                << "bytes held.\n";
+  if (r.half_written > 0)
+    console.out << log << ": could not be recovered: change " << r.half_written
+                << " was being written when the program stopped and its record is damaged; " << name
+                << " keeps what of it was written, which may be half there.\n";
+}
+
+files::FileOptions mending(files::FileSystem& fs) {
   files::FileOptions options;
   options.file_system = &fs;
+  options.mend_damaged_log = true;
   return options;
 }
 
 bool rebuild_inventory(const FileReport& before, Console& console, files::FileSystem& fs) {
-  files::KeyedFile file(records::inventory_declaration(), on(fs));
+  files::KeyedFile file(records::inventory_declaration(), mending(fs));
   const std::string& name = file.declaration().name;
   files::Status s = file.build();
   const bool duplicates = s.code() == data::kCreatesDuplicateKey;
@@ -52,6 +77,9 @@ bool rebuild_inventory(const FileReport& before, Console& console, files::FileSy
     return false;
   }
   const std::int32_t count = file.records();
+  tell_log_recovery(file, console);
+  if (file.batch_taken_back())
+    console.out << name << ": took back an import that never finished.\n";
   s = file.close();
   if (!s.ok()) {
     console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s)
@@ -74,8 +102,9 @@ bool rebuild_inventory(const FileReport& before, Console& console, files::FileSy
 }
 
 bool finish_site_changes(const FileReport& before, Console& console, files::FileSystem& fs) {
-  files::KeyedFile file(records::site_declaration(), on(fs));
+  files::KeyedFile file(records::site_declaration(), mending(fs));
   files::Status s = file.open();
+  tell_log_recovery(file, console);
   if (file.is_open()) {
     const files::Status closed = file.close();
     if (s.ok() || s.code() == data::kKeyFileMustBeRebuilt) s = closed;
@@ -110,8 +139,9 @@ int run_repair(Console& console, files::FileSystem& fs) {
   }
   const bool rebuild = before.inventory.needs(Remedy::kRebuild) ||
                        before.inventory.unfinished_changes > 0 || before.inventory.earlier_layout;
-  const bool finish_site =
-      before.site.opened && (before.site.unfinished_changes > 0 || before.site.earlier_layout);
+  const bool finish_site = before.site.opened && (before.site.unfinished_changes > 0 ||
+                                                  before.site.earlier_layout ||
+                                                  before.site.needs(Remedy::kRebuild));
   if (!rebuild && !finish_site) {
     if (problem_count(before) == 0) {
       console.out << "Nothing to repair: all files are sound.\n";

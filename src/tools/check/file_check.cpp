@@ -75,6 +75,17 @@ constexpr Words kWords[] = {
     {Problem::kUnfinishedChanges,
      "holds {1: change| changes} that ZenTory had not finished writing when it stopped; they "
      "are applied at the next start"},
+    {Problem::kLogDamaged,
+     "is damaged at {fault}: {1: record after the damage still checks| records after the damage "
+     "still check}, {2} of them with changes {name} lacks, which cannot be recovered. ZenTory "
+     "will not start on it; zentory --repair applies the {3: change| changes} before the damage "
+     "that {name} lacks and sets the log aside"},
+    {Problem::kChangeHalfWritten,
+     "change {1} was being written when the program stopped and its log record is damaged: "
+     "what it wrote may be half there (zentory --repair keeps it as it is and says so)"},
+    {Problem::kBatchUnfinished,
+     "holds an import that never finished: its {1: record is| records are} taken back at the "
+     "next start (so does --repair)"},
     {Problem::kSlotsUnreadable, "cannot be read from record {1} on: {fault}"},
     {Problem::kSlotDamaged,
      "its bytes are damaged (the record's checksum fails): ZenTory refuses to read it"},

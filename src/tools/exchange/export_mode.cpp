@@ -1,5 +1,5 @@
 // Export:
-//   1. Open ZENTORY.DAT as the program does (a crash log is replayed; key files are
+//   1. Open ZENTORY.DAT as the program does, through a view that writes nothing (a crash log is replayed in memory; key files are
 //      not needed, so a file whose keys must be rebuilt is read all the same).
 //   2. Read every live record by record number, so that no item is left out whatever
 //      the keys hold (one that cannot be read is named and left out, unless only its
@@ -24,6 +24,7 @@
 #include "tools/inventory_reading.h"
 #include "tools/salvage_reading.h"
 #include "tools/status_words.h"
+#include "tools/unwritten_file_system.h"
 
 namespace zentory::tools {
 namespace {
@@ -32,10 +33,20 @@ bool opened_for_reading(const files::Status& s) {
   return s.ok() || s.code() == data::kKeyFileMustBeRebuilt || s.code() == data::kFileOpenedReadOnly;
 }
 
+// Reading writes nothing: the files are opened through a view that keeps in memory what
+// the open would write (a crash log replayed, a batch taken back), so that they are read
+// as the next start will see them, and also when the user may only read them.
+files::FileOptions read_through(UnwrittenFileSystem& view) {
+  files::FileOptions options;
+  options.file_system = &view;
+  return options;
+}
+
 // The site record, or a blank one (with a warning) when the site file cannot be read.
 records::SiteRecord read_site(Console& console) {
   records::SiteRecord site;
-  files::KeyedFile file(records::site_declaration());
+  UnwrittenFileSystem view;
+  files::KeyedFile file(records::site_declaration(), read_through(view));
   files::Status s = file.open();
   if (opened_for_reading(s)) s = file.get(1);
   if (s.ok()) {
@@ -79,7 +90,8 @@ void tell_partial_notes(Console& console, const std::string& name, std::string_v
 // for ("exported", "searched"), for the words.
 bool read_items(Console& console, std::string_view use, std::vector<NumberedItem>* items,
                 int* problems) {
-  files::KeyedFile file(records::inventory_declaration());
+  UnwrittenFileSystem view;
+  files::KeyedFile file(records::inventory_declaration(), read_through(view));
   const std::string& name = file.declaration().name;
   files::Status s = file.open();
   if (opened_for_reading(s)) {

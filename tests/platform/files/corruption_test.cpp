@@ -252,6 +252,47 @@ TEST_F(CorruptionTest, AFlipInsideARecordOrItsNotesIsFoundAndNamed) {
   }
 }
 
+// A writer died before its last two changes reached the data and notes files; then one
+// byte of its log was damaged before them (in the header or the first record). The
+// records past the damage that carry on from the data file's own number are applied by
+// the mending open: nothing the log still holds whole is lost.
+TEST_F(CorruptionTest, MendingOpenAppliesWholeRecordsPastTheDamage) {
+  std::map<std::string, Bytes> behind;
+  {
+    auto file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    for (std::int16_t n = 500; n < 540; ++n) {
+      if (n == 538)
+        for (const std::string& name : fs_.names()) behind[name] = fs_.bytes(name);
+      store_item(*file, random_item_for(n));
+      ASSERT_TRUE(file->add().ok());
+    }
+    auto died = fs_.copy();
+    behind["INV.LOG"] = died->bytes("INV.LOG");
+  }
+  const struct {
+    const char* what;
+    std::size_t at;
+  } flips[] = {{"a header byte", 20}, {"a byte of the first record", 64 + 20}};
+  for (const auto& flip : flips) {
+    SCOPED_TRACE(flip.what);
+    restore();
+    for (const auto& [name, bytes] : behind) fs_.set_bytes(name, bytes);
+    Bytes log = behind["INV.LOG"];
+    log[flip.at] ^= 0x40;
+    fs_.set_bytes("INV.LOG", log);
+    auto plain = make_file();
+    EXPECT_EQ(open_recovering(*plain).code(), data::kRunTimeMessage);
+    auto file = make_file(nullptr, item_declaration(kData), true);
+    ASSERT_TRUE(open_recovering(*file).ok());
+    EXPECT_TRUE(file->log_recovery().damaged);
+    EXPECT_EQ(file->log_recovery().later_newer, 0u);
+    EXPECT_EQ(file->records(), static_cast<std::int32_t>(model_.size()) + 40);
+    std::vector<std::string> problems;
+    EXPECT_TRUE(file->check(&problems).ok()) << (problems.empty() ? "" : problems[0]);
+  }
+}
+
 TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
   // A writer that died with changes in its log.
   {
@@ -270,11 +311,22 @@ TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
     fs_.set_bytes("INV.LOG", d.bytes);
     const std::string what = "INV.LOG " + d.what;
     auto file = make_file();
-    const Status s = open_recovering(*file);
+    Status s = open_recovering(*file);
+    // A log found damaged stops the open with nothing written; the mending open then
+    // keeps what the data file holds. Either way no change the writer saw done is lost:
+    // the data file held all 40 when it died.
+    if (s.code() == data::kRunTimeMessage) {
+      EXPECT_NE(s.message().find("INV.LOG"), std::string::npos) << what << ": " << s.message();
+      EXPECT_FALSE(file->is_open()) << what;
+      EXPECT_EQ(fs_.bytes("INV.DAT"), pristine_["INV.DAT"]) << what << ": refused, yet written";
+      EXPECT_EQ(fs_.bytes("INV.LOG"), d.bytes) << what << ": refused, yet written";
+      file = make_file(nullptr, item_declaration(kData), true);
+      s = open_recovering(*file);
+      EXPECT_TRUE(file->log_recovery().damaged) << what;
+      EXPECT_TRUE(fs_.has("INV.LOG.1")) << what << ": the damaged log is set aside";
+    }
     ASSERT_TRUE(s.ok()) << what << ": " << s.code() << " " << s.where();
-    // The log ends at the damage: the changes before it are replayed, whole.
-    EXPECT_GE(file->records(), static_cast<std::int32_t>(model_.size())) << what;
-    EXPECT_LE(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
+    EXPECT_EQ(file->records(), static_cast<std::int32_t>(model_.size()) + 40) << what;
     std::vector<std::string> problems;
     EXPECT_TRUE(file->check(&problems).ok())
         << what << ": " << (problems.empty() ? "" : problems[0]);

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "data/error_codes.h"
 #include "platform/files/facade/keyed_file.h"
@@ -147,6 +150,60 @@ bool long_tests() {
   return v != nullptr && *v != '\0' && *v != '0';
 }
 
+// Damage to the log after a kill, one kind a round: a flipped byte at a table of
+// places (in the header, the first records, the middle, the last record), the log cut
+// short, or removed. Round 0 of the table leaves it alone.
+std::string damage_log(const std::string& log, unsigned round) {
+  std::vector<std::uint8_t> bytes;
+  if (std::FILE* f = std::fopen(log.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+  }
+  // The log's length with its zeros ahead of the records left out.
+  std::size_t used = bytes.size();
+  while (used > 64 && bytes[used - 1] == 0) --used;
+  const std::size_t flips[] = {20, 64 + 9, 112, 496, used / 2, used > 3 ? used - 3 : 0};
+  const unsigned kinds = std::size(flips) + 3;
+  const unsigned kind = round % kinds;
+  std::string what;
+  if (kind == 0) return "log left alone";
+  if (kind <= std::size(flips)) {
+    const std::size_t at = flips[kind - 1];
+    if (at >= used) return "log left alone (too short to flip byte " + std::to_string(at) + ")";
+    bytes[at] ^= 0x40;
+    what = "byte " + std::to_string(at) + " of the log flipped";
+  } else if (kind == std::size(flips) + 1) {
+    bytes.resize(std::min<std::size_t>(bytes.size(), 100));
+    what = "log cut to 100 bytes";
+  } else if (kind == std::size(flips) + 2) {
+    bytes.resize(std::max<std::size_t>(64, used / 2));
+    what = "log cut to half";
+  } else {
+    std::remove(log.c_str());
+    return "log removed";
+  }
+  std::FILE* f = std::fopen(log.c_str(), "wb");
+  if (f == nullptr) return "log not there";
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return what;
+}
+
+// After damage: an open either goes on, or refuses naming the log; the mending open
+// (what --repair uses) then goes on.
+Status open_after_damage(KeyedFile& file, const std::string& path, bool* refused,
+                         std::unique_ptr<KeyedFile>* mended) {
+  *refused = false;
+  Status s = open_recovering(file);
+  if (s.code() != data::kRunTimeMessage) return s;
+  *refused = true;
+  EXPECT_NE(s.message().find(".LOG"), std::string::npos) << s.message();
+  FileOptions options;
+  options.mend_damaged_log = true;
+  *mended = std::make_unique<KeyedFile>(item_declaration(path), options);
+  return open_recovering(**mended);
+}
+
 TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
@@ -156,6 +213,8 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   PendingChange pending;  // from a round whose files were not checked
   std::int16_t next_number = 1;
   const int rounds = long_tests() ? 5000 : 300;
+  int refused = 0;
+  int named_half_written = 0;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
   int killed_mid_change = 0;
@@ -237,9 +296,33 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
 
     // Now and then the next writer recovers by itself.
     if (rng() % 4 == 0) continue;
-    KeyedFile file(item_declaration(path));
-    const Status s = open_recovering(file);
+    const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
+    SCOPED_TRACE(damage);
+    KeyedFile plain(item_declaration(path));
+    std::unique_ptr<KeyedFile> mended;
+    bool was_refused = false;
+    const Status s = open_after_damage(plain, path, &was_refused, &mended);
+    if (was_refused) ++refused;
+    KeyedFile& file = mended ? *mended : plain;
     ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    SCOPED_TRACE("damage " + file.log_recovery().damage + ", half written " +
+                 std::to_string(file.log_recovery().half_written) + ", applied " +
+                 std::to_string(file.log_recovery().applied) + ", refused " +
+                 std::to_string(was_refused) + ", in change " + std::to_string(in_change));
+    // A change killed while it was being written, whose record the damage took: the
+    // open names it, and what it wrote may be half there (its notes blocks, say, which
+    // the notes file's free list does not count yet). The files start again from empty.
+    if (file.log_recovery().half_written > 0) {
+      EXPECT_TRUE(was_refused);
+      EXPECT_TRUE(in_change) << "only a change being written may be named half written";
+      ++named_half_written;
+      ASSERT_TRUE(file.close().ok());
+      create_empty(path);
+      model.clear();
+      pending = PendingChange{};
+      continue;
+    }
+    // No acknowledged change is lost, whatever the damage.
     model = expect_model_or_pending(file, model, pending);
     if (::testing::Test::HasFailure()) return;
     if (round % 20 == 0) expect_file_holds(file, model);
@@ -251,8 +334,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
   model = expect_model_or_pending(file, model, pending);
   expect_file_holds(file, model);
   EXPECT_GT(killed_mid_change, round / 10) << "kills should often fall inside a change";
-  std::printf("%d rounds, %d killed inside a change, %zu records\n", round, killed_mid_change,
-              model.size());
+  std::printf(
+      "%d rounds, %d killed inside a change, %d refused for a damaged log, %d named half "
+      "written, %zu records\n",
+      round, killed_mid_change, refused, named_half_written, model.size());
 }
 
 // A batch killed at a random moment (in its changes, its commit, the close after it, or
@@ -270,6 +355,7 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
       std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 10);
   int kept = 0;
   int taken_back = 0;
+  int kept_in_part = 0;
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -334,6 +420,7 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
       model = after;
     } else {
       ASSERT_FALSE(committed) << "a committed batch was lost: " << why_after;
+      if (!holds_exactly(file, model, &why_before)) ++kept_in_part;
       ASSERT_TRUE(holds_exactly(file, model, &why_before))
           << "neither before nor after the batch:\n"
           << why_before << "\n"
@@ -344,8 +431,9 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   }
   EXPECT_GT(kept, 0);
   EXPECT_GT(taken_back, round / 5);
-  std::printf("%d rounds, %d batches kept, %d taken back, %zu records\n", round, kept, taken_back,
-              model.size());
+  EXPECT_EQ(kept_in_part, 0);
+  std::printf("%d rounds, %d batches kept, %d taken back, %d kept in part, %zu records\n", round,
+              kept, taken_back, kept_in_part, model.size());
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ struct FileOptions {
   std::uint32_t cache_pages = 4096;
   // The log is checkpointed (data and memo synced, log emptied) once it holds this much.
   std::uint64_t checkpoint_bytes = 4u << 20;
+  // A log that fails its checksums stops an open (code 999, naming the log) with
+  // nothing written. When set, the open mends it instead: it applies what the log
+  // provably holds that the data file lacks, takes back an open batch by the data
+  // file's own record of it, and sets the damaged log aside (log_recovery() says what).
+  bool mend_damaged_log = false;
 };
 
 }  // namespace zentory::files

@@ -71,6 +71,12 @@ class TemporaryName {
   bool kept_ = false;
 };
 
+// The file's name without its folder.
+std::string base_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::string record_place(const std::string& path, std::uint32_t record_number) {
@@ -193,6 +199,7 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return f;
   }
+  files_.log->continue_after(files_.data->state().sequence);
   // A session that changed the data ended without a clean close.
   if (files_.data->state().keys_behind) session_.changed = true;
   // A file of the layout before slot checksums, opened for writing, is rewritten in
@@ -217,6 +224,10 @@ Fault KeyedFile::Impl::open_data_and_memo() {
       close_all();
       return f;
     }
+  }
+  if (Fault f = undo_open_batch(); f.failed()) {
+    close_all();
+    return f;
   }
   session_.state = State::kNeedsRebuild;
   return {};
@@ -254,13 +265,45 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
 }
 
 Fault KeyedFile::Impl::replay_log() {
-  std::size_t replayed = 0;
+  log_recovery_ = LogRecovery{};
   auto apply_change = [this](const ChangeSet& change) -> Fault {
     if (files_.read_only) return {};
     return apply(change, true);
   };
-  if (Fault f = files_.log->replay(apply_change, &replayed); f.failed()) return f;
-  if (replayed == 0) return {};
+  DataState stored;
+  const std::uint64_t held = files_.data->stored_state(&stored) ? stored.sequence : 0;
+  const bool mend = options_.mend_damaged_log && !files_.read_only;
+  LogReplay r;
+  if (Fault f = files_.log->replay(apply_change, held, mend, &r, stored.applying_newest());
+      f.failed())
+    return f;
+  files_.log->continue_after(held);
+  batch_taken_back_ = r.undone;
+  const std::string& log_path = companion_of(declaration_.name, kLogExtension);
+  if (r.damaged) {
+    log_recovery_ = {true,          r.damage,      r.applied, r.already_held,
+                     r.later_sound, r.later_newer, {},        r.half_written};
+    // Nothing is written: the files stay as they are for --repair (or a closer look).
+    // The text is short enough for the stop prompt to show whole.
+    if (!mend) return Fault::code(data::kRunTimeMessage, base_name_of(log_path));
+    session_.changed = true;
+    // What a change the log cannot finish left is kept as it is: the mark goes, and the
+    // repair names the change.
+    if (DataState now; files_.data->stored_state(&now) && now.applying) {
+      now.applying = false;
+      now.applying_span = 0;
+      if (Fault f = files_.data->write_state(now); f.failed()) return f;
+    }
+    if (Fault f = files_.data->sync(); f.failed()) return f;
+    if (files_.memo) {
+      if (Fault f = files_.memo->sync(); f.failed()) return f;
+    }
+    SetAside moved;
+    if (Fault f = set_aside_file(fs_, log_path, &moved); f.failed()) return f;
+    log_recovery_.set_aside_as = moved.to;
+    return files_.log->reset();
+  }
+  if (r.records == 0) return {};
   // The keys lag behind whatever the log held.
   session_.changed = true;
   if (files_.read_only) return {};
@@ -269,6 +312,40 @@ Fault KeyedFile::Impl::replay_log() {
     if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
   return files_.log->reset();
+}
+
+// A batch the data file's own header still calls open, once the log has done what it
+// could: taken back by the counts it began with, whatever became of the log (damaged,
+// cut short, removed). Its slots and memo blocks lie past those counts.
+Fault KeyedFile::Impl::undo_open_batch() {
+  DataState& state = files_.data->state();
+  if (!state.batch_open) return {};
+  DataState before = state;
+  before.slot_count = state.batch_slots;
+  before.live_count = state.batch_live;
+  before.batch_open = false;
+  before.keys_behind = true;
+  ChangeSet change;
+  files_.data->plan_state(before, &change);
+  MemoState memo_before;
+  if (files_.memo) {
+    memo_before = files_.memo->state();
+    memo_before.block_count = std::min(memo_before.block_count, state.batch_memo_blocks);
+    if (memo_before.free_head > memo_before.block_count) memo_before.free_head = 0;
+    files_.memo->plan_state(memo_before, &change);
+  }
+  batch_taken_back_ = true;
+  session_.changed = true;
+  if (!files_.read_only) {
+    if (Fault f = apply(change, false); f.failed()) return f;
+    if (Fault f = files_.data->sync(); f.failed()) return f;
+    if (files_.memo) {
+      if (Fault f = files_.memo->sync(); f.failed()) return f;
+    }
+  }
+  state = before;
+  if (files_.memo) files_.memo->state() = memo_before;
+  return {};
 }
 
 Fault KeyedFile::Impl::measure_room() {
@@ -503,6 +580,14 @@ Status KeyedFile::create() {
 
 const std::vector<SetAside>& KeyedFile::set_aside() const {
   return impl_->set_aside_;
+}
+
+const LogRecovery& KeyedFile::log_recovery() const {
+  return impl_->log_recovery_;
+}
+
+bool KeyedFile::batch_taken_back() const {
+  return impl_->batch_taken_back_;
 }
 
 Status KeyedFile::build() {

@@ -21,6 +21,20 @@
 
 namespace zentory::files {
 
+// What the last open found of a damaged log, and what became of it.
+struct LogRecovery {
+  bool damaged = false;
+  std::string damage;             // which part: "record 2 (from byte 112)"
+  std::size_t applied = 0;        // its changes the data file lacked, now applied
+  std::size_t already_held = 0;   // changes before the damage the data file already held
+  std::size_t later_sound = 0;    // records after the damage that still check
+  std::size_t later_newer = 0;    // of them, changes the data file lacks: not recovered
+  std::string set_aside_as;       // where the damaged log was moved
+  // A change the data file was writing when the program stopped, whose log record could
+  // not be read: what it wrote may be half there (0: none).
+  std::uint64_t half_written = 0;
+};
+
 class KeyedFile {
  public:
   explicit KeyedFile(FileDeclaration declaration, FileOptions options = {});
@@ -41,6 +55,11 @@ class KeyedFile {
   Status create();
   // The earlier files the last create() moved aside, in the order data, memo, keys, log.
   const std::vector<SetAside>& set_aside() const;
+  // What the last open found of a damaged log (see FileOptions::mend_damaged_log).
+  const LogRecovery& log_recovery() const;
+  // Whether the last open took back a batch that never committed, by the log's undo
+  // records or the data file's own record of it.
+  bool batch_taken_back() const;
   // Rebuilds every key file from the data file; opens the file first when it is closed.
   // 40 when a unique key has repeated values: the build completes all the same and the
   // record numbers are listed in the .BLD text file.

@@ -110,18 +110,34 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   // From here the records may change, whatever becomes of the commit.
   caches_.records_changed();
   if (Fault f = reserve(change); f.failed()) return f;
+  if (batch_.open && !batch_.recorded) {
+    // The header's record of the batch is durable before anything of the batch is
+    // written: a failure here leaves nothing of the change anywhere.
+    if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+    if (Fault f = files_.data->write_state(files_.data->state()); f.failed()) return f;
+    if (options_.durable) {
+      if (Fault f = files_.data->sync(); f.failed()) return f;
+    }
+    batch_.recorded = true;
+  }
   if (batch_.open) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
     if (!batch_.undo.empty()) {
       if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
         return after_commit(std::move(f));
     }
-  } else {
+  }
+  const std::uint64_t sequence = batch_.open ? 0 : files_.log->next_sequence();
+  if (!batch_.open) {
     if (Fault f = files_.log->append(change); f.failed()) return f;
   }
   session_.changed = true;
-  files_.pending.add(change);
-  if (files_.pending.bytes() >= kPendingLimit) return flush_pending();
+  files_.pending.add(change, sequence);
+  // A committed change goes to the data file at once (written, not synced): a process
+  // that dies then leaves it in the data file as well as in the log, so that damage to
+  // the log cannot take it away.
+  if (files_.pending.bytes() >= kPendingLimit || (options_.durable && !batch_.open))
+    return flush_pending();
   return {};
 }
 
@@ -132,6 +148,12 @@ Fault KeyedFile::Impl::flush_pending() {
       return Fault::fatal(f.code(), f.where(), f.message());
   }
   if (files_.pending.empty()) return {};
+  // Before anything of a logged change reaches the files, the data file says it is
+  // being written; the state the writes end with takes the mark away again.
+  if (files_.pending.newest_logged() > 0) {
+    if (Fault f = files_.data->write_applying_mark(files_.pending.newest_logged()); f.failed())
+      return f;
+  }
   return files_.pending.write_out(files_.data->handle(), files_.data->path(), kDataStateOffset,
                                   files_.memo ? files_.memo->handle() : nullptr,
                                   files_.memo ? files_.memo->path() : declaration_.name,
@@ -206,15 +228,27 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 Fault KeyedFile::Impl::begin_batch() {
   if (Fault f = may_change(); f.failed()) return f;
   if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
-  const DataState& state = files_.data->state();
+  const DataState state = files_.data->state();
   batch_.undo.clear();
   files_.data->plan_state(state, &batch_.undo);
   if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
-  if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed()) return f;
+  if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
+    return after_commit(std::move(f));
   batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
   batch_.memo_end =
       files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
+  // The data file records that a batch is open and the counts it began with (written
+  // and synced by its first change, commit()): an open can undo it from this alone.
+  DataState open = state;
+  open.keys_behind = true;
+  open.batch_open = true;
+  open.batch_slots = state.slot_count;
+  open.batch_live = state.live_count;
+  open.batch_memo_blocks = files_.memo ? files_.memo->state().block_count : 0;
+  files_.data->state() = open;
   batch_.open = true;
+  batch_.recorded = false;
+  if (files_.memo) files_.memo->set_append_only(true);
   // A batch of adds touches every key at once: the keys share one key file's cache
   // between them, so that a large batch needs no more memory than browsing one key.
   for (auto& key : files_.keys)
@@ -226,15 +260,21 @@ Fault KeyedFile::Impl::commit_batch() {
   if (!batch_.open) return Fault::code(data::kUnableToLogTransaction);
   if (Fault f = usable_for_keys(); f.failed()) return f;
   if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+  // The batch is whole in the files once this sync is done, and the data file says so
+  // with it: from then on no damage to the log can take the batch back.
+  DataState done = files_.data->state();
+  done.batch_open = false;
+  if (Fault f = files_.data->write_state(done); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
     Fault f = files_.data->sync();
     if (!f.failed() && files_.memo) f = files_.memo->sync();
     if (f.failed()) return after_commit(std::move(f));
   }
   // Not committed when this fails: the batch stays open, to be committed again or
-  // abandoned.
+  // abandoned (the log's undo records still take it back).
   if (Fault f = files_.log->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
   batch_.open = false;
+  if (files_.memo) files_.memo->set_append_only(false);
   for (auto& key : files_.keys) key->set_cache_pages(key->default_cache_pages());
   maybe_checkpoint();
   return {};
@@ -293,7 +333,8 @@ Fault KeyedFile::Impl::refuse_repeats(const KeyEntries* before, const KeyEntries
 
 // Where an add puts its record: the first free slot, else a new one at the end.
 Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
-  if (state->free_head != 0) {
+  // A batch only appends, so that the counts it began with are enough to undo it.
+  if (state->free_head != 0 && !batch_.open) {
     *slot = state->free_head;
     if (Fault f = files_.data->read_slot(*slot, scratch_.slot); f.failed()) return f;
     if ((scratch_.slot[0] & kStatusDeleted) == 0)
@@ -404,7 +445,10 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
       if (Fault f = files_.memo->plan_free(old.memo, &memo_state, &change, old.chain); f.failed())
         return f;
     }
-    if (memo_state != files_.memo->state()) files_.memo->plan_state(memo_state, &change);
+    if (memo_state != files_.memo->state()) {
+      memo_state.sequence = batch_.open ? state.sequence : files_.log->next_sequence();
+      files_.memo->plan_state(memo_state, &change);
+    }
   }
   if (edit.to_buffer) {
     files_.data->plan_slot(slot, 0, memo_ref, buffer_.record, &change);
@@ -415,6 +459,9 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
     --state.live_count;
   }
   state.keys_behind = true;
+  // Outside a batch every change carries its log record's number into the state; a
+  // batch's changes are not logged, and its state keeps the number it began with.
+  if (!batch_.open) state.sequence = files_.log->next_sequence();
   if (state != files_.data->state()) files_.data->plan_state(state, &change);
 
   // 3. and 4. commit() logs the after-images and hands them on to be written; the state

@@ -76,6 +76,9 @@ struct OpenFiles {
 // no before-image: the state it began with does not count them).
 struct Batch {
   bool open = false;
+  // Whether the data file's header records the batch yet: written and synced before the
+  // batch's first change goes anywhere.
+  bool recorded = false;
   std::uint64_t data_end = 0;
   std::uint64_t memo_end = 0;
   ChangeSet undo;  // the undo record being logged
@@ -124,6 +127,7 @@ class KeyedFile::Impl {
   Fault open_keys();
   Fault measure_room();
   Fault replay_log();
+  Fault undo_open_batch();
   void close_all();
   Fault finish_session();
   Fault create_files();
@@ -204,6 +208,8 @@ class KeyedFile::Impl {
   ReadCaches caches_;
   Scratch scratch_;
   std::vector<SetAside> set_aside_;  // by the last create
+  LogRecovery log_recovery_;         // by the last open
+  bool batch_taken_back_ = false;    // by the last open
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

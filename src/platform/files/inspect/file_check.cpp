@@ -10,6 +10,8 @@
 
 #include "platform/files/inspect/file_check.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <memory>
 
@@ -24,7 +26,8 @@ Remedy Finding::remedy() const {
   using P = Problem;
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
-  for (const P p : {P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+  for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kKeysBehind,
+                    P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
                     P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.
@@ -64,6 +67,7 @@ class ViewCheck {
   bool open_data();
   void open_memo();
   void replay_log();
+  void undo_open_batch();
   bool load_states();
   KeyFile* open_key(std::size_t k);
 
@@ -128,7 +132,11 @@ void ViewCheck::open_memo() {
 void ViewCheck::replay_log() {
   const std::string path = companion_of(declaration_.name, kLogExtension);
   RedoLog log(view_, path, data_.file_id(), false);
-  std::size_t replayed = 0;
+  LogReplay r;
+  DataState stored;
+  if (!data_.stored_state(&stored)) stored = DataState{};
+  // What a repair would apply of a damaged log is applied here too, so that the rest of
+  // the check sees the files as the repair would leave them.
   Fault f = log.replay(
       [this](const ChangeSet& change) -> Fault {
         for (const ChangeSet::Write& w : change.writes()) {
@@ -140,13 +148,50 @@ void ViewCheck::replay_log() {
         }
         return {};
       },
-      &replayed);
+      stored.sequence, true, &r, stored.applying_newest());
   if (f.failed()) {
     out_.add(Problem::kLogUnreadable, path).fault = std::move(f);
     return;
   }
-  out_.unfinished_changes = replayed;
-  if (replayed > 0) out_.add(Problem::kUnfinishedChanges, path).figures = {replayed};
+  if (r.damaged) {
+    Finding& d = out_.add(Problem::kLogDamaged, path);
+    d.figures = {r.later_sound, r.later_newer, r.applied};
+    d.fault = Fault::code(data::kRunTimeMessage, r.damage);
+    if (r.half_written > 0) {
+      out_.add(Problem::kChangeHalfWritten, declaration_.name).figures = {r.half_written};
+      // As the repair leaves it: the mark goes, the files stay as they are.
+      if (DataState now; data_.stored_state(&now) && now.applying) {
+        now.applying = false;
+        now.applying_span = 0;
+        (void)data_.write_state(now);
+      }
+    }
+    return;
+  }
+  out_.unfinished_changes = r.records;
+  if (r.records > 0) out_.add(Problem::kUnfinishedChanges, path).figures = {r.records};
+}
+
+// A batch the data file calls open after the log's replay: taken back in the view as
+// the next open takes it back.
+void ViewCheck::undo_open_batch() {
+  DataState& state = data_.state();
+  if (!state.batch_open) return;
+  add(Problem::kBatchUnfinished, state.slot_count - state.batch_slots);
+  state.slot_count = state.batch_slots;
+  state.live_count = state.batch_live;
+  state.batch_open = false;
+  (void)data_.write_state(state);
+  if (memo_) {
+    MemoState memo = memo_->state();
+    memo.block_count = std::min(memo.block_count, state.batch_memo_blocks);
+    if (memo.free_head > memo.block_count) memo.free_head = 0;
+    ChangeSet change;
+    memo_->plan_state(memo, &change);
+    const ChangeSet::Write& w = change.writes().front();
+    (void)memo_->handle()->write_at(w.offset, change.bytes_of(w));
+    memo_->state() = memo;
+  }
 }
 
 bool ViewCheck::load_states() {
@@ -158,8 +203,13 @@ bool ViewCheck::load_states() {
     out_.add(Problem::kMemoStateDamaged, memo_->path());
     memo_.reset();
   }
-  if (data_.state().keys_behind && out_.unfinished_changes == 0 && !declaration_.keys.empty())
-    add(Problem::kKeysBehind);
+  undo_open_batch();
+  const bool told = out_.unfinished_changes > 0 ||
+                    std::any_of(out_.findings.begin(), out_.findings.end(), [](const Finding& f) {
+                      return f.problem == Problem::kLogDamaged ||
+                             f.problem == Problem::kBatchUnfinished;
+                    });
+  if (data_.state().keys_behind && !told && !declaration_.keys.empty()) add(Problem::kKeysBehind);
   out_.earlier_layout = !data_.has_slot_checksums();
   if (out_.earlier_layout) add(Problem::kEarlierLayout);
   return true;

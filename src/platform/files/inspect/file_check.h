@@ -47,6 +47,16 @@ enum class Problem : std::uint8_t {
   // The log.
   kLogUnreadable,
   kUnfinishedChanges,  // how many changes a replay finishes
+  // The log fails its checksums (`fault`'s message: which part): the records after the
+  // damage that still check, those of them the data file lacks, and the changes before
+  // the damage the data file lacks (which a repair applies).
+  kLogDamaged,
+  // The data file was writing a change (figures: its number) when the program stopped,
+  // and the damaged log cannot finish it: what it wrote may be half there.
+  kChangeHalfWritten,
+  // The data file records a batch that never committed: the records it added, which
+  // the next open for writing takes back.
+  kBatchUnfinished,
   // The data file's slots (`record`: the slot).
   kSlotsUnreadable,  // from the slot in figures on
   kSlotDamaged,      // its checksum fails

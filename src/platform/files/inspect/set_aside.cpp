@@ -79,4 +79,17 @@ Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration
   return {};
 }
 
+Fault set_aside_file(FileSystem& fs, const std::string& path, SetAside* moved) {
+  for (unsigned number = 1;; ++number) {
+    const std::string to = set_aside_name(path, number);
+    const int e = fs.exists(to);
+    if (e == 0) continue;
+    if (e != ENOENT) return Fault::from_errno(e, to);
+    if (const int r = fs.rename(path, to); r != 0) return Fault::from_errno(r, path);
+    *moved = {path, to};
+    if (const int d = fs.sync_directory(path); d != 0) return Fault::from_errno(d, path);
+    return {};
+  }
+}
+
 }  // namespace zentory::files

@@ -18,4 +18,9 @@ namespace zentory::files {
 Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration,
                               std::vector<SetAside>* moved);
 
+// Moves the one file `path` to its name with ".N" added, N the lowest number it has not
+// been given before, and syncs the directory: a file that holds what cannot be read is
+// kept for a closer look, never removed.
+Fault set_aside_file(FileSystem& fs, const std::string& path, SetAside* moved);
+
 }  // namespace zentory::files

@@ -1,5 +1,7 @@
 #include "platform/files/log/pending_writes.h"
 
+#include <algorithm>
+
 #include "data/error_codes.h"
 
 namespace zentory::files {
@@ -12,7 +14,8 @@ std::size_t side(Target target) {
 
 }  // namespace
 
-void PendingWrites::add(const ChangeSet& change) {
+void PendingWrites::add(const ChangeSet& change, std::uint64_t sequence) {
+  newest_logged_ = std::max(newest_logged_, sequence);
   for (const ChangeSet::Write& w : change.writes()) {
     writes_.add(w.target, w.offset, change.bytes_of(w));
     auto& ranges = ranges_[side(w.target)];
@@ -43,6 +46,7 @@ void PendingWrites::clear() {
   writes_.clear();
   ranges_[0].clear();
   ranges_[1].clear();
+  newest_logged_ = 0;
 }
 
 bool PendingWrites::overlaps(Target target, std::uint64_t offset, std::uint64_t length) const {
@@ -56,12 +60,12 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
                                std::uint64_t data_state_offset, FileHandle* memo,
                                const std::string& memo_path, std::uint64_t memo_state_offset) {
   std::vector<std::uint8_t> run;
-  for (const Target target : {Target::kData, Target::kMemo}) {
+  const ChangeSet::Write* last_state[2] = {nullptr, nullptr};
+  for (const Target target : {Target::kMemo, Target::kData}) {
     FileHandle* file = target == Target::kData ? data : memo;
     const std::string& path = target == Target::kData ? data_path : memo_path;
     const std::uint64_t state_offset =
         target == Target::kData ? data_state_offset : memo_state_offset;
-    const ChangeSet::Write* last_state = nullptr;
     std::uint64_t run_at = 0;
     run.clear();
     auto write_run = [&]() -> Fault {
@@ -75,7 +79,7 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
       if (file == nullptr)
         return Fault::fatal(data::kInvalidDataFile, path + ": no file to write to");
       if (w.offset == state_offset) {
-        last_state = &w;  // only the newest state counts
+        last_state[side(target)] = &w;  // only the newest state counts
         continue;
       }
       if (!run.empty() && w.offset != run_at + run.size()) {
@@ -86,10 +90,13 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
       run.insert(run.end(), bytes.begin(), bytes.end());
     }
     if (Fault f = write_run(); f.failed()) return f;
-    if (last_state != nullptr) {
-      if (const int e = file->write_at(last_state->offset, writes_.bytes_of(*last_state)); e != 0)
-        return Fault::fatal_errno(e, path);
-    }
+  }
+  for (const Target target : {Target::kMemo, Target::kData}) {
+    const ChangeSet::Write* w = last_state[side(target)];
+    if (w == nullptr) continue;
+    FileHandle* file = target == Target::kData ? data : memo;
+    if (const int e = file->write_at(w->offset, writes_.bytes_of(*w)); e != 0)
+      return Fault::fatal_errno(e, target == Target::kData ? data_path : memo_path);
   }
   clear();
   return {};

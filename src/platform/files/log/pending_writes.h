@@ -2,7 +2,10 @@
 // Writing them a batch at a time saves a call per record: the state parts, rewritten
 // by every change, are written once per batch, and records appended one after another
 // go out as one write. They must be written before those files are read, and after the
-// log records that describe them.
+// log records that describe them. The state parts go out last, the data file's after the
+// memo file's: a process killed on the way leaves the data file's state as it was (with
+// the mark that says changes are being written), never one that claims notes not yet
+// written.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,11 @@ namespace zentory::files {
 
 class PendingWrites {
  public:
-  void add(const ChangeSet& change);
+  // `sequence`: the log record of a change that has one (0 for a batch's changes).
+  void add(const ChangeSet& change, std::uint64_t sequence = 0);
+  // The newest logged change waiting, 0 when none: the data file is marked as being
+  // written up to it before anything goes out.
+  std::uint64_t newest_logged() const { return newest_logged_; }
   bool empty() const { return writes_.empty(); }
   std::size_t bytes() const { return writes_.byte_count(); }
   void clear();
@@ -35,6 +42,7 @@ class PendingWrites {
   ChangeSet writes_;
   // The ranges written, per file: start -> end, ranges that meet merged.
   std::map<std::uint64_t, std::uint64_t> ranges_[2];
+  std::uint64_t newest_logged_ = 0;
 };
 
 }  // namespace zentory::files

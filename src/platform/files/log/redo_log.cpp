@@ -1,7 +1,11 @@
 // Redo log layout (all integers little-endian):
 //   header, 64 bytes: magic "ZTRYLOG1", version u16, header length u16, reserved,
-//     data file identity u64 at 16, salt u64 at 24, crc32 of bytes 0..59 at 60;
-//   records from offset 64: payload length u32, crc32 u32, sequence u64, payload.
+//     data file identity u64 at 16, salt u64 at 24, base sequence u64 at 32 (version 3
+//     on; earlier logs count from 0), crc32 of bytes 0..59 at 60;
+//   records from offset 64: payload length u32, crc32 u32, sequence u64, payload. The
+//   first record's sequence is base + 1 and each next one's is one more: the numbers go
+//   on across resets, and the data and memo states carry the number of the change that
+//   wrote them, so that a replay can tell what the files already hold.
 //   The crc covers the salt, the length and everything after the crc field, so a
 //   record left from before the last reset (another salt) never passes.
 //   Payload: kind u8 (1 redo, 2 undo, 3 commit; version 1 logs have no kind byte and
@@ -13,7 +17,10 @@
 //      holds nothing.
 //   2. Records are read in order while each is whole: its length fits the file, its crc
 //      matches and its sequence number is the one expected. The first that is not ends
-//      the log (a torn append of a change that was never acknowledged).
+//      the log (a torn append of a change that was never acknowledged) unless records
+//      that check follow it, or the data file holds a newer change than the last whole
+//      record: then the log is damaged, and nothing is applied but what a mending open
+//      asks for (see RedoLog::replay).
 //   3. Each whole redo record's writes are handed over in order; applying them again is
 //      harmless, as they are after-images.
 //   4. Undo records after the last commit record belong to a batch that never
@@ -26,6 +33,7 @@
 
 #include "platform/files/log/redo_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -37,7 +45,7 @@ namespace zentory::files {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'L', 'O', 'G', '1'};
-constexpr std::uint16_t kVersion = 2;
+constexpr std::uint16_t kVersion = 3;
 // No change writes more than this; a larger length is damage.
 constexpr std::uint32_t kMaxPayload = 64u << 20;
 constexpr std::uint64_t kMaxOffset = 1ull << 42;
@@ -95,11 +103,31 @@ RedoLog::RedoLog(FileSystem& fs, std::string path, std::uint64_t file_id, bool d
     : fs_(fs), path_(std::move(path)), file_id_(file_id), durable_(durable) {}
 
 Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed) {
-  *replayed = 0;
+  LogReplay result;
+  // Nothing to compare with: every record counts as newer, and damage hands over nothing.
+  Fault f = replay(apply, 0, false, &result);
+  *replayed = result.damaged ? 0 : result.records;
+  return f;
+}
+
+Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
+                      std::uint64_t file_sequence, bool mend, LogReplay* out,
+                      std::uint64_t needed) {
+  *out = LogReplay{};
   end_ = 0;
+  // A log with nothing for the changes the data file was writing.
+  auto lacks_needed = [&]() {
+    if (needed == 0) return;
+    out->damaged = true;
+    out->damage = "the whole log (it is missing, or is not this file's)";
+    out->half_written = needed;
+  };
   std::unique_ptr<FileHandle> file;
   const int err = fs_.open(path_, OpenMode::kReadOnly, &file);
-  if (err == ENOENT) return {};
+  if (err == ENOENT) {
+    lacks_needed();
+    return {};
+  }
   if (err != 0) return Fault::from_errno(err, path_);
   std::uint64_t size = 0;
   if (const int e = file->size(&size); e != 0) return Fault::from_errno(e, path_);
@@ -107,19 +135,49 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::
   std::uint8_t header[kHeaderLength];
   std::size_t got = 0;
   if (const int e = file->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
-  if (got < kHeaderLength || std::memcmp(header, kMagic, 8) != 0 ||
-      load_u32(header + 60) != crc_of({header, 60}) || load_u64(header + 16) != file_id_)
+  // A file that is not a log at all holds nothing of ours; one of ours whose header
+  // fails (written in one sector, so never torn) is damage.
+  if (got < 8 || std::memcmp(header, kMagic, 8) != 0) {
+    lacks_needed();
     return {};
+  }
+  const bool header_damaged = got < kHeaderLength || load_u32(header + 60) != crc_of({header, 60});
+  if (header_damaged) {
+    out->damaged = true;
+    out->damage = "its header";
+    // A mend still reads the records by the salt the header holds: a record checks only
+    // under the right one, so a damaged byte elsewhere in the header costs nothing.
+    if (!mend || got < kHeaderLength) {
+      out->half_written = needed;
+      return {};
+    }
+  } else if (load_u64(header + 16) != file_id_) {
+    lacks_needed();
+    return {};
+  }
   const std::uint64_t salt = load_u64(header + 24);
-  const std::uint16_t version = load_u16(header + 8);
+  const std::uint16_t version = header_damaged ? kVersion : load_u16(header + 8);
+  std::uint64_t base = version >= 3 ? load_u64(header + 32) : 0;
+  if (header_damaged) {
+    // The first record's own number stands for the base the header held.
+    std::uint8_t first[kRecordHeaderLength];
+    std::size_t first_got = 0;
+    if (const int e = file->read_at(kHeaderLength, first, &first_got); e != 0)
+      return Fault::from_errno(e, path_);
+    base = first_got == kRecordHeaderLength ? load_u64(first + 8) - 1 : 0;
+  }
 
   std::uint64_t at = kHeaderLength;
-  std::uint64_t sequence = 1;
+  std::uint64_t sequence = base + 1;
   std::vector<std::uint8_t> record;
   ChangeSet change;
   LogRecord kind = LogRecord::kRedo;
-  // Where the undo records of a batch not (yet) committed start, in the file.
-  std::vector<std::uint64_t> undo_at;
+  struct Whole {
+    std::uint64_t at;
+    std::uint64_t sequence;
+    LogRecord kind;
+  };
+  std::vector<Whole> whole_records;
   auto read_record = [&](std::uint64_t from, bool* whole) -> Fault {
     *whole = false;
     std::uint8_t head[kRecordHeaderLength];
@@ -139,26 +197,133 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::
     bool whole = false;
     if (Fault f = read_record(at, &whole); f.failed()) return f;
     if (!whole || load_u64(record.data() + 8) != sequence) break;
-    if (kind == LogRecord::kRedo) {
-      if (Fault f = apply(change); f.failed()) return f;
-    } else if (kind == LogRecord::kUndo) {
-      undo_at.push_back(at);
-    } else {
-      undo_at.clear();
-    }
-    ++*replayed;
+    whole_records.push_back({at, sequence, kind});
     ++sequence;
     at += record.size();
   }
-  for (auto it = undo_at.rbegin(); it != undo_at.rend(); ++it) {
-    bool whole = false;
-    if (Fault f = read_record(*it, &whole); f.failed()) return f;
-    if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
-    if (Fault f = apply(change); f.failed()) return f;
+  out->records = whole_records.size();
+  out->log_newest = sequence - 1;
+
+  // Where the records stop. A torn append leaves nothing that checks after it; records
+  // that do, under this log's salt and later sequence numbers, mean bytes were damaged.
+  bool tail_blank = true;
+  std::vector<Whole> later_records;
+  if (at < size) {
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - at));
+    if (const int e = file->read_at(at, tail, &got); e != 0) return Fault::from_errno(e, path_);
+    tail.resize(got);
+    tail_blank = std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0; });
+    for (std::size_t p = 1; !tail_blank && p + kRecordHeaderLength <= tail.size(); ++p) {
+      const std::uint64_t s = load_u64(tail.data() + p + 8);
+      const std::uint32_t length = load_u32(tail.data() + p);
+      if (s < sequence || s - sequence > (1u << 24) || length > kMaxPayload ||
+          tail.size() - p - kRecordHeaderLength < length ||
+          load_u32(tail.data() + p + 4) != record_crc(salt, tail.data() + p, length))
+        continue;
+      // The run of records that check from here on.
+      std::uint64_t expected = s;
+      while (p + kRecordHeaderLength <= tail.size()) {
+        const std::uint32_t n = load_u32(tail.data() + p);
+        if (n > kMaxPayload || tail.size() - p - kRecordHeaderLength < n ||
+            load_u64(tail.data() + p + 8) != expected ||
+            load_u32(tail.data() + p + 4) != record_crc(salt, tail.data() + p, n))
+          break;
+        ++out->later_sound;
+        if (expected > file_sequence) ++out->later_newer;
+        later_records.push_back({at + p, expected, LogRecord::kRedo});
+        ++expected;
+        p += kRecordHeaderLength + n;
+      }
+      break;
+    }
+  }
+  // A record is durable before the data file takes its change. So a record after the
+  // break that the data file already holds, or a data file newer than the log's last
+  // whole record, means bytes of the log were lost or damaged. (Records after the break
+  // that are newer than the data file can be the sectors that a power cut happened to
+  // keep of an append never synced: no sign of damage by themselves.)
+  // A log of version 2 numbers its records from 1 after every reset, so only the first
+  // sign tells there.
+  if (!header_damaged &&
+      (out->later_sound > out->later_newer || (version >= 3 && file_sequence > out->log_newest) ||
+       needed > out->log_newest)) {
+    out->damaged = true;
+    out->damage = tail_blank ? "its end (cut off at byte " + std::to_string(at) + ")"
+                             : "record " + std::to_string(whole_records.size() + 1) +
+                                   " (byte " + std::to_string(at) + ")";
+  }
+  if (out->damaged && !mend) {
+    if (needed > out->log_newest) out->half_written = needed;
+    return {};
+  }
+  // The newest change the files hold once the records below are handed over.
+  std::uint64_t reached = file_sequence;
+
+  // Undo records after the last commit record belong to a batch that never committed.
+  std::vector<std::uint64_t> undo_at;
+  for (const Whole& w : whole_records) {
+    if (w.kind == LogRecord::kRedo) {
+      // In a log that checks to its end the last record is the newest state, and
+      // replaying every one in order ends there (and writes again what a power cut may
+      // have lost of them, although the state part that counts them survived). In a
+      // damaged one only what the data file provably lacks is applied.
+      if (out->damaged && w.sequence <= file_sequence) {
+        ++out->already_held;
+        continue;
+      }
+      // Nor over a gap: the log then starts past what the data file holds.
+      if (out->damaged && file_sequence > 0 && whole_records.front().sequence > file_sequence + 1)
+        break;
+      reached = std::max(reached, w.sequence);
+      bool whole = false;
+      if (Fault f = read_record(w.at, &whole); f.failed()) return f;
+      if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
+      if (Fault f = apply(change); f.failed()) return f;
+      ++out->applied;
+    } else if (w.kind == LogRecord::kUndo) {
+      undo_at.push_back(w.at);
+      reached = std::max(reached, w.sequence);
+    } else {
+      undo_at.clear();
+      reached = std::max(reached, w.sequence);
+    }
+  }
+  // Past the damage, the records that carry on from the data file's own number without
+  // a gap are as sure as those before it: each checks under this log's salt and follows
+  // the one before. Applied in order, they finish what the data file lacks (the change a
+  // killed process was writing, say). Undo records are left to the data file's record
+  // of an open batch.
+  if (out->damaged && mend) {
+    std::uint64_t next = std::max(file_sequence, out->log_newest) + 1;
+    for (const Whole& w : later_records) {
+      if (w.sequence < next) continue;
+      if (w.sequence > next) break;
+      bool whole = false;
+      if (Fault f = read_record(w.at, &whole); f.failed()) return f;
+      if (!whole || load_u64(record.data() + 8) != w.sequence) break;
+      if (kind == LogRecord::kRedo) {
+        if (Fault f = apply(change); f.failed()) return f;
+        ++out->applied;
+        --out->later_newer;
+      }
+      reached = std::max(reached, w.sequence);
+      ++next;
+    }
+  }
+  if (needed > reached) out->half_written = needed;
+  if (!out->damaged) {
+    for (auto it = undo_at.rbegin(); it != undo_at.rend(); ++it) {
+      bool whole = false;
+      if (Fault f = read_record(*it, &whole); f.failed()) return f;
+      if (!whole) return Fault::fatal(data::kInvalidDataFile, path_ + ": changed while replayed");
+      if (Fault f = apply(change); f.failed()) return f;
+      out->undone = true;
+    }
   }
   salt_ = salt;
-  next_sequence_ = sequence;
-  end_ = at;
+  next_sequence_ = std::max(next_sequence_, sequence);
+  // A damaged log is not appended to: the next append starts it afresh.
+  end_ = out->damaged ? 0 : at;
   allocated_ = size;
   return {};
 }
@@ -185,6 +350,7 @@ Fault RedoLog::write_header() {
   store_u16(header + 10, kHeaderLength);
   store_u64(header + 16, file_id_);
   store_u64(header + 24, salt_);
+  store_u64(header + 32, next_sequence_ - 1);
   store_u32(header + 60, crc_of({header, 60}));
   if (const int e = file_->write_at(0, header); e != 0) return Fault::from_errno(e, path_);
   return {};
@@ -196,7 +362,6 @@ Fault RedoLog::reset() {
   unwritten_.clear();
   end_ = 0;
   salt_ = random_u64();
-  next_sequence_ = 1;
   if (Fault f = write_header(); f.failed()) return f;
   if (const int e = file_->truncate(kHeaderLength); e != 0) return Fault::from_errno(e, path_);
   allocated_ = kHeaderLength;

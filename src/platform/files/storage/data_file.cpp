@@ -7,13 +7,18 @@
 //       1 signed 16-bit, 2 signed 32-bit), attribute byte u8, reserved u16
 //   448 4  crc32 of bytes 0..447
 //   464 48 state: generation u64, slot count u32, live records u32, first free slot u32,
-//          keys-behind flag u8 (1 from the first change to the clean close), reserved,
-//          crc32 of bytes 464..507 at 508
+//          flags u8 at 484 (bit 0 keys behind, from the first change to the clean
+//          close; bit 1 a batch is open), reserved, at 488 the sequence number u64 of
+//          the newest change the file holds, at 496 the batch's slot count, live count
+//          and memo block count u32 when it began, crc32 of bytes 464..507 at 508.
+//          Files written before the sequence and the batch were kept hold zeros there:
+//          sequence 0, no batch open.
 // Slot (version 2): status u8, memo reference or free-list link u32, the record, crc32
 // of the bytes before it. Version 1 slots end with the record.
 
 #include "platform/files/storage/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,6 +107,30 @@ Fault DataFile::load_header() {
   return {};
 }
 
+namespace {
+
+DataState decode_state(const std::uint8_t* bytes) {
+  DataState s;
+  s.generation = load_u64(bytes);
+  s.slot_count = load_u32(bytes + 8);
+  s.live_count = load_u32(bytes + 12);
+  s.free_head = load_u32(bytes + 16);
+  s.keys_behind = (bytes[20] & 1) != 0;
+  s.batch_open = (bytes[20] & 2) != 0;
+  s.batch_overwrote = (bytes[20] & 4) != 0;
+  s.applying = (bytes[20] & 8) != 0;
+  s.applying_span = static_cast<std::uint32_t>(bytes[21]) |
+                    (static_cast<std::uint32_t>(bytes[22]) << 8) |
+                    (static_cast<std::uint32_t>(bytes[23]) << 16);
+  s.sequence = load_u64(bytes + 24);
+  s.batch_slots = load_u32(bytes + 32);
+  s.batch_live = load_u32(bytes + 36);
+  s.batch_memo_blocks = load_u32(bytes + 40);
+  return s;
+}
+
+}  // namespace
+
 Fault DataFile::load_state() {
   std::uint8_t bytes[kDataStateLength];
   std::size_t got = 0;
@@ -109,18 +138,42 @@ Fault DataFile::load_state() {
     return Fault::from_errno(e, path_);
   if (got < kDataStateLength || load_u32(bytes + 44) != crc_of({bytes, 44}))
     return Fault::code(data::kInvalidDataFile);
-  DataState s;
-  s.generation = load_u64(bytes);
-  s.slot_count = load_u32(bytes + 8);
-  s.live_count = load_u32(bytes + 12);
-  s.free_head = load_u32(bytes + 16);
-  s.keys_behind = bytes[20] != 0;
+  const DataState s = decode_state(bytes);
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
   if (s.slot_count > 0x7FFFFFFFu || s.live_count > s.slot_count || s.free_head > s.slot_count ||
+      (s.batch_open && (s.batch_slots > s.slot_count || s.batch_live > s.batch_slots)) ||
       size < kDataHeaderLength + static_cast<std::uint64_t>(s.slot_count) * stored_length())
     return Fault::code(data::kInvalidDataFile);
   state_ = s;
+  return {};
+}
+
+std::uint64_t DataFile::stored_sequence() const {
+  DataState s;
+  return stored_state(&s) ? s.sequence : 0;
+}
+
+bool DataFile::stored_state(DataState* out) const {
+  std::uint8_t bytes[kDataStateLength];
+  std::size_t got = 0;
+  if (file_->read_at(kDataStateOffset, bytes, &got) != 0 || got < kDataStateLength ||
+      load_u32(bytes + 44) != crc_of({bytes, 44}))
+    return false;
+  *out = decode_state(bytes);
+  return true;
+}
+
+Fault DataFile::write_applying_mark(std::uint64_t newest) {
+  DataState s;
+  if (!stored_state(&s)) return Fault::fatal(data::kInvalidDataFile, path_ + ": header damaged");
+  s.applying = true;
+  s.applying_span = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(newest > s.sequence ? newest - s.sequence : 0, kMaxApplyingSpan));
+  std::uint8_t bytes[kDataStateLength];
+  encode_state(s, bytes);
+  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0)
+    return Fault::fatal_errno(e, path_);
   return {};
 }
 
@@ -130,7 +183,21 @@ void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out)
   store_u32(out.data() + 8, state.slot_count);
   store_u32(out.data() + 12, state.live_count);
   store_u32(out.data() + 16, state.free_head);
-  out[20] = state.keys_behind ? 1 : 0;
+  // Bit 1 leaves bit 0 set: an earlier program reads any non-zero flags byte as keys
+  // behind, which an open batch always is.
+  const bool open = state.batch_open || state.applying;
+  out[20] = static_cast<std::uint8_t>(
+      (state.keys_behind || open ? 1 : 0) | (state.batch_open ? 2 : 0) |
+      (state.batch_open && state.batch_overwrote ? 4 : 0) | (state.applying ? 8 : 0));
+  if (state.applying) {
+    out[21] = static_cast<std::uint8_t>(state.applying_span);
+    out[22] = static_cast<std::uint8_t>(state.applying_span >> 8);
+    out[23] = static_cast<std::uint8_t>(state.applying_span >> 16);
+  }
+  store_u64(out.data() + 24, state.sequence);
+  store_u32(out.data() + 32, state.batch_slots);
+  store_u32(out.data() + 36, state.batch_live);
+  store_u32(out.data() + 40, state.batch_memo_blocks);
   store_u32(out.data() + 44, crc_of({out.data(), 44}));
 }
 

@@ -28,6 +28,7 @@ inline constexpr std::uint32_t kSlotChecksumLength = 4;  // after the record, ve
 inline constexpr std::uint16_t kDataVersion = 2;
 inline constexpr std::uint8_t kStatusDeleted = 0x10;
 inline constexpr std::size_t kMaxKeys = 32;
+inline constexpr std::uint32_t kMaxApplyingSpan = 0xFFFFFF;  // 24 bits in the header
 
 // The part of the header that changes: rewritten (as one 48-byte after-image) by every
 // change, and synced at checkpoints.
@@ -39,6 +40,28 @@ struct DataState {
   // Set by every change, cleared by a clean close: the key files may lag behind the
   // data (whatever became of the log), so open asks for a rebuild.
   bool keys_behind = false;
+  // The log sequence number of the newest change the file holds (0 in files written
+  // before the numbers were kept): a replay applies nothing older over it.
+  std::uint64_t sequence = 0;
+  // An open batch, recorded (and synced) when it begins, with the counts it began with:
+  // an open can take the batch back from this alone when the log is damaged or gone.
+  // A batch only ever appends (slots past batch_slots, memo blocks past
+  // batch_memo_blocks), so the counts are all it takes.
+  bool batch_open = false;
+  std::uint32_t batch_slots = 0;
+  std::uint32_t batch_live = 0;
+  std::uint32_t batch_memo_blocks = 0;
+  // Set in the stored state before the writes of logged changes go to the data and memo
+  // files, cleared by the state those writes end with: changes sequence + 1 up to
+  // sequence + applying_span may be half written. Only their log records can finish
+  // them, so an open that cannot read those records refuses instead of guessing.
+  bool applying = false;
+  std::uint32_t applying_span = 0;  // up to kMaxApplyingSpan
+  // A change of the open batch overwrote a record (or notes block) the batch began with,
+  // so taking the batch back needs the log's before-images, not only the counts. Set
+  // (and synced) before the first such overwrite.
+  bool batch_overwrote = false;
+  std::uint64_t applying_newest() const { return applying ? sequence + applying_span : 0; }
   bool operator==(const DataState&) const = default;
 };
 
@@ -81,6 +104,15 @@ class DataFile {
   Fault load_header();
   // Reads and checks the state part (after any replay) and the file's length.
   Fault load_state();
+  // The sequence number the state part holds as stored, before any replay: 0 when it
+  // cannot be read or fails its checksum.
+  std::uint64_t stored_sequence() const;
+  // The state part as stored, before any replay: false when it cannot be read or fails
+  // its checksum.
+  bool stored_state(DataState* out) const;
+  // Marks the stored state as being written up to change `newest` (DataState::applying),
+  // before the writes of the changes after its own sequence number go out.
+  Fault write_applying_mark(std::uint64_t newest);
 
   // The after-image of the state part holding `state`.
   void encode_state(const DataState& state, std::span<std::uint8_t> out) const;

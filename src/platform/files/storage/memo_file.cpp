@@ -2,7 +2,9 @@
 //   0 8 magic "ZTRYMEM1"   8 2 version (1)   10 2 header length (512)
 //   12 2 block length (256)   14 2 memo length   16 8 identity of its data file
 //   448 4 crc32 of bytes 0..447
-//   464 48 state: block count u32, first free block u32, reserved, crc32 of 464..507 at 508
+//   464 48 state: block count u32, first free block u32, at 472 the sequence number u64
+//          of the change that wrote it (0 in files written before it was kept),
+//          reserved, crc32 of 464..507 at 508
 // Block n (from 1) at 512 + (n - 1) * 256:
 //   0 1 kind (1 memo text, 2 free)   1 1 reserved   2 2 bytes used   4 4 next block (0 end)
 //   8 4 crc32 of bytes 0..7 and 12..255   12 244 text
@@ -73,7 +75,7 @@ Fault MemoFile::load_state() {
     return Fault::from_errno(e, path_);
   if (got < kMemoStateLength || load_u32(bytes + 44) != crc_of({bytes, 44}))
     return Fault::code(data::kInvalidMemoFile);
-  MemoState s{load_u32(bytes), load_u32(bytes + 4)};
+  MemoState s{load_u32(bytes), load_u32(bytes + 4), load_u64(bytes + 8)};
   std::uint64_t size = 0;
   if (const int e = file_->size(&size); e != 0) return Fault::from_errno(e, path_);
   if (s.block_count > 0x7FFFFFFFu || s.free_head > s.block_count ||
@@ -88,6 +90,7 @@ void MemoFile::plan_state(const MemoState& state, ChangeSet* change) const {
   std::fill(out.begin(), out.end(), 0);
   store_u32(out.data(), state.block_count);
   store_u32(out.data() + 4, state.free_head);
+  store_u64(out.data() + 8, state.sequence);
   store_u32(out.data() + 44, crc_of({out.data(), 44}));
 }
 
@@ -170,7 +173,7 @@ void MemoFile::plan_block(std::uint32_t block, std::uint8_t kind, std::uint32_t 
 }
 
 Fault MemoFile::take_free_block(MemoState* state, std::uint32_t* block) const {
-  if (state->free_head == 0) {
+  if (state->free_head == 0 || append_only_) {
     if (state->block_count >= 0x7FFFFFFFu)
       return Fault::code(data::kInsufficientMemory, path_ + ": full");
     *block = ++state->block_count;

@@ -26,6 +26,9 @@ inline constexpr std::uint32_t kMemoPayload = kMemoBlockLength - kMemoBlockHeade
 struct MemoState {
   std::uint32_t block_count = 0;
   std::uint32_t free_head = 0;
+  // The log sequence number of the change that last wrote this state (0 in files
+  // written before the numbers were kept).
+  std::uint64_t sequence = 0;
   bool operator==(const MemoState&) const = default;
 };
 
@@ -44,6 +47,10 @@ class MemoFile {
     before_read_ = std::move(hook);
   }
   void close() { file_.reset(); }
+  // While set, new blocks come from the end only, never from the free list: a batch's
+  // memos then lie past the block count it began with, and undoing it needs nothing but
+  // that count.
+  void set_append_only(bool append_only) { append_only_ = append_only; }
   std::uint64_t block_offset(std::uint32_t block) const {
     return kMemoHeaderLength + static_cast<std::uint64_t>(block - 1) * kMemoBlockLength;
   }
@@ -97,6 +104,7 @@ class MemoFile {
   std::unique_ptr<FileHandle> file_;
   std::function<Fault(std::uint64_t, std::uint64_t)> before_read_;
   MemoState state_;
+  bool append_only_ = false;
 };
 
 }  // namespace zentory::files

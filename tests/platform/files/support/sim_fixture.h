@@ -23,9 +23,11 @@ class SimFileTest : public ::testing::Test {
   }
 
   std::unique_ptr<KeyedFile> make_file(SimFileSystem* fs = nullptr,
-                                       FileDeclaration declaration = item_declaration(kData)) {
+                                       FileDeclaration declaration = item_declaration(kData),
+                                       bool mend_damaged_log = false) {
     FileOptions options;
     options.file_system = fs != nullptr ? fs : &fs_;
+    options.mend_damaged_log = mend_damaged_log;
     return std::make_unique<KeyedFile>(std::move(declaration), options);
   }
 
