@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -113,8 +114,11 @@ int main(int argc, char** argv) {
   // On SIGHUP or SIGTERM the backend closes the data files through this hook before it
   // restores the terminal and lets the signal end the process.
   zentory::terminal::set_termination_hook(zentory::runtime::run_termination_handlers);
-  const std::unique_ptr<zentory::terminal::Backend> backend =
-      zentory::terminal::make_terminal_backend();
+  std::unique_ptr<zentory::terminal::Backend> backend = zentory::terminal::make_terminal_backend();
   if (!backend) return 1;  // the backend has said why
-  return zentory::runtime::run_program(*backend, zentory::run::ZENTORY);
+  const int status = zentory::runtime::run_program(*backend, zentory::run::ZENTORY);
+  backend.reset();  // the terminal given back, so that what follows is read in the shell
+  if (const std::string& words = zentory::runtime::words_after_the_end(); !words.empty())
+    std::fprintf(stderr, "zentory: %s\n", words.c_str());
+  return status;
 }

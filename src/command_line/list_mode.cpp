@@ -1,7 +1,9 @@
 // List:
-//   1. Open the inventory as the program does; another ZenTory holding it, or key
-//      files that must be rebuilt (a rebuild writes, and a listing only reads), end the
-//      listing before anything is written. Read the site record for the heading.
+//   1. Open the inventory as the program does, through a view that writes nothing: a
+//      crash log is replayed in memory, and key files that missed it (or are missing)
+//      are rebuilt in memory, so the listing shows what the next start will, and works
+//      on files the user may only read. Another ZenTory holding the files ends the
+//      listing. Read the site record for the heading.
 //   2. Run the listing engine inside the program's run time on a backend with no
 //      screen and no keyboard, so that it prints exactly what the reports menu prints,
 //      with the bytes going to standard output instead of the printer.
@@ -22,6 +24,7 @@
 #include "platform/terminal/system_clock.h"
 #include "records/files.h"
 #include "tools/status_words.h"
+#include "tools/unwritten_file_system.h"
 
 namespace zentory::command_line {
 
@@ -124,16 +127,34 @@ std::optional<reports::ListingOrder> listing_order_named(std::string_view name) 
   return std::nullopt;
 }
 
-int run_list(reports::ListingOrder order, std::int32_t today, Console& console) {
+namespace {
+
+// The record files through `view` while the listing runs; the program's own files
+// again after it, before the view goes.
+class FilesThrough {
+ public:
+  explicit FilesThrough(UnwrittenFileSystem& view) {
+    files::FileOptions options;
+    options.file_system = &view;
+    records::reset_files(options);
+  }
+  ~FilesThrough() { records::reset_files(); }
+  FilesThrough(const FilesThrough&) = delete;
+  FilesThrough& operator=(const FilesThrough&) = delete;
+};
+
+int listing(reports::ListingOrder order, std::int32_t today, Console& console) {
   auto& inventory = records::ZENTORY_FILE();
   inventory.open();
-  const int code = records::error_code();
-  if (code != 0 && code != data::kFileOpenedReadOnly) {
+  int code = records::error_code();
+  if (code == data::kKeyFileMustBeRebuilt) {
+    inventory.build();  // in memory
+    code = records::error_code();
+  }
+  // Keys that repeat a unique value are built all the same: every record is in them.
+  if (code != 0 && code != data::kFileOpenedReadOnly && code != data::kCreatesDuplicateKey) {
     console.err << "zentory: " << inventory.name() << " "
-                << status_in_words(status_of(code, records::error_text()));
-    if (code == data::kKeyFileMustBeRebuilt)
-      console.err << " (zentory --repair, or a start of ZenTory, rebuilds them)";
-    console.err << "; nothing listed\n";
+                << status_in_words(status_of(code, records::error_text())) << "; nothing listed\n";
     records::close_files();
     return kExitCannotOpen;
   }
@@ -159,6 +180,14 @@ int run_list(reports::ListingOrder order, std::int32_t today, Console& console) 
     return kExitProblems;
   }
   return kExitSound;
+}
+
+}  // namespace
+
+int run_list(reports::ListingOrder order, std::int32_t today, Console& console) {
+  UnwrittenFileSystem view(files::os_file_system(), UnwrittenFileSystem::NewFiles::kInMemory);
+  const FilesThrough through(view);
+  return listing(order, today, console);
 }
 
 }  // namespace zentory::command_line

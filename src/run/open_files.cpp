@@ -95,6 +95,12 @@ void G_OPENFILES2(records::RecordFile<Record>& TARGET_FILE) {
       // Never recreated: a new memo file would silently drop every record's notes.
       stop_for_ever([&] { return "Cannot Open Memo File for " + FILE_NAME + error_text(); });
     default:
+      // A damaged log is refused under its name alone, which the prompt shows whole;
+      // what to do about it is said in the shell once the program has ended.
+      if (error_code() == data::kRunTimeMessage && error_text().ends_with(".LOG"))
+        runtime::say_after_the_end(FILE_NAME + " cannot be opened: " + error_text() +
+                                   " is damaged; run zentory --repair (it keeps every change "
+                                   "it can prove)");
       stop_for_ever([&] { return "Cannot Open " + FILE_NAME + " - Error: " + error_text(); });
   }
 }

@@ -5,6 +5,7 @@
 // without writing a byte.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,20 +15,38 @@ namespace zentory::tools {
 
 class UnwrittenFileSystem final : public files::FileSystem {
  public:
-  explicit UnwrittenFileSystem(files::FileSystem& base = files::os_file_system()) : base_(base) {}
+  // What the view does with the files the manager makes, renames and removes.
+  enum class NewFiles {
+    // Refused (EROFS; a file that does not exist is not made, with the error a
+    // read-only open gives), and every open sees the file's own bytes afresh.
+    kRefused,
+    // Made, renamed and removed in memory: an open finds what was written under that
+    // name through the view, so key files rebuilt through it can be read back. Used to
+    // list from key files that missed what a crash left in the log.
+    kInMemory,
+  };
 
-  // Any mode opens the file for reading; a file that does not exist is not made (the
-  // error is the one a read-only open gives), nor one made new (EROFS).
+  explicit UnwrittenFileSystem(files::FileSystem& base = files::os_file_system(),
+                               NewFiles new_files = NewFiles::kRefused)
+      : base_(base), new_files_(new_files) {}
+  ~UnwrittenFileSystem() override;
+
   int open(const std::string& path, files::OpenMode mode,
            std::unique_ptr<files::FileHandle>* out) override;
-  // Renaming and removing would change the directory: refused with EROFS.
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
-  int exists(const std::string& path) override { return base_.exists(path); }
+  int exists(const std::string& path) override;
   int sync_directory(const std::string&) override { return 0; }
 
+  struct Content;  // one file as the view shows it
+
  private:
+  int open_base(const std::string& path, std::shared_ptr<Content>* out);
+
   files::FileSystem& base_;
+  NewFiles new_files_;
+  // kInMemory: every name the view has seen, with what it holds (null: removed).
+  std::map<std::string, std::shared_ptr<Content>> names_;
 };
 
 }  // namespace zentory::tools

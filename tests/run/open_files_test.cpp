@@ -1,13 +1,21 @@
 // Opening, creating and repairing the data files at start-up.
 #include "run/open_files.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/files/facade/keyed_file.h"
+#include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
+#include "records/declarations.h"
 #include "records/files.h"
+#include "records/record_codec.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {
@@ -168,6 +176,47 @@ TEST_F(OpenFilesTest, EmptyInventoryFileStopsTheStartAndNothingIsWritten) {
   EXPECT_EQ(prompts_showing("Cannot Open ZENTORY.DAT - Error: INVALID DATA FILE"), 2);
   EXPECT_EQ(directory(), before);
   EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_EQ(runtime::words_after_the_end(), "") << "the prompt says all there is to say";
+}
+
+// A log damaged after a writer was killed: the start stops, naming the log, and writes
+// nothing; once the program has ended the shell is told to run --repair.
+TEST_F(OpenFilesTest, ADamagedLogStopsTheStartAndPointsAtTheRepair) {
+  make_inventory(3);
+  make_site_file({"Acme Widgets"});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    if (!file.open().ok()) _exit(3);
+    records::InventoryRecord item;
+    records::clear_record(item, records::ClearTo::kBlank);
+    item.ITEM = 9;
+    item.PRODUCT = "Killed Writer";
+    records::encode(item, file.record(), file.memo());
+    _exit(file.add().ok() ? 0 : 4);  // no close: the change stays in the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  {
+    std::fstream log(dir_ / "ZENTORY.LOG", std::ios::in | std::ios::out | std::ios::binary);
+    log.seekg(64 + 20);  // inside the first record
+    const char byte = static_cast<char>(log.get() ^ 0x40);
+    log.seekp(64 + 20);
+    log.put(byte);
+  }
+  const auto before = directory();
+  keys.keys({kEnter, kEsc});
+
+  EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
+
+  EXPECT_EQ(prompts_showing("Cannot Open ZENTORY.DAT - Error: ZENTORY.LOG"), 2);
+  EXPECT_EQ(directory(), before);
+  EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_EQ(runtime::words_after_the_end(),
+            "ZENTORY.DAT cannot be opened: ZENTORY.LOG is damaged; run zentory --repair (it "
+            "keeps every change it can prove)");
 }
 
 struct RefusedOpen {

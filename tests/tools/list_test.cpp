@@ -181,15 +181,17 @@ TEST_F(ListModeTest, RefusedWhileAnotherZenToryHoldsTheFiles) {
   EXPECT_EQ(files_now(), before);
 }
 
-TEST_F(ListModeTest, KeyFilesThatMustBeRebuiltAreLeftForARepair) {
+// A key file missing (or behind the data) is rebuilt in memory for the listing, and left
+// for a start or a repair to write.
+TEST_F(ListModeTest, KeyFilesThatMustBeRebuiltAreBuiltInMemory) {
   site_file(samples::kNorthwest);
   items(samples::five_items());
   std::filesystem::remove("ZENTORY.K03");
   const auto before = files_now();
   const Written w = list(ListingOrder::kByProduct);
-  EXPECT_EQ(w.status, 2);
-  EXPECT_EQ(w.out, "");
-  EXPECT_NE(w.err.find("must be rebuilt (zentory --repair"), std::string::npos) << w.err;
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.err, "");
+  EXPECT_EQ(w.out, golden("by_product.prn"));
   EXPECT_EQ(files_now(), before);
 }
 

@@ -70,5 +70,45 @@ TEST_F(UnwrittenViewTest, NothingIsMadeRenamedOrRemoved) {
   EXPECT_TRUE(exists("F"));
 }
 
+// Kept in memory: what is made, renamed and removed through the view is found there by
+// name (a key file rebuilt through it reads back), and the directory is left as it was.
+TEST_F(UnwrittenViewTest, InMemoryNamesAreTheViewsOwn) {
+  set_bytes("F", "base");
+  UnwrittenFileSystem view(files::os_file_system(), UnwrittenFileSystem::NewFiles::kInMemory);
+  std::unique_ptr<files::FileHandle> file;
+  ASSERT_EQ(view.open("F.TMP", files::OpenMode::kCreateNew, &file), 0);
+  ASSERT_EQ(file->write_at(0, bytes("new")), 0);
+  EXPECT_EQ(file->lock_exclusive(), 0);
+  file.reset();
+  EXPECT_EQ(view.exists("F.TMP"), 0);
+  ASSERT_EQ(view.rename("F.TMP", "F"), 0);
+  EXPECT_EQ(view.exists("F.TMP"), ENOENT);
+  EXPECT_EQ(view.open("F.TMP", files::OpenMode::kReadOnly, &file), ENOENT);
+  ASSERT_EQ(view.open("F", files::OpenMode::kReadWrite, &file), 0);
+  EXPECT_EQ(read_all(*file), "new");
+  // A second open sees what the first wrote.
+  ASSERT_EQ(file->write_at(3, bytes("er")), 0);
+  std::unique_ptr<files::FileHandle> again;
+  ASSERT_EQ(view.open("F", files::OpenMode::kReadOnly, &again), 0);
+  EXPECT_EQ(read_all(*again), "newer");
+  // An existing file renamed away and a missing one made by kCreate.
+  set_bytes("G", "gee");
+  ASSERT_EQ(view.rename("G", "H"), 0);
+  ASSERT_EQ(view.open("H", files::OpenMode::kReadOnly, &file), 0);
+  EXPECT_EQ(read_all(*file), "gee");
+  EXPECT_EQ(view.open("G", files::OpenMode::kReadWrite, &file), ENOENT);
+  ASSERT_EQ(view.open("G", files::OpenMode::kCreate, &file), 0);
+  EXPECT_EQ(read_all(*file), "");
+  ASSERT_EQ(view.remove("H"), 0);
+  EXPECT_EQ(view.exists("H"), ENOENT);
+  EXPECT_EQ(view.remove("H"), ENOENT);
+  EXPECT_EQ(view.exists("I"), ENOENT);
+
+  EXPECT_EQ(bytes_of("F"), "base");
+  EXPECT_EQ(bytes_of("G"), "gee");
+  EXPECT_FALSE(exists("F.TMP"));
+  EXPECT_FALSE(exists("H"));
+}
+
 }  // namespace
 }  // namespace zentory::tools::testing

@@ -163,6 +163,14 @@ std::string help_file() {
   return state().help_file;
 }
 
+void say_after_the_end(std::string line) {
+  state().after_the_end = std::move(line);
+}
+
+const std::string& words_after_the_end() {
+  return state().after_the_end;
+}
+
 std::string_view version_label() {
   return kVersionLabel;
 }

@@ -62,6 +62,12 @@ std::optional<std::uint8_t> colour_override();
 void set_help_file(std::string_view name);
 std::string help_file();
 
+// A line for standard error once the program has ended and the terminal is given back
+// (main writes it there): what to do about a failure a screen could only name. The last
+// one said in a run counts; a run starts with none.
+void say_after_the_end(std::string line);
+const std::string& words_after_the_end();
+
 // The run-time's version label, shown in the stop prompt's title.
 std::string_view version_label();
 

@@ -34,6 +34,7 @@ struct RunState {
   Procedure end = nullptr;
   std::optional<std::uint8_t> colour_override;
   std::string help_file;
+  std::string after_the_end;  // see say_after_the_end
 };
 
 RunState& state();
