@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/files/inspect/slot_salvage.h"
 #include "tools/inventory_reading.h"
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "sim_file_system.h"

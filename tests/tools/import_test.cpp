@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "support/os_files.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/files/btree/entry_sorter.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "tools_fixture.h"
 

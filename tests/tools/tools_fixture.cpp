@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/exchange/csv_reader.h"

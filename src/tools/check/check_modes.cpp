@@ -11,8 +11,8 @@
 #include "tools/check/check_modes.h"
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "tools/check/check_output.h"
 #include "tools/check/file_check.h"

@@ -1,7 +1,7 @@
 // zentory --check and zentory --repair, on the files of the current directory.
 #pragma once
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "tools/console.h"
 
 namespace zentory::tools {

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "tools/console.h"
 
 namespace zentory::tools {

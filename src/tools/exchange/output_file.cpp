@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
 #include "records/declarations.h"
 
 namespace zentory::tools {

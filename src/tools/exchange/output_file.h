@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::tools {
 

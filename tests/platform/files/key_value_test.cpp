@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace zentory::files {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/files/btree/node_format.h"
 #include "platform/files/btree/page_cache.h"
-#include "platform/files/core/fault.h"
+#include "platform/files/fault.h"
 
 namespace zentory::files {
 

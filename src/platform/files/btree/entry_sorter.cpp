@@ -4,7 +4,7 @@
 #include <cstring>
 #include <queue>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files {
 namespace {

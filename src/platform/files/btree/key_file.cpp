@@ -14,9 +14,9 @@
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/node_format.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
 
 namespace zentory::files {
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/files/btree/btree.h"
 #include "platform/files/btree/page_cache.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files {
 

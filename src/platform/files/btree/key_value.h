@@ -9,7 +9,7 @@
 #include <span>
 
 #include "data/ascii_case.h"
-#include "platform/files/core/declaration.h"
+#include "platform/files/declaration.h"
 
 namespace zentory::files {
 

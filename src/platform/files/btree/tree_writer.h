@@ -9,8 +9,8 @@
 
 #include "platform/files/btree/btree.h"
 #include "platform/files/btree/node_format.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

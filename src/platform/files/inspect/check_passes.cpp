@@ -22,7 +22,7 @@
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files {
 namespace {

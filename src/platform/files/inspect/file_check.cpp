@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/file_names.h"
 #include "platform/files/inspect/check_passes.h"
 #include "platform/files/log/redo_log.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

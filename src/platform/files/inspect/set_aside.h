@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"

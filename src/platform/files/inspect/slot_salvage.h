@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

@@ -39,7 +39,7 @@
 #include <random>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files {
 namespace {

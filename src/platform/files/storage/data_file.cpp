@@ -23,9 +23,9 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/read_ahead_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_ahead_file.h"
 #include "platform/files/log/redo_log.h"
 
 namespace zentory::files {

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"
 

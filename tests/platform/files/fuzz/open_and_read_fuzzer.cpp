@@ -11,7 +11,7 @@
 
 #include "data/error_codes.h"
 #include "file_set.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/files/inspect/file_check.h"
 #include "read_everything.h"
 #include "reseal.h"

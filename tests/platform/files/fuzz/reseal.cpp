@@ -3,7 +3,7 @@
 #include "file_set.h"
 #include "platform/files/btree/node_format.h"
 #include "platform/files/btree/page_cache.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files::testing {
 namespace {

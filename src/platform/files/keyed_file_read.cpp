@@ -9,9 +9,9 @@
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 
 namespace zentory::files {
 namespace {

@@ -3,8 +3,8 @@
 // put as one line for logs and tests.
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 #include "platform/files/inspect/check_passes.h"
 
 namespace zentory::files {

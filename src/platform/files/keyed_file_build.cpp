@@ -21,11 +21,11 @@
 #include "platform/files/btree/entry_sorter.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 
 namespace zentory::files {
 namespace {

@@ -34,7 +34,7 @@
 // A crash before step 3 is done leaves a data file whose keys are behind: open reports
 // 46 and the keys are rebuilt; the data is whole either way.
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 #include <sys/resource.h>
 
@@ -44,9 +44,9 @@
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/read_ahead_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_ahead_file.h"
+#include "platform/files/keyed_file_impl.h"
 #include "platform/files/inspect/set_aside.h"
 
 namespace zentory::files {
