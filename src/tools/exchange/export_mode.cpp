@@ -76,8 +76,8 @@ bool salvageable(const files::Status& s) {
 
 // Items kept though their notes are damaged: which, and where the notes break.
 void tell_partial_notes(Console& console, const std::string& name, std::string_view use,
-                        const std::vector<files::SkippedRecord>& partial_notes) {
-  for (const files::SkippedRecord& r : partial_notes)
+                        const std::vector<files::inspect::SkippedRecord>& partial_notes) {
+  for (const files::inspect::SkippedRecord& r : partial_notes)
     console.err << "zentory: " << name << " record " << r.record << ": its notes cannot be read ("
                 << r.why << "); " << use
                 << " with what reads back before the damage. zentory --check tells more.\n";
@@ -102,7 +102,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
       console.err << "zentory: " << failure_of(name, s) << "; nothing " << use << "\n";
       return false;
     }
-    std::vector<files::SkippedRecord> partial_notes;
+    std::vector<files::inspect::SkippedRecord> partial_notes;
     recover_from_slots(files::os_file_system(), &unreadable, items, &partial_notes);
     tell_partial_notes(console, name, use, partial_notes);
     for (const UnreadableRecord& r : unreadable)
@@ -117,13 +117,13 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
     return false;
   }
   SalvagedItems salvaged = salvage_items(files::os_file_system());
-  const files::SlotSalvage& read = salvaged.read;
+  const files::inspect::SlotSalvage& read = salvaged.read;
   if (!read.read) {
     console.err << "zentory: " << name << " " << read.refusal << "; nothing " << use << "\n";
     return false;
   }
   for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
-  for (const files::SkippedRecord& r : read.skipped)
+  for (const files::inspect::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
   tell_partial_notes(console, name, use, salvaged.partial_notes);
   if (!read.damage.empty() || !read.skipped.empty())

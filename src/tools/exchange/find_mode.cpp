@@ -19,7 +19,8 @@ namespace {
 
 std::string folded(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(files::folded_letter(static_cast<std::uint8_t>(c)));
+  for (char& c : out)
+    c = static_cast<char>(files::btree::folded_letter(static_cast<std::uint8_t>(c)));
   return out;
 }
 

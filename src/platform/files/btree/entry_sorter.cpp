@@ -6,7 +6,7 @@
 
 #include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 namespace {
 
 constexpr std::size_t kReadBuffer = 256 * 1024;
@@ -145,4 +145,4 @@ Fault EntrySorter::finish(const std::function<Fault(const std::uint8_t*)>& each)
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -12,7 +12,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 class EntrySorter {
  public:
@@ -45,4 +45,4 @@ class EntrySorter {
   std::uint64_t scratch_end_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

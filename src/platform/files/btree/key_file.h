@@ -17,7 +17,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 inline constexpr std::uint32_t kKeyHeaderLength = 512;
 
@@ -86,4 +86,4 @@ class KeyFile {
   bool closing_ = false;  // commit_clean: pages go out without the dirty mark
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

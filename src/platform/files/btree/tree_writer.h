@@ -12,7 +12,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 class TreeWriter {
  public:
@@ -46,4 +46,4 @@ class TreeWriter {
   std::uint32_t pending_count_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -14,7 +14,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 // What mends a problem.
 enum class Remedy : std::uint8_t {
@@ -142,4 +142,4 @@ struct CheckedFile : CheckSummary {
 CheckedFile check_keyed_file(FileSystem& view, const FileDeclaration& declaration,
                              const FieldJudge& judge = {});
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

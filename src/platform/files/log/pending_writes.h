@@ -17,7 +17,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 
 class PendingWrites {
  public:
@@ -45,4 +45,4 @@ class PendingWrites {
   std::uint64_t newest_logged_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

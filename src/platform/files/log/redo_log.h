@@ -14,7 +14,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 
 // What a log record holds.
 enum class LogRecord : std::uint8_t {
@@ -112,4 +112,4 @@ class RedoLog {
 // A fresh random 64-bit value (file identities, log salts).
 std::uint64_t random_u64();
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

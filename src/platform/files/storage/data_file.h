@@ -18,7 +18,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 
 inline constexpr std::uint32_t kDataHeaderLength = 512;
 inline constexpr std::uint32_t kDataStateOffset = 464;
@@ -171,4 +171,4 @@ class DataFile {
   DataState state_;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

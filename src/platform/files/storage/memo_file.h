@@ -14,7 +14,7 @@
 #include "platform/files/fault.h"
 #include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 
 inline constexpr std::uint32_t kMemoHeaderLength = 512;
 inline constexpr std::uint32_t kMemoStateOffset = 464;
@@ -107,4 +107,4 @@ class MemoFile {
   bool append_only_ = false;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage
