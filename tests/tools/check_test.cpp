@@ -349,7 +349,7 @@ TEST_F(CheckTest, ARebuildThatFailsPartWayIsNotCalledSound) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    EXPECT_EQ(run_repair(console, failing), 2) << out.str();
+    EXPECT_EQ(check::run_repair(console, failing), 2) << out.str();
     EXPECT_NE(out.str().find("ZENTORY.DAT: the key files could not be rebuilt: "),
               std::string::npos)
         << out.str();

@@ -19,7 +19,7 @@
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 namespace {
 
 CheckReport check_now(files::FileSystem& fs = files::os_file_system()) {
@@ -179,4 +179,4 @@ int run_repair(Console& console, files::FileSystem& fs) {
   return exit_status_of(after);
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

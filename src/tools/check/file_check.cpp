@@ -17,7 +17,7 @@
 #include "records/declarations.h"
 #include "records/record_codec.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 bool FileReport::needs(Remedy remedy) const {
   return std::any_of(findings.begin(), findings.end(),
@@ -308,4 +308,4 @@ CheckReport check_files(files::FileSystem& view) {
   return report;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

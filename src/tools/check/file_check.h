@@ -11,7 +11,7 @@
 #include "platform/files/file_system.h"
 #include "platform/files/inspect/file_check.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 // What mends a fault: kRebuild is zentory --repair (the key files are rebuilt from the
 // data file); kOpen, ZenTory by itself at its next start (so does --repair).
@@ -52,4 +52,4 @@ struct CheckReport {
 // The data files are locked while they are checked.
 CheckReport check_files(files::FileSystem& view);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

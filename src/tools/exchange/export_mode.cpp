@@ -26,7 +26,7 @@
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 bool opened_for_reading(const files::Status& s) {
@@ -186,4 +186,4 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
   return problems == 0 ? kExitSound : kExitProblems;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

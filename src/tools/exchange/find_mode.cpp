@@ -14,7 +14,7 @@
 #include "platform/files/btree/key_value.h"
 #include "tools/exchange/exchanged_text.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string folded(std::string_view text) {
@@ -83,4 +83,4 @@ int run_find(std::span<const std::string_view> arguments, ExportOptions options,
   return found > 0 ? kExitSound : kExitProblems;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

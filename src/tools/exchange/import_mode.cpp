@@ -40,7 +40,7 @@
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 constexpr std::int16_t kHighestItemNumber = std::numeric_limits<std::int16_t>::max();
@@ -407,4 +407,4 @@ int run_import(const std::string& path, bool dry_run, Console& console,
   return importer.run();
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

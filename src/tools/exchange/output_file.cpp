@@ -14,7 +14,7 @@
 #include "platform/files/replace_file.h"
 #include "records/declarations.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string system_words(int err) {
@@ -127,4 +127,4 @@ bool names_a_data_file(const std::string& path) {
   });
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange
