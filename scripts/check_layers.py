@@ -12,8 +12,14 @@ each offence, when
     through the folders it builds on (files directly in src/ may include anything);
   - two folders include each other, directly or through others;
   - a folder holds more than 30 source files directly;
-  - a file opens a namespace zentory::X other than its folder's (or one nested in it);
-  - two folders share a namespace, unless one is a room (a sub-folder) of the other.
+  - a header includes itself through other headers;
+  - the table's namespace of a folder is not the one its path names: zentory:: and the
+    path with / as ::, a folder without a namespace (platform) giving none to its rooms
+    (platform/files -> zentory::files, platform/files/log -> zentory::files::log);
+  - a file opens a namespace zentory::X other than its folder's or one nested in it
+    (detail, for one), or one nested in its folder's that is another folder's.
+A room (a sub-folder) stands on the files of the folders enclosing it without naming them:
+its includes of them are allowed and are not counted as a folder including another.
 --graph prints the include graph between folders (folder -> folders it includes).
 """
 import argparse
@@ -39,18 +45,22 @@ def read_layers(doc):
     return layers, namespaces
 
 
+def path_namespace(folder, namespaces):
+    """zentory::<path with / as ::>, a folder of no namespace naming none of its rooms."""
+    parts = folder.split("/")
+    named = [p for i, p in enumerate(parts)
+             if i == len(parts) - 1 or namespaces.get("/".join(parts[:i + 1])) is not None]
+    return "::".join(named)
+
+
 def namespace_problems(src, namespaces):
-    """Files opening another folder's namespace; layers sharing one."""
+    """Table namespaces not named after their path; files opening another folder's."""
     problems = []
-    owners = {}
-    for folder, name in namespaces.items():
-        if name is not None:
-            owners.setdefault(name, []).append(folder)
-    for name, folders in sorted(owners.items()):
-        layer = min(folders, key=len)  # the layer; the others must be its rooms
-        for folder in sorted(folders):
-            if folder != layer and not folder.startswith(layer + "/"):
-                problems.append(f"{folder} and {layer} share the namespace zentory::{name}")
+    for folder, name in sorted(namespaces.items()):
+        if name is not None and name != path_namespace(folder, namespaces):
+            problems.append(f"docs/architecture.md gives {folder} the namespace zentory::{name}, "
+                            f"not zentory::{path_namespace(folder, namespaces)}")
+    owned = {name: folder for folder, name in namespaces.items() if name is not None}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
@@ -61,21 +71,61 @@ def namespace_problems(src, namespaces):
         lines = path.read_text(encoding="latin-1").splitlines()
         for number, line in enumerate(lines, 1):
             m = NAMESPACE.match(line)
-            if m and (own is None or not (m.group(1) == own or m.group(1).startswith(own + "::"))):
+            if not m:
+                continue
+            name = m.group(1)
+            # the deepest folder whose namespace holds this one
+            holder = max((n for n in owned if name == n or name.startswith(n + "::")),
+                         key=len, default=None)
+            if own is None or holder != own:
                 problems.append(f"src/{path.relative_to(src)}:{number}: {folder} declares into "
-                                f"zentory::{m.group(1)}, not its own "
+                                f"zentory::{name}, not its own "
                                 f"{'(none)' if own is None else 'zentory::' + own}")
     return problems
 
 
+def header_circles(src):
+    """Headers that include themselves through others."""
+    includes = {}
+    for path in sorted(src.rglob("*.h")):
+        names = []
+        for line in path.read_text(encoding="latin-1").splitlines():
+            m = INCLUDE.match(line)
+            if m and (src / m.group(1)).is_file():
+                names.append(m.group(1))
+        includes[path.relative_to(src).as_posix()] = names
+    problems, reported = [], set()
+    for header in sorted(includes):
+        path = circle_through(includes, header)
+        if path and frozenset(path) not in reported:
+            reported.add(frozenset(path))
+            problems.append("headers include each other: " + " -> ".join(path))
+    return problems
+
+
+def encloses(outer, folder):
+    return folder.startswith(outer + "/")
+
+
+def builds_on(layers, folder):
+    """The folders `folder` builds on directly. A room builds on the folders enclosing it
+    and on what they build on outside themselves (not on their other rooms)."""
+    below = list(layers.get(folder, []))
+    outer = folder
+    while "/" in outer:
+        outer = outer.rsplit("/", 1)[0]
+        below += [outer] + [b for b in layers.get(outer, []) if not encloses(outer, b)]
+    return below
+
+
 def reachable(layers, start):
     """Every folder `start` builds on, through any depth."""
-    seen, todo = set(), list(layers.get(start, []))
+    seen, todo = set(), builds_on(layers, start)
     while todo:
         folder = todo.pop()
         if folder not in seen:
             seen.add(folder)
-            todo.extend(layers.get(folder, []))
+            todo.extend(builds_on(layers, folder))
     return seen
 
 
@@ -125,6 +175,7 @@ def main():
             problems.append(f"src/{folder} holds {count} source files directly (at most "
                             f"{MOST_FILES}): group them into rooms")
     problems += namespace_problems(src, namespaces)
+    problems += header_circles(src)
 
     graph = {}  # folder -> folders its files include
     for path in sorted(src.rglob("*")):
@@ -137,8 +188,8 @@ def main():
             if not m or "/" not in m.group(1):
                 continue
             target = m.group(1).rsplit("/", 1)[0]
-            if target == folder or not (src / target).is_dir():
-                continue
+            if target == folder or not (src / target).is_dir() or encloses(target, folder):
+                continue  # a room stands on its layer's own files
             graph.setdefault(folder, set()).add(target)
             if folder == ".":
                 continue  # src/main.cpp: the executable, on top of every layer

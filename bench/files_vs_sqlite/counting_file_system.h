@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::bench {
 

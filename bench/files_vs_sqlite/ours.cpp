@@ -14,7 +14,7 @@
 #include "bench.h"
 #include "counting_file_system.h"
 #include "inventory_data.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/inventory_record.h"
 #include "records/record_codec.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "data/conversions.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"

@@ -26,7 +26,7 @@
 
 #include "data/conversions.h"
 #include "inventory_screens/locate_screen.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/scripted_backend.h"

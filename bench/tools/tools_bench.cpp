@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 

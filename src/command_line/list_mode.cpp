@@ -16,7 +16,7 @@
 
 #include "data/ascii_case.h"
 #include "data/error_codes.h"
-#include "platform/files/core/status.h"
+#include "platform/files/status.h"
 #include "platform/runtime/run_control.h"
 #include "platform/runtime/termination.h"
 #include "platform/terminal/backend.h"

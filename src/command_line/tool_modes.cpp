@@ -78,7 +78,7 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
   // The flags stand anywhere, among the words --find looks for too; every other
   // argument after --find is a word.
   const bool dry_run = take_flag(rest, kDryRun);
-  ExportOptions options;
+  exchange::ExportOptions options;
   options.spreadsheet_safe = take_flag(rest, kSpreadsheetSafe);
   const auto find = std::find(rest.begin(), rest.end(), "--find");
   std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
@@ -96,7 +96,7 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
                        "--spreadsheet-safe goes with --export, --export-licences or --find");
   if (mode == "--find") {
     if (rest.size() != 1) return usage_error(console, "--find comes after the other arguments");
-    return run_find(words, options, console);
+    return exchange::run_find(words, options, console);
   }
   if (mode == "--list") {
     if (rest.size() != 2)
@@ -115,11 +115,13 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
   if (!takes_file && rest.size() != 1)
     return usage_error(console, std::string(mode) + " takes no other argument");
   const std::string file = takes_file ? std::string(rest[1]) : std::string();
-  if (mode == "--check") return reported(run_check(console), console);
-  if (mode == "--repair") return reported(run_repair(console), console);
-  if (mode == "--export") return run_export(inventory_format(), file, options, console);
-  if (mode == "--export-licences") return run_export(licence_format(), file, options, console);
-  return run_import(file, dry_run, console);
+  if (mode == "--check") return reported(check::run_check(console), console);
+  if (mode == "--repair") return reported(check::run_repair(console), console);
+  if (mode == "--export")
+    return exchange::run_export(exchange::inventory_format(), file, options, console);
+  if (mode == "--export-licences")
+    return exchange::run_export(exchange::licence_format(), file, options, console);
+  return exchange::run_import(file, dry_run, console);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "data/fixed_text.h"
 #include "info/closing.h"
 #include "info/order_form.h"
-#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/menu_loop.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {

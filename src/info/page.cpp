@@ -19,9 +19,9 @@
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
-#include "screen_engine/display/screen_definition.h"
 #include "screen_engine/prompt_loop.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::info {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 
 namespace zentory::info {
 

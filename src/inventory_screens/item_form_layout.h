@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::inventory_screens {
 

@@ -7,7 +7,7 @@
 #include "data/fixed_text.h"
 #include "records/files.h"
 #include "records/inventory_record.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::inventory_screens {
 

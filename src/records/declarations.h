@@ -2,7 +2,7 @@
 // counts, record and memo lengths, and the keys in the order of their key files.
 #pragma once
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 namespace zentory::records {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/keyed_record_file.h"
 #include "records/record_codec.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/declaration.h"
+#include "platform/files/file_names.h"
 #include "records/clear_to.h"
 #include "records/inventory_record.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/files/core/status.h"
+#include "platform/files/status.h"
 #include "records/record_codec.h"
 
 namespace zentory::records {

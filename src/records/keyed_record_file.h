@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/files.h"
 
 namespace zentory::records {

@@ -12,10 +12,10 @@
 
 #include "platform/terminal/keys.h"
 #include "records/globals.h"
-#include "screen_engine/display/colours.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/prompt_loop.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::reports {
 namespace {

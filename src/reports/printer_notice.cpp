@@ -8,8 +8,8 @@
 #include "data/conversions.h"
 #include "platform/runtime/help_file.h"
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/colours.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/colours.h"
+#include "screen_engine/screen_definition.h"
 #include "screen_engine/screen_pass.h"
 
 namespace zentory::reports {

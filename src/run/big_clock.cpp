@@ -9,7 +9,7 @@
 
 #include "data/picture.h"
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {

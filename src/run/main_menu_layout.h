@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/fixed_text.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 

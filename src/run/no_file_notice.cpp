@@ -3,10 +3,10 @@
 
 #include "records/globals.h"
 #include "run/site_check.h"
-#include "screen_engine/display/colours.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/prompt_loop.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 

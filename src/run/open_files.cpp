@@ -7,7 +7,7 @@
 #include "data/error_codes.h"
 #include "platform/runtime/run_control.h"
 #include "run/progress_line.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {

@@ -11,7 +11,7 @@
 #include "run/opening_screen.h"
 #include "run/site_check.h"
 #include "run/zentory.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::run {

@@ -6,7 +6,7 @@
 
 #include "data/maker.h"
 #include "data/picture.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 
 namespace zentory::run {
 

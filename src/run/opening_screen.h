@@ -2,7 +2,7 @@
 // the red box that holds the big clock, and the time and date on row 24.
 #pragma once
 
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 

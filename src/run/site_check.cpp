@@ -9,7 +9,7 @@
 #include "records/files.h"
 #include "run/open_files.h"
 #include "run/progress_line.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 
 namespace zentory::run {
 

@@ -2,9 +2,9 @@
 
 #include "platform/runtime/run_control.h"
 #include "run/opening.h"
-#include "screen_engine/display/colours.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::run {
 

@@ -18,18 +18,21 @@
 #include <algorithm>
 
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/layer_state.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::screen_engine {
 
+using open_screens::current_screen;
+using open_screens::Field;
+using open_screens::layer;
+using open_screens::OpenScreen;
+
 namespace {
 
 using detail::Completion;
-using detail::Field;
-using detail::OpenScreen;
 using detail::Way;
 
 constexpr std::string_view kNoOpenScreen = "NO OPEN SCREEN";
@@ -40,7 +43,7 @@ int field_count(const OpenScreen& s) {
 
 void complete_forward(OpenScreen& s, int field, int key) {
   s.completed_field = field;
-  detail::layer().last_key = key;
+  layer().last_key = key;
   if (field >= field_count(s)) {
     s.current_field = 1;
     s.finishing = false;
@@ -74,7 +77,7 @@ int way_back(OpenScreen& s, const Field& from) {
 }  // namespace
 
 void ACCEPT() {
-  OpenScreen* screen = detail::current_screen();
+  OpenScreen* screen = current_screen();
   if (screen == nullptr) {
     // A program error: the user may quit, or continue with nothing accepted.
     runtime::STOP(kNoOpenScreen);
@@ -106,7 +109,7 @@ void ACCEPT() {
       s.finishing = false;
     }
     if (!detail::takes_input(f)) {
-      complete_forward(s, f.number, detail::layer().last_key);
+      complete_forward(s, f.number, layer().last_key);
       return;
     }
     const Completion done = take_input(s, f);
@@ -124,16 +127,16 @@ void ACCEPT() {
 }
 
 int COMPLETED_FIELD() {
-  const OpenScreen* s = detail::current_screen();
+  const OpenScreen* s = current_screen();
   return s ? s->completed_field : 0;
 }
 
 int LAST_KEY() {
-  return detail::layer().last_key;
+  return layer().last_key;
 }
 
 int CHOSEN_ENTRY() {
-  return detail::layer().chosen_entry;
+  return layer().chosen_entry;
 }
 
 void GO_TO_FIELD(int field) {
@@ -143,7 +146,7 @@ void GO_TO_FIELD(int field) {
     GO_TO_FIELD(FieldStep{field});
     return;
   }
-  OpenScreen* s = detail::current_screen();
+  OpenScreen* s = current_screen();
   if (s == nullptr || s->fields.empty()) return;
   field = std::clamp(field, 1, field_count(*s));
   // Re-selecting the field that just completed ends the finishing mode.
@@ -152,20 +155,20 @@ void GO_TO_FIELD(int field) {
 }
 
 void GO_TO_FIELD(FieldStep step) {
-  const OpenScreen* s = detail::current_screen();
+  const OpenScreen* s = current_screen();
   if (s == nullptr) return;
   const int from = s->completed_field > 0 ? s->completed_field : s->current_field;
   GO_TO_FIELD(std::max(from + step.by, 1));
 }
 
 int NEXT_FIELD() {
-  const OpenScreen* s = detail::current_screen();
+  const OpenScreen* s = current_screen();
   return s ? s->current_field : 0;
 }
 
 void FINISH_FIELDS() {
-  if (OpenScreen* s = detail::current_screen()) s->finishing = true;
-  detail::layer().last_key = 0;
+  if (OpenScreen* s = current_screen()) s->finishing = true;
+  layer().last_key = 0;
 }
 
 void SHOW_VALUES() {
@@ -173,7 +176,7 @@ void SHOW_VALUES() {
 }
 
 void SHOW_VALUES(int first, int last) {
-  OpenScreen* s = detail::current_screen();
+  OpenScreen* s = current_screen();
   if (s == nullptr) return;
   detail::settle(*s);
   for (int n = std::max(first, 1); n <= std::min(last, field_count(*s)); ++n) {
@@ -186,7 +189,7 @@ void TAKE_VALUES() {
 }
 
 void TAKE_VALUES(int first, int last) {
-  OpenScreen* s = detail::current_screen();
+  OpenScreen* s = current_screen();
   if (s == nullptr) return;
   for (int n = std::max(first, 1); n <= std::min(last, field_count(*s)); ++n) {
     detail::take_value(*s->field(n));

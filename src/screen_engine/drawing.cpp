@@ -16,10 +16,17 @@
 #include <string>
 
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/layer_state.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/layer_state.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::current_screen;
+using open_screens::Field;
+using open_screens::OpenScreen;
+using open_screens::PlacedElement;
+using open_screens::Rect;
 
 namespace {
 

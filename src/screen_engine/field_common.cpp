@@ -3,12 +3,17 @@
 #include "platform/runtime/help_window.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
 #include "screen_engine/keyboard.h"
+#include "screen_engine/open_screens/layer_state.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::Field;
+using open_screens::OpenScreen;
+using open_screens::Rect;
 
 namespace {
 

@@ -4,10 +4,13 @@
 
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/layer_state.h"
+#include "screen_engine/open_screens/layer_state.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::screen_engine {
+
+using open_screens::kMaxTerminatorRanges;
+using open_screens::layer;
 
 namespace detail {
 
@@ -79,7 +82,7 @@ bool is_terminator(int key) {
 }  // namespace detail
 
 void TERMINATOR_KEYS() {
-  detail::layer().terminators.clear();
+  layer().terminators.clear();
 }
 
 void TERMINATOR_KEYS(int key) {
@@ -87,15 +90,15 @@ void TERMINATOR_KEYS(int key) {
 }
 
 void TERMINATOR_KEYS(int first, int last) {
-  auto& ranges = detail::layer().terminators;
+  auto& ranges = layer().terminators;
   if (first > last) std::swap(first, last);
   // The set holds at most 16 ranges; a further one is not taken.
-  if (static_cast<int>(ranges.size()) >= detail::kMaxTerminatorRanges) return;
+  if (static_cast<int>(ranges.size()) >= kMaxTerminatorRanges) return;
   ranges.emplace_back(first, last);
 }
 
 void MAP_KEY(int from, int to) {
-  auto& map = detail::layer().key_map;
+  auto& map = layer().key_map;
   const auto it = std::lower_bound(map.begin(), map.end(), std::pair{from, 0},
                                    [](const auto& a, const auto& b) { return a.first < b.first; });
   const bool present = it != map.end() && it->first == from;
@@ -109,7 +112,7 @@ void MAP_KEY(int from, int to) {
 }
 
 void MAP_KEY() {
-  detail::layer().key_map.clear();
+  layer().key_map.clear();
 }
 
 int KEY_WAITING() {
@@ -121,13 +124,13 @@ int WAIT_KEY(int hundredths) {
 }
 
 void RETURN_KEYS(const std::vector<int>& keys) {
-  auto& returned = detail::layer().returned_keys;
+  auto& returned = layer().returned_keys;
   returned.insert(returned.begin(), keys.begin(), keys.end());
 }
 
 int READ_KEY() {
   const int key = detail::read_translated();
-  detail::layer().last_key = key;
+  layer().last_key = key;
   return key;
 }
 

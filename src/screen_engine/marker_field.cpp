@@ -1,10 +1,16 @@
 // Marker fields: a place in the field order that never takes input. The accept loop
 // completes one forward at once with LAST_KEY unchanged, so a procedure can act between
 // two fields or name it as a way back.
-#include "screen_engine/display/layer_state.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/layer_state.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::Field;
+using open_screens::layer;
+using open_screens::OpenScreen;
+using open_screens::Rect;
 
 namespace {
 

@@ -12,14 +12,26 @@
 
 #include "data/ascii_case.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/field_values.h"
-#include "screen_engine/display/layer_state.h"
-#include "screen_engine/display/menu_moves.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/field_values.h"
+#include "screen_engine/open_screens/layer_state.h"
+#include "screen_engine/open_screens/menu_moves.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::Direction;
+using open_screens::Field;
+using open_screens::item_towards;
+using open_screens::layer;
+using open_screens::OpenScreen;
+using open_screens::PlacedElement;
+using open_screens::Rect;
+using open_screens::store_text;
+using open_screens::text_of;
+using open_screens::wrapped_item;
 
 namespace {
 

@@ -7,6 +7,11 @@
 
 namespace zentory::screen_engine::detail {
 
+using open_screens::Copy;
+using open_screens::Field;
+using open_screens::OpenScreen;
+using open_screens::Rect;
+
 namespace {
 
 Completion run_pause_field(OpenScreen& s, Field& f) {

@@ -13,12 +13,19 @@
 
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/layer_state.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/layer_state.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::Field;
+using open_screens::layer;
+using open_screens::LingeringBar;
+using open_screens::OpenScreen;
+using open_screens::Rect;
 
 namespace {
 

@@ -14,19 +14,23 @@
 #include <utility>
 
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/layer_state.h"
-#include "screen_engine/display/placement.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/layer_state.h"
+#include "screen_engine/open_screens/placement.h"
 
 namespace zentory::screen_engine {
 
-namespace {
+using open_screens::Copy;
+using open_screens::current_screen;
+using open_screens::Field;
+using open_screens::layer;
+using open_screens::OpenScreen;
+using open_screens::place_window;
+using open_screens::PlacedElement;
+using open_screens::Rect;
 
-using detail::current_screen;
-using detail::layer;
-using detail::OpenScreen;
-using detail::Rect;
+namespace {
 
 void restore_beneath(OpenScreen& s) {
   detail::settle(s);
@@ -57,7 +61,7 @@ std::optional<Rect> placement_anchor() {
   OpenScreen* s = current_screen();
   if (s == nullptr) return std::nullopt;
   if (s->cursor_area) return s->cursor_area;
-  if (const detail::Field* f = s->field(s->current_field)) return detail::field_area(*f);
+  if (const Field* f = s->field(s->current_field)) return detail::field_area(*f);
   return std::nullopt;
 }
 
@@ -79,10 +83,10 @@ std::string fit(std::string_view text, int width) {
 }
 
 // The copy of display element `id` that assignments go to, or nothing.
-std::pair<detail::PlacedElement*, int> display_target(int id) {
+std::pair<PlacedElement*, int> display_target(int id) {
   OpenScreen* s = current_screen();
   if (s == nullptr) return {nullptr, -1};
-  detail::PlacedElement* placed = s->element_with_id(id);
+  PlacedElement* placed = s->element_with_id(id);
   if (placed == nullptr) return {nullptr, -1};
   return {placed, placed->current_copy_index()};
 }
@@ -90,7 +94,7 @@ std::pair<detail::PlacedElement*, int> display_target(int id) {
 void assign_shown(int id, std::string shown) {
   auto [placed, copy] = display_target(id);
   if (placed == nullptr || copy < 0) return;
-  const detail::Copy& c = placed->copies[static_cast<std::size_t>(copy)];
+  const Copy& c = placed->copies[static_cast<std::size_t>(copy)];
   detail::settle_over(Rect{c.row, c.col, 1, placed->element->width});
   placed->shown[static_cast<std::size_t>(copy)] = std::move(shown);
   detail::paint_shown(*placed, copy);
@@ -99,13 +103,13 @@ void assign_shown(int id, std::string shown) {
 Rect element_area(ElementId element) {
   auto [placed, copy] = display_target(element.id);
   if (placed == nullptr) return Rect{0, 0, 0, 0};
-  const detail::Copy& c = placed->copies[static_cast<std::size_t>(std::max(copy, 0))];
+  const Copy& c = placed->copies[static_cast<std::size_t>(std::max(copy, 0))];
   return Rect{c.row, c.col, 1, placed->element->width};
 }
 
 Rect numbered_field_area(int field) {
   OpenScreen* s = current_screen();
-  const detail::Field* f = s ? s->field(field) : nullptr;
+  const Field* f = s ? s->field(field) : nullptr;
   return f ? detail::field_area(*f) : Rect{0, 0, 0, 0};
 }
 
@@ -147,8 +151,8 @@ Screen OPEN_SCREEN(const ScreenDefinition& definition) {
   s->serial = state.next_serial++;
   s->definition = &definition;
   s->full = full;
-  s->window = detail::place_window(definition.rows, definition.cols, definition.top,
-                                   definition.left, anchor);
+  s->window =
+      place_window(definition.rows, definition.cols, definition.top, definition.left, anchor);
   // Fixed windows are laid out in absolute positions, placed ones relative to themselves.
   const bool fixed = full || (definition.top && definition.left);
   s->row_offset = fixed ? 0 : s->window.row - 1;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::screen_engine {
 

@@ -13,14 +13,24 @@
 
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/field_values.h"
-#include "screen_engine/display/layer_state.h"
-#include "screen_engine/display/line_editor.h"
 #include "screen_engine/drawing.h"
 #include "screen_engine/fields.h"
+#include "screen_engine/open_screens/field_values.h"
+#include "screen_engine/open_screens/layer_state.h"
+#include "screen_engine/open_screens/line_editor.h"
 #include "screen_engine/screen.h"
 
 namespace zentory::screen_engine::detail {
+
+using open_screens::Copy;
+using open_screens::Field;
+using open_screens::layer;
+using open_screens::LineEditor;
+using open_screens::OpenScreen;
+using open_screens::Rect;
+using open_screens::store_text_field;
+using open_screens::text_field_of_variable;
+using open_screens::typing_cursor;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fields. Internal to the setup.
 #pragma once
 
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 namespace zentory::setup {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/inventory_record.h"
 
 namespace zentory::tools {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 
@@ -11,12 +11,13 @@ namespace zentory::tools {
 SalvagedItems salvage_items(files::FileSystem& fs) {
   SalvagedItems out;
   const files::FileDeclaration declaration = records::inventory_declaration();
-  out.read = files::salvage_slots(fs, declaration, [](std::span<const std::uint8_t> record) {
-    const auto item = static_cast<std::int16_t>(
-        files::load_u16(record.data() + records::inventory_offsets::kItem));
-    return item < 1 ? std::string("it holds no item number") : std::string();
-  });
-  for (files::SalvagedRecord& r : out.read.records) {
+  out.read =
+      files::inspect::salvage_slots(fs, declaration, [](std::span<const std::uint8_t> record) {
+        const auto item = static_cast<std::int16_t>(
+            files::load_u16(record.data() + records::inventory_offsets::kItem));
+        return item < 1 ? std::string("it holds no item number") : std::string();
+      });
+  for (files::inspect::SalvagedRecord& r : out.read.records) {
     NumberedItem numbered{r.record, {}};
     records::decode(r.bytes, r.memo, numbered.item);
     out.items.push_back(std::move(numbered));
@@ -28,15 +29,15 @@ SalvagedItems salvage_items(files::FileSystem& fs) {
 
 void recover_from_slots(files::FileSystem& fs, std::vector<UnreadableRecord>* unreadable,
                         std::vector<NumberedItem>* items,
-                        std::vector<files::SkippedRecord>* partial_notes) {
+                        std::vector<files::inspect::SkippedRecord>* partial_notes) {
   if (unreadable->empty()) return;
   SalvagedItems salvaged = salvage_items(fs);
   if (!salvaged.read.read || salvaged.read.unfinished_log) return;
   const auto by_record = [](const auto& a, const auto& b) { return a.record < b.record; };
   std::erase_if(*unreadable, [&](const UnreadableRecord& lost) {
-    const auto damage =
-        std::find_if(salvaged.partial_notes.begin(), salvaged.partial_notes.end(),
-                     [&](const files::SkippedRecord& r) { return r.record == lost.record; });
+    const auto damage = std::find_if(
+        salvaged.partial_notes.begin(), salvaged.partial_notes.end(),
+        [&](const files::inspect::SkippedRecord& r) { return r.record == lost.record; });
     const auto found = std::lower_bound(salvaged.items.begin(), salvaged.items.end(),
                                         NumberedItem{lost.record, {}}, by_record);
     if (damage == salvaged.partial_notes.end() || found == salvaged.items.end() ||

@@ -5,18 +5,18 @@
 
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/files/inspect/slot_salvage.h"
 #include "tools/inventory_reading.h"
 
 namespace zentory::tools {
 
 struct SalvagedItems {
-  files::SlotSalvage read;          // what was read, damage and refusal included
+  files::inspect::SlotSalvage read;  // what was read, damage and refusal included
   std::vector<NumberedItem> items;  // by record number
   // The items among them whose notes are only what read back before damage in their
   // chain, and where the damage is.
-  std::vector<files::SkippedRecord> partial_notes;
+  std::vector<files::inspect::SkippedRecord> partial_notes;
 };
 
 // The inventory's records as salvage_slots() reads them; a record without an item
@@ -29,6 +29,6 @@ SalvagedItems salvage_items(files::FileSystem& fs);
 // slots may lack.
 void recover_from_slots(files::FileSystem& fs, std::vector<UnreadableRecord>* unreadable,
                         std::vector<NumberedItem>* items,
-                        std::vector<files::SkippedRecord>* partial_notes);
+                        std::vector<files::inspect::SkippedRecord>* partial_notes);
 
 }  // namespace zentory::tools

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/files/core/status.h"
+#include "platform/files/status.h"
 
 namespace zentory::tools {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::tools {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/files.h"
 #include "records/site_zip.h"
 #include "support/records/fresh_records.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "data/conversions.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/inventory_record.h"
 #include "support/records/fresh_records.h"
 #include "support/test_data_directory.h"

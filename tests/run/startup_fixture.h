@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/cell_screen.h"
 #include "platform/terminal/scripted_backend.h"

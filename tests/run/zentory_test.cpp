@@ -5,9 +5,9 @@
 
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
-#include "screen_engine/display/colours.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/colours.h"
 #include "screen_engine/screen.h"
+#include "screen_engine/screen_definition.h"
 #include "startup_fixture.h"
 
 namespace zentory::startup_test {

@@ -7,7 +7,7 @@
 
 #include "data/picture.h"
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/placement.h"
+#include "screen_engine/open_screens/placement.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
@@ -75,7 +75,7 @@ struct PlacementCase {
   const char* name;
   int rows, cols;
   std::optional<int> top, left;
-  std::optional<detail::Rect> near;
+  std::optional<open_screens::Rect> near;
   int want_row, want_col;
 };
 
@@ -83,7 +83,7 @@ class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(Placement, LandsWhereTheRulesSay) {
   const PlacementCase& c = GetParam();
-  const detail::Rect r = detail::place_window(c.rows, c.cols, c.top, c.left, c.near);
+  const open_screens::Rect r = open_screens::place_window(c.rows, c.cols, c.top, c.left, c.near);
   EXPECT_EQ(r.row, c.want_row);
   EXPECT_EQ(r.col, c.want_col);
   EXPECT_EQ(r.height, c.rows == 0 ? 25 : c.rows);
@@ -93,21 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, Placement,
     ::testing::Values(PlacementCase{"fixed", 12, 56, 7, 13, std::nullopt, 7, 13},
                       PlacementCase{"whole_display", 0, 80, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 5, 1, 4}, 1, 1},
+                                    open_screens::Rect{5, 5, 1, 4}, 1, 1},
                       PlacementCase{"full_size_window", 25, 80, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 5, 1, 4}, 1, 1},
+                                    open_screens::Rect{5, 5, 1, 4}, 1, 1},
                       PlacementCase{"below_and_right", 5, 20, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 10, 1, 10}, 6, 20},
+                                    open_screens::Rect{5, 10, 1, 10}, 6, 20},
                       PlacementCase{"below_a_tall_field", 5, 20, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 10, 3, 10}, 8, 20},
+                                    open_screens::Rect{5, 10, 3, 10}, 8, 20},
                       PlacementCase{"above_when_below_does_not_fit", 5, 20, std::nullopt,
-                                    std::nullopt, detail::Rect{22, 10, 1, 10}, 17, 20},
+                                    std::nullopt, open_screens::Rect{22, 10, 1, 10}, 17, 20},
                       PlacementCase{"centred_when_neither_fits", 15, 20, std::nullopt, std::nullopt,
-                                    detail::Rect{12, 10, 1, 10}, 6, 20},
+                                    open_screens::Rect{12, 10, 1, 10}, 6, 20},
                       PlacementCase{"ending_at_the_field_column", 5, 20, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 70, 1, 10}, 6, 51},
+                                    open_screens::Rect{5, 70, 1, 10}, 6, 51},
                       PlacementCase{"centred_across", 5, 30, std::nullopt, std::nullopt,
-                                    detail::Rect{5, 5, 1, 70}, 6, 26},
+                                    open_screens::Rect{5, 5, 1, 70}, 6, 26},
                       PlacementCase{"no_field_centres", 15, 51, std::nullopt, std::nullopt,
                                     std::nullopt, 6, 15},
                       PlacementCase{"fixed_position_pulled_onto_the_display", 10, 30, 20, 60,

@@ -9,7 +9,7 @@
 #include "data/fixed_text.h"
 #include "data/picture.h"
 #include "platform/runtime/run_control.h"
-#include "screen_engine/display/line_editor.h"
+#include "screen_engine/open_screens/line_editor.h"
 #include "screen_engine/screen.h"
 #include "support/screen_test.h"
 
@@ -39,11 +39,11 @@ class LineEditing : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(LineEditing, KeysGiveTheText) {
   const EditCase& c = GetParam();
-  detail::LineEditor editor{std::string(c.start)};
+  open_screens::LineEditor editor{std::string(c.start)};
   bool insert = c.insert;
   int refusals = 0;
   for (const int key : c.keys) {
-    if (editor.apply(key, insert) == detail::LineEditor::Result::kRefused) ++refusals;
+    if (editor.apply(key, insert) == open_screens::LineEditor::Result::kRefused) ++refusals;
   }
   EXPECT_EQ(editor.text(), c.want);
   EXPECT_EQ(refusals, c.want_refusals);

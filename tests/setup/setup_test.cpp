@@ -7,7 +7,7 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
 #include "records/globals.h"

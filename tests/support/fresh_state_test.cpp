@@ -25,7 +25,7 @@
 #include "reports/report_model.h"
 #include "run/big_clock.h"
 #include "run/opening.h"
-#include "screen_engine/display/layer_state.h"
+#include "screen_engine/open_screens/layer_state.h"
 #include "support/os_files.h"
 #include "support/records/fresh_records.h"
 #include "support/test_data_directory.h"
@@ -124,8 +124,8 @@ const Singleton kSingletons[] = {
      [] { return info::order_menu_exit() == run::ENDIT; }},
     {"the screen layer",
      [] {
-       auto& layer = screen_engine::detail::layer();
-       layer.screens.push_back(std::make_unique<screen_engine::detail::OpenScreen>());
+       auto& layer = screen_engine::open_screens::layer();
+       layer.screens.push_back(std::make_unique<screen_engine::open_screens::OpenScreen>());
        layer.key_map.emplace_back('a', 'b');
        layer.terminators.emplace_back(1, 2);
        layer.last_key = 'x';
@@ -134,7 +134,7 @@ const Singleton kSingletons[] = {
        layer.returned_keys.push_back('y');
      },
      [] {
-       const auto& layer = screen_engine::detail::layer();
+       const auto& layer = screen_engine::open_screens::layer();
        return layer.screens.empty() && layer.key_map.empty() && layer.terminators.empty() &&
               layer.last_key == 0 && layer.chosen_entry == 0 && !layer.insert_mode &&
               layer.returned_keys.empty();

@@ -15,8 +15,8 @@
 #include "command_line/tool_modes.h"
 #include "platform/files/btree/node_format.h"
 #include "platform/files/btree/page_cache.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/check/check_modes.h"
@@ -349,7 +349,7 @@ TEST_F(CheckTest, ARebuildThatFailsPartWayIsNotCalledSound) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    EXPECT_EQ(run_repair(console, failing), 2) << out.str();
+    EXPECT_EQ(check::run_repair(console, failing), 2) << out.str();
     EXPECT_NE(out.str().find("ZENTORY.DAT: the key files could not be rebuilt: "),
               std::string::npos)
         << out.str();
@@ -450,20 +450,24 @@ TEST_F(CheckTest, EntriesOutOfOrderAcrossPagesAreNamed) {
   // the next leaf; each page stays in order and keeps a right checksum.
   std::string k03 = bytes_of("ZENTORY.K03");
   auto* base = reinterpret_cast<std::uint8_t*>(k03.data());
-  const files::NodeShape shape{30 + 4};
+  const files::btree::NodeShape shape{30 + 4};
   std::uint8_t* first = nullptr;
   for (std::size_t page = 1; page * kKeyPage < k03.size(); ++page) {
     std::uint8_t* p = base + page * kKeyPage;
-    if (files::node_kind(p) == files::kNodeLeaf && files::leaf_previous(p) == 0) first = p;
+    if (files::btree::node_kind(p) == files::btree::kNodeLeaf &&
+        files::btree::leaf_previous(p) == 0)
+      first = p;
   }
   ASSERT_NE(first, nullptr);
-  std::uint8_t* second = base + files::node_link(first) * kKeyPage;
-  ASSERT_NE(files::node_link(first), 0u) << "the order needs two leaves";
-  std::uint8_t* last_of_first = files::leaf_entry(first, shape, files::node_count(first) - 1);
-  std::uint8_t* first_of_second = files::leaf_entry(second, shape, 0);
+  std::uint8_t* second = base + files::btree::node_link(first) * kKeyPage;
+  ASSERT_NE(files::btree::node_link(first), 0u) << "the order needs two leaves";
+  std::uint8_t* last_of_first =
+      files::btree::leaf_entry(first, shape, files::btree::node_count(first) - 1);
+  std::uint8_t* first_of_second = files::btree::leaf_entry(second, shape, 0);
   std::swap_ranges(last_of_first, last_of_first + shape.entry_length, first_of_second);
   for (std::uint8_t* p : {first, second})
-    files::store_u32(p + files::kPageChecksumOffset, files::page_checksum(p, kKeyPage));
+    files::store_u32(p + files::btree::kPageChecksumOffset,
+                     files::btree::page_checksum(p, kKeyPage));
   set_bytes("ZENTORY.K03", k03);
 
   const RunResult r = run({"--check"});

@@ -21,8 +21,8 @@ struct ReadCase {
 
 std::vector<std::pair<std::string, int>> read_all(const std::string& input) {
   std::istringstream in(input);
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   std::vector<std::pair<std::string, int>> out;
   while (reader.next(&record)) {
     EXPECT_EQ(record.malformed, "") << "record at line " << record.line;
@@ -78,8 +78,8 @@ class CsvMalformedCases : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(CsvMalformedCases, MarkedAtTheRightColumnAndReadingGoesOn) {
   std::istringstream in(GetParam().input + "\r\nafter,row\r\n");
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   ASSERT_TRUE(reader.next(&record));
   EXPECT_EQ(record.malformed_column, GetParam().column);
   EXPECT_NE(record.malformed.find(GetParam().what), std::string::npos) << record.malformed;
@@ -100,30 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, AnOverlongValueIsCutAndMarkedNotKeptWhole) {
-  const std::string huge(CsvReader::kMaxFieldBytes + 100, 'x');
+  const std::string huge(exchange::CsvReader::kMaxFieldBytes + 100, 'x');
   std::istringstream in("\"" + huge + "\"\r\nnext\r\n");
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   ASSERT_TRUE(reader.next(&record));
-  EXPECT_EQ(record.fields[0].text.size(), CsvReader::kMaxFieldBytes);
+  EXPECT_EQ(record.fields[0].text.size(), exchange::CsvReader::kMaxFieldBytes);
   EXPECT_NE(record.malformed.find("longer than"), std::string::npos);
   ASSERT_TRUE(reader.next(&record));
   EXPECT_EQ(record.fields[0].text, "next");
 }
 
 TEST(CsvReader, TooManyValuesAreMarkedAndNotKept) {
-  std::istringstream in(std::string(CsvReader::kMaxFields + 5, ',') + "\r\n");
-  CsvReader reader(in);
-  CsvRecord record;
+  std::istringstream in(std::string(exchange::CsvReader::kMaxFields + 5, ',') + "\r\n");
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   ASSERT_TRUE(reader.next(&record));
-  EXPECT_EQ(record.fields.size(), CsvReader::kMaxFields);
+  EXPECT_EQ(record.fields.size(), exchange::CsvReader::kMaxFields);
   EXPECT_NE(record.malformed.find("more than"), std::string::npos);
 }
 
 TEST(CsvReader, EachFieldKnowsTheLineItStartsOn) {
   std::istringstream in("a,\"x\ny\nz\",b\r\n");
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   ASSERT_TRUE(reader.next(&record));
   ASSERT_EQ(record.fields.size(), 3u);
   EXPECT_EQ(record.fields[0].line, 1);
@@ -144,12 +144,12 @@ TEST(CsvWriter, QuotesOnlyWhereAReaderNeedsIt) {
   };
   for (const Case& c : cases) {
     std::string out;
-    append_csv_field(out, c.field);
+    exchange::append_csv_field(out, c.field);
     EXPECT_EQ(out, c.written) << c.field;
   }
   std::string row;
   const std::vector<std::string> fields = {"a", "b,c", ""};
-  append_csv_row(row, fields);
+  exchange::append_csv_row(row, fields);
   EXPECT_EQ(row, "a,\"b,c\",\r\n");
 }
 
@@ -162,11 +162,11 @@ TEST(CsvWriter, WhatItWritesReadsBackAsTheSameFields) {
   fields.push_back("");
   fields.push_back("\r\n\r\n");
   std::string csv;
-  append_csv_row(csv, fields);
-  append_csv_row(csv, fields);
+  exchange::append_csv_row(csv, fields);
+  exchange::append_csv_row(csv, fields);
   std::istringstream in(csv);
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   for (int r = 0; r < 2; ++r) {
     ASSERT_TRUE(reader.next(&record));
     EXPECT_EQ(record.malformed, "");

@@ -32,7 +32,7 @@ TEST(CsvValues, DatesAreIsoOrEmptyAndReadBackExactly) {
       {std::numeric_limits<std::int32_t>::max(), nullptr},
   };
   for (const Case& c : cases) {
-    const auto text = iso_date_text(c.day);
+    const auto text = exchange::iso_date_text(c.day);
     if (c.text == nullptr) {
       EXPECT_FALSE(text.has_value()) << c.day;
       continue;
@@ -41,7 +41,7 @@ TEST(CsvValues, DatesAreIsoOrEmptyAndReadBackExactly) {
     EXPECT_EQ(*text, c.text);
     std::int32_t back = -1;
     std::string problem;
-    EXPECT_TRUE(read_iso_date(*text, &back, &problem)) << problem;
+    EXPECT_TRUE(exchange::read_iso_date(*text, &back, &problem)) << problem;
     EXPECT_EQ(back, c.day);
   }
 }
@@ -67,12 +67,12 @@ TEST(CsvValues, DatesThatDoNotExistOrAreNotIsoAreRefusedWithTheReason) {
   for (const Case& c : cases) {
     std::int32_t day = -1;
     std::string problem;
-    EXPECT_FALSE(read_iso_date(c.text, &day, &problem)) << c.text;
+    EXPECT_FALSE(exchange::read_iso_date(c.text, &day, &problem)) << c.text;
     EXPECT_NE(problem.find(c.reason), std::string::npos) << c.text << ": " << problem;
   }
   std::int32_t day = -1;
   std::string problem;
-  EXPECT_TRUE(read_iso_date("  1993-03-05 ", &day, &problem));
+  EXPECT_TRUE(exchange::read_iso_date("  1993-03-05 ", &day, &problem));
   EXPECT_EQ(day, 70194);
 }
 
@@ -107,27 +107,27 @@ TEST(CsvValues, MoneyHasTwoDecimalsAndFitsThePicture) {
   for (const Case& c : cases) {
     double value = -1;
     std::string problem;
-    EXPECT_EQ(read_money(c.text, &value, &problem), c.taken) << c.text << ": " << problem;
+    EXPECT_EQ(exchange::read_money(c.text, &value, &problem), c.taken) << c.text << ": " << problem;
     if (c.taken) {
       EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     }
   }
-  EXPECT_EQ(money_text(0), "");
-  EXPECT_EQ(money_text(1234.5), "1234.50");
-  EXPECT_EQ(money_text(0.5), "0.50");
-  EXPECT_EQ(money_text(-3), "-3.00");
-  EXPECT_EQ(money_text(9999999.99), "9999999.99");
+  EXPECT_EQ(exchange::money_text(0), "");
+  EXPECT_EQ(exchange::money_text(1234.5), "1234.50");
+  EXPECT_EQ(exchange::money_text(0.5), "0.50");
+  EXPECT_EQ(exchange::money_text(-3), "-3.00");
+  EXPECT_EQ(exchange::money_text(9999999.99), "9999999.99");
 }
 
 TEST(CsvValues, TelephoneIsItsDigitsOrNothing) {
-  EXPECT_EQ(telephone_text(0), "");
-  EXPECT_EQ(telephone_text(2125551234), "2125551234");
-  EXPECT_EQ(telephone_text(5551234), "5551234");
-  EXPECT_EQ(telephone_text(9999999999.0), "9999999999");
+  EXPECT_EQ(exchange::telephone_text(0), "");
+  EXPECT_EQ(exchange::telephone_text(2125551234), "2125551234");
+  EXPECT_EQ(exchange::telephone_text(5551234), "5551234");
+  EXPECT_EQ(exchange::telephone_text(9999999999.0), "9999999999");
   for (const double bad : {1e300, 1e10, -5.0, 1.5, std::nan(""), double{INFINITY}})
-    EXPECT_FALSE(telephone_text(bad).has_value()) << bad;
-  EXPECT_EQ(telephone_display(2125551234), "(212)555-1234");
-  EXPECT_EQ(telephone_display(1e300), "");
+    EXPECT_FALSE(exchange::telephone_text(bad).has_value()) << bad;
+  EXPECT_EQ(exchange::telephone_display(2125551234), "(212)555-1234");
+  EXPECT_EQ(exchange::telephone_display(1e300), "");
 
   struct Case {
     const char* text;
@@ -148,7 +148,8 @@ TEST(CsvValues, TelephoneIsItsDigitsOrNothing) {
   for (const Case& c : cases) {
     double value = -1;
     std::string problem;
-    EXPECT_EQ(read_telephone(c.text, &value, &problem), c.taken) << c.text << ": " << problem;
+    EXPECT_EQ(exchange::read_telephone(c.text, &value, &problem), c.taken)
+        << c.text << ": " << problem;
     if (c.taken) {
       EXPECT_EQ(value, c.value) << c.text;
     }
@@ -171,7 +172,7 @@ TEST(CsvValues, WholeNumbersWithinTheirRange) {
   for (const Case& c : cases) {
     std::int64_t value = -1;
     std::string problem;
-    EXPECT_EQ(read_whole(c.text, 0, 254, &value, &problem), c.taken) << c.text;
+    EXPECT_EQ(exchange::read_whole(c.text, 0, 254, &value, &problem), c.taken) << c.text;
     if (c.taken) {
       EXPECT_EQ(value, c.value) << c.text;
     }
@@ -184,13 +185,13 @@ TEST(CsvValues, WholeNumbersWithinTheirRange) {
 TEST(ExchangedText, EveryByteSurvivesTheRoundTripAndNoControlIsWritten) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  const std::string utf8 = stored_to_utf8(all);
+  const std::string utf8 = exchange::stored_to_utf8(all);
   for (const char c : utf8) {
     const auto u = static_cast<unsigned char>(c);
     EXPECT_TRUE(u >= 0x20 && u != 0x7F) << "control byte " << int(u) << " written";
   }
   std::string back, problem;
-  ASSERT_TRUE(utf8_to_stored(utf8, &back, &problem)) << problem;
+  ASSERT_TRUE(exchange::utf8_to_stored(utf8, &back, &problem)) << problem;
   EXPECT_EQ(back, all);
 }
 
@@ -213,11 +214,11 @@ TEST(ExchangedText, CharactersWithoutAStoredFormAreNamedWhereTheyStand) {
   };
   for (const Case& c : cases) {
     std::string stored, problem;
-    EXPECT_FALSE(utf8_to_stored(c.utf8, &stored, &problem));
+    EXPECT_FALSE(exchange::utf8_to_stored(c.utf8, &stored, &problem));
     EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
   }
   std::string stored, problem;
-  ASSERT_TRUE(utf8_to_stored("caf\xC3\xA9 \xE2\x95\x94\xCE\xB2", &stored, &problem));
+  ASSERT_TRUE(exchange::utf8_to_stored("caf\xC3\xA9 \xE2\x95\x94\xCE\xB2", &stored, &problem));
   EXPECT_EQ(stored, "caf\x82 \xC9\xE1");  // beta taken as the sharp s, as the keyboard does
 }
 

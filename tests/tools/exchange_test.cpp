@@ -226,8 +226,8 @@ TEST_F(ExchangeTest, TenThousandRowsGoInAndComeOutInOrder) {
             std::string::npos);
   ASSERT_EQ(run({"--export", "out.csv"}).status, 0);
   std::istringstream in(bytes_of("out.csv"));
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   ASSERT_TRUE(reader.next(&record));
   int n = 0;
   while (reader.next(&record)) {

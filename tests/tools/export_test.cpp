@@ -10,8 +10,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "sim_file_system.h"
@@ -182,7 +182,7 @@ TEST_F(ExportTest, APowerCutLeavesTheOldExportOrTheNewOneAndNeverUndoesAReported
       disk.cut_power_at(cut_at);
       std::ostringstream out;
       std::string problem;
-      const bool written = write_output("out.csv", new_csv, out, &problem, disk);
+      const bool written = exchange::write_output("out.csv", new_csv, out, &problem, disk);
       const auto after = disk.after_power_cut(rng);
       ASSERT_TRUE(after->has("out.csv"));
       const std::string found = as_text(after->bytes("out.csv"));

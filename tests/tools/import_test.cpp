@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "support/os_files.h"
@@ -337,7 +337,7 @@ TEST_F(ImportTest, AFileErrorAnywhereTakesBackWhatWasAdded) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    const int status = run_import("in.csv", false, console, &disk);
+    const int status = exchange::run_import("in.csv", false, console, &disk);
     *said = out.str() + err.str();
     if (status != 0) {
       EXPECT_EQ(out.str().find("Nothing imported"), std::string::npos);
@@ -397,7 +397,7 @@ TEST_F(ImportTest, AnImportThatAddsNothingMakesNoFiles) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    const int status = run_import("in.csv", false, console, &disk);
+    const int status = exchange::run_import("in.csv", false, console, &disk);
     *said = out.str() + err.str();
     return status;
   };
@@ -463,7 +463,7 @@ TEST_F(ImportTest, AFailureOnACompanionFileNamesThatFile) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err};
-    EXPECT_EQ(run_import("in.csv", false, console, &disk), 2) << name;
+    EXPECT_EQ(exchange::run_import("in.csv", false, console, &disk), 2) << name;
     EXPECT_NE(err.str().find("zentory: " + name + " cannot be opened: access denied"),
               std::string::npos)
         << name << ": " << err.str();
@@ -479,7 +479,7 @@ TEST_F(ImportTest, AFileThatKeepsFailingIsReportedNotHidden) {
   std::istringstream in;
   std::ostringstream out, err;
   Console console{in, out, err};
-  EXPECT_EQ(run_import("in.csv", false, console, &disk), 2);
+  EXPECT_EQ(exchange::run_import("in.csv", false, console, &disk), 2);
   EXPECT_EQ(out.str().find("Added"), std::string::npos) << out.str();
   EXPECT_NE(err.str().find("could not all be taken out again"), std::string::npos) << err.str();
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/files/btree/entry_sorter.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "tools_fixture.h"
 
@@ -94,7 +94,7 @@ const std::vector<ScratchCase>& scratch_cases() {
       {"sorted_runs_spilled_by_a_rebuild", "ZENTORY.TMP1", [](T&) {},
        [](T&) {
          // A budget that holds 1,024 entries: the rest go to the scratch file.
-         files::EntrySorter sorter(files::os_file_system(), "ZENTORY.TMP1", 4, 0);
+         files::btree::EntrySorter sorter(files::os_file_system(), "ZENTORY.TMP1", 4, 0);
          for (std::uint32_t n = 0; n < 3000; ++n) {
            const std::uint32_t key = 3000 - n;
            std::uint8_t entry[4];

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "command_line/tool_modes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/exchange/csv_reader.h"
@@ -208,13 +208,13 @@ OtherInstance::~OtherInstance() {
 
 std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
   std::istringstream in(csv);
-  CsvReader reader(in);
-  CsvRecord record;
+  exchange::CsvReader reader(in);
+  exchange::CsvRecord record;
   std::vector<std::vector<std::string>> rows;
   while (reader.next(&record)) {
     EXPECT_EQ(record.malformed, "") << "line " << record.line;
     std::vector<std::string> row;
-    for (const CsvField& f : record.fields) row.push_back(f.text);
+    for (const exchange::CsvField& f : record.fields) row.push_back(f.text);
     rows.push_back(row);
   }
   return rows;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "records/inventory_record.h"
 
 namespace zentory::tools::testing {

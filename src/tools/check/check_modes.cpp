@@ -11,15 +11,15 @@
 #include "tools/check/check_modes.h"
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "tools/check/check_output.h"
 #include "tools/check/file_check.h"
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 namespace {
 
 CheckReport check_now(files::FileSystem& fs = files::os_file_system()) {
@@ -179,4 +179,4 @@ int run_repair(Console& console, files::FileSystem& fs) {
   return exit_status_of(after);
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

@@ -1,10 +1,10 @@
 // zentory --check and zentory --repair, on the files of the current directory.
 #pragma once
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "tools/console.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 // Reads and judges the files, writing nothing. 0 sound, 1 problems found, 2 a file
 // could not be opened.
@@ -17,4 +17,4 @@ int run_check(Console& console);
 // written (tests put one that fails in its place).
 int run_repair(Console& console, files::FileSystem& fs = files::os_file_system());
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

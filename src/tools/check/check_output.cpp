@@ -4,7 +4,7 @@
 
 #include "tools/console.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 namespace {
 
 void print_summary(std::ostream& out, const FileReport& file) {
@@ -71,4 +71,4 @@ int exit_status_of(const CheckReport& report) {
   return problem_count(report) == 0 ? kExitSound : kExitProblems;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

@@ -7,7 +7,7 @@
 
 #include "tools/check/file_check.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 void print_finding(std::ostream& out, const Finding& finding);
 // Every finding of both files, then a summary line for each file.
@@ -19,4 +19,4 @@ void print_findings(std::ostream& out, const CheckReport& report);
 int exit_status_of(const CheckReport& report);
 std::size_t problem_count(const CheckReport& report);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 bool FileReport::needs(Remedy remedy) const {
   return std::any_of(findings.begin(), findings.end(),
@@ -26,7 +26,7 @@ bool FileReport::needs(Remedy remedy) const {
 
 namespace {
 
-using files::Problem;
+using files::inspect::Problem;
 
 // What the words of one data file's findings need besides the findings.
 struct FileWords {
@@ -138,7 +138,7 @@ constexpr bool words_in_order() {
 static_assert(words_in_order(), "kWords holds every Problem, in order");
 
 // What stands for `name` in the words of `f`.
-std::string value_of(std::string_view name, const files::Finding& f, const FileWords& w) {
+std::string value_of(std::string_view name, const files::inspect::Finding& f, const FileWords& w) {
   const std::uint64_t first = f.figures[0];
   if (name[0] >= '1' && name[0] <= '3') {
     const std::uint64_t n = f.figures[name[0] - '1'];
@@ -162,7 +162,7 @@ std::string value_of(std::string_view name, const files::Finding& f, const FileW
   return "{" + std::string(name) + "}";
 }
 
-std::string problem_words(const files::Finding& f, const FileWords& w) {
+std::string problem_words(const files::inspect::Finding& f, const FileWords& w) {
   std::string out;
   for (std::string_view text = kWords[static_cast<std::size_t>(f.problem)].words;;) {
     const std::size_t open = text.find('{');
@@ -185,7 +185,7 @@ bool names_record(Problem p) {
          p == Problem::kEntryWrongValue;
 }
 
-Finding in_words(const files::Finding& finding, const files::CheckedFile& checked,
+Finding in_words(const files::inspect::Finding& finding, const files::inspect::CheckedFile& checked,
                  const FileWords& words) {
   const std::uint32_t n = finding.record;
   const bool named = names_record(finding.problem) && words.about && checked.is_live(n);
@@ -214,10 +214,11 @@ std::uint64_t judge_item(std::span<const std::uint8_t> record) {
 }
 
 // Fills `report` from the check; the findings in words.
-void report_check(const files::CheckedFile& checked, const FileWords& words, FileReport* report) {
-  static_cast<files::CheckSummary&>(*report) = checked;
+void report_check(const files::inspect::CheckedFile& checked, const FileWords& words,
+                  FileReport* report) {
+  static_cast<files::inspect::CheckSummary&>(*report) = checked;
   report->name = words.name;
-  for (const files::Finding& f : checked.findings)
+  for (const files::inspect::Finding& f : checked.findings)
     report->findings.push_back(in_words(f, checked, words));
 }
 
@@ -230,12 +231,12 @@ void check_inventory(files::FileSystem& view, FileReport* report) {
       {"item number", "publisher", "product name", "installation location", "storage location"},
       {"its cost is damaged: the field holds no amount"},
       about_item};
-  report_check(files::check_keyed_file(view, declaration, judge_item), words, report);
+  report_check(files::inspect::check_keyed_file(view, declaration, judge_item), words, report);
 }
 
 void check_site(files::FileSystem& view, FileReport* report) {
   const files::FileDeclaration declaration = records::site_declaration();
-  const files::CheckedFile checked = files::check_keyed_file(view, declaration);
+  const files::inspect::CheckedFile checked = files::inspect::check_keyed_file(view, declaration);
   FileWords words;
   words.name = declaration.name;
   words.when_missing = "ZenTory makes it, with the default record, at its next start";
@@ -246,11 +247,11 @@ void check_site(files::FileSystem& view, FileReport* report) {
   };
   // A damaged slot is no record a start passes over: it stops there, and the finding
   // that names it says what to do.
-  const bool slots_damaged =
-      std::any_of(checked.findings.begin(), checked.findings.end(), [](const files::Finding& f) {
-        return f.problem == files::Problem::kSlotDamaged ||
-               f.problem == files::Problem::kStatusDamaged ||
-               f.problem == files::Problem::kSlotsUnreadable;
+  const bool slots_damaged = std::any_of(
+      checked.findings.begin(), checked.findings.end(), [](const files::inspect::Finding& f) {
+        return f.problem == files::inspect::Problem::kSlotDamaged ||
+               f.problem == files::inspect::Problem::kStatusDamaged ||
+               f.problem == files::inspect::Problem::kSlotsUnreadable;
       });
   if (slots_damaged) return;
   if (checked.records == 0)
@@ -307,4 +308,4 @@ CheckReport check_files(files::FileSystem& view) {
   return report;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/files/inspect/file_check.h"
 
-namespace zentory::tools {
+namespace zentory::tools::check {
 
 // What mends a fault: kRebuild is zentory --repair (the key files are rebuilt from the
 // data file); kOpen, ZenTory by itself at its next start (so does --repair).
-using Remedy = files::Remedy;
+using Remedy = files::inspect::Remedy;
 
 struct Finding {
   std::string file;         // "ZENTORY.K03"
@@ -26,7 +26,7 @@ struct Finding {
 };
 
 // What the file manager's check says of the file as a whole, and its findings in words.
-struct FileReport : files::CheckSummary {
+struct FileReport : files::inspect::CheckSummary {
   std::string name;  // the data file
   std::vector<Finding> findings;
 
@@ -52,4 +52,4 @@ struct CheckReport {
 // The data files are locked while they are checked.
 CheckReport check_files(files::FileSystem& view);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::check

@@ -10,7 +10,7 @@
 
 #include "records/inventory_record.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 // What one row of an export is made from: the item and the site it belongs to.
 struct ExportRow {
@@ -43,4 +43,4 @@ inline constexpr std::string_view kRequiredColumn = "Product Name";
 // left out: the form both formats give the notes.
 std::string notes_text(const records::InventoryRecord& item);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

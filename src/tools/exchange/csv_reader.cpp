@@ -1,6 +1,6 @@
 #include "tools/exchange/csv_reader.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 // A file buffer throws when the read itself fails (a directory, an I/O error); that
 // ends the input as failed, so the caller can say so instead of the program dying.
@@ -126,4 +126,4 @@ bool CsvReader::next(CsvRecord* record) {
   }
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

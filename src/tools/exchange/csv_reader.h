@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 struct CsvField {
   std::string text;
@@ -58,4 +58,4 @@ class CsvReader {
   int line_ = 1;
 };
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -9,7 +9,7 @@
 #include "data/picture.h"
 #include "tools/exchange/exchanged_text.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 bool all_digits(std::string_view text) {
@@ -188,4 +188,4 @@ bool read_whole(std::string_view text, std::int64_t lowest, std::int64_t highest
   return true;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 std::optional<std::string> iso_date_text(std::int32_t day);  // "" for 0
 std::string money_text(double amount);                       // "" for 0
@@ -34,4 +34,4 @@ bool read_telephone(std::string_view text, double* number, std::string* problem)
 bool read_whole(std::string_view text, std::int64_t lowest, std::int64_t highest,
                 std::int64_t* value, std::string* problem);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

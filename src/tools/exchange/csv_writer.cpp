@@ -1,6 +1,6 @@
 #include "tools/exchange/csv_writer.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 void append_csv_field(std::string& out, std::string_view field) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
@@ -30,4 +30,4 @@ void append_csv_row(std::string& out, std::span<const std::string> fields) {
   out.append("\r\n");
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 void append_csv_field(std::string& out, std::string_view field);
 // Puts an apostrophe before a field that begins with = + - @, a tab or a CR: what a
@@ -16,4 +16,4 @@ void guard_formula(std::string& field);
 // The fields of one row, with the CRLF that ends it.
 void append_csv_row(std::string& out, std::span<const std::string> fields);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -4,7 +4,7 @@
 
 #include "data/code_page_437.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string code_point_name(char32_t cp) {
@@ -97,4 +97,4 @@ bool utf8_to_stored(std::string_view utf8, std::string* stored, std::string* pro
   return true;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 inline constexpr char32_t kNulSymbol = U'\u2400';
 
@@ -25,4 +25,4 @@ bool utf8_to_stored(std::string_view utf8, std::string* stored, std::string* pro
 // command to it.
 std::string quoted_input(std::string_view text);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

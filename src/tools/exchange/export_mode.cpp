@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/exchange/csv_writer.h"
@@ -26,7 +26,7 @@
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 bool opened_for_reading(const files::Status& s) {
@@ -76,8 +76,8 @@ bool salvageable(const files::Status& s) {
 
 // Items kept though their notes are damaged: which, and where the notes break.
 void tell_partial_notes(Console& console, const std::string& name, std::string_view use,
-                        const std::vector<files::SkippedRecord>& partial_notes) {
-  for (const files::SkippedRecord& r : partial_notes)
+                        const std::vector<files::inspect::SkippedRecord>& partial_notes) {
+  for (const files::inspect::SkippedRecord& r : partial_notes)
     console.err << "zentory: " << name << " record " << r.record << ": its notes cannot be read ("
                 << r.why << "); " << use
                 << " with what reads back before the damage. zentory --check tells more.\n";
@@ -102,7 +102,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
       console.err << "zentory: " << failure_of(name, s) << "; nothing " << use << "\n";
       return false;
     }
-    std::vector<files::SkippedRecord> partial_notes;
+    std::vector<files::inspect::SkippedRecord> partial_notes;
     recover_from_slots(files::os_file_system(), &unreadable, items, &partial_notes);
     tell_partial_notes(console, name, use, partial_notes);
     for (const UnreadableRecord& r : unreadable)
@@ -117,13 +117,13 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
     return false;
   }
   SalvagedItems salvaged = salvage_items(files::os_file_system());
-  const files::SlotSalvage& read = salvaged.read;
+  const files::inspect::SlotSalvage& read = salvaged.read;
   if (!read.read) {
     console.err << "zentory: " << name << " " << read.refusal << "; nothing " << use << "\n";
     return false;
   }
   for (const std::string& damage : read.damage) console.err << "zentory: " << damage << ".\n";
-  for (const files::SkippedRecord& r : read.skipped)
+  for (const files::inspect::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
   tell_partial_notes(console, name, use, salvaged.partial_notes);
   if (!read.damage.empty() || !read.skipped.empty())
@@ -186,4 +186,4 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
   return problems == 0 ? kExitSound : kExitProblems;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -12,7 +12,7 @@
 #include "tools/console.h"
 #include "tools/exchange/csv_formats.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 struct ExportOptions {
   // A cell that begins with = + - @, a tab or a CR gets a leading apostrophe, so that
@@ -29,4 +29,4 @@ struct ExportOptions {
 int run_export(const CsvFormat& format, const std::string& path, const ExportOptions& options,
                Console& console, std::size_t* written = nullptr);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

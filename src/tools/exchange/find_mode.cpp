@@ -14,12 +14,13 @@
 #include "platform/files/btree/key_value.h"
 #include "tools/exchange/exchanged_text.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string folded(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(files::folded_letter(static_cast<std::uint8_t>(c)));
+  for (char& c : out)
+    c = static_cast<char>(files::btree::folded_letter(static_cast<std::uint8_t>(c)));
   return out;
 }
 
@@ -82,4 +83,4 @@ int run_find(std::span<const std::string_view> arguments, ExportOptions options,
   return found > 0 ? kExitSound : kExitProblems;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

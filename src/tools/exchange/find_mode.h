@@ -8,7 +8,7 @@
 #include "tools/console.h"
 #include "tools/exchange/export_mode.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 // `words`: the arguments, each split at blanks; every word must stand in one of the
 // item's text fields or note lines (not necessarily the same one), letters a-z and A-Z
@@ -16,4 +16,4 @@ namespace zentory::tools {
 // files could not be read or the output not written. `options.keep` is replaced.
 int run_find(std::span<const std::string_view> words, ExportOptions options, Console& console);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -29,8 +29,8 @@
 #include "data/ascii_case.h"
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools/exchange/csv_formats.h"
@@ -40,7 +40,7 @@
 #include "tools/status_words.h"
 #include "tools/unwritten_file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 constexpr std::int16_t kHighestItemNumber = std::numeric_limits<std::int16_t>::max();
@@ -407,4 +407,4 @@ int run_import(const std::string& path, bool dry_run, Console& console,
   return importer.run();
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "tools/console.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 // 0: every row added (or, dry, would be); 1: some rows refused, or the file refused as
 // a whole; 2: the CSV file or the data files could not be opened or written (nothing
@@ -18,4 +18,4 @@ namespace zentory::tools {
 int run_import(const std::string& path, bool dry_run, Console& console,
                files::FileSystem* data_files = nullptr);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -14,7 +14,7 @@
 #include "tools/exchange/csv_values.h"
 #include "tools/exchange/exchanged_text.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 using records::InventoryRecord;
@@ -199,4 +199,4 @@ const CsvFormat& inventory_format() {
   return kFormat;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

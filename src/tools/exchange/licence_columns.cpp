@@ -20,7 +20,7 @@
 #include "tools/exchange/csv_values.h"
 #include "tools/exchange/exchanged_text.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string empty(const ExportRow&, std::string*) {
@@ -114,4 +114,4 @@ const CsvFormat& licence_format() {
   return kFormat;
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

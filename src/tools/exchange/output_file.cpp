@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
 #include "records/declarations.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 namespace {
 
 std::string system_words(int err) {
@@ -127,4 +127,4 @@ bool names_a_data_file(const std::string& path) {
   });
 }
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::tools {
+namespace zentory::tools::exchange {
 
 // A regular file (new or existing) is written beside itself and renamed into place
 // once synced, then the directory synced, so that a failure leaves whatever was there
@@ -24,4 +24,4 @@ bool write_output(const std::string& path, std::string_view bytes, std::ostream&
 // overwrite.
 bool names_a_data_file(const std::string& path);
 
-}  // namespace zentory::tools
+}  // namespace zentory::tools::exchange

@@ -7,7 +7,7 @@
 
 #include "data/conversions.h"
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/files.h"
 #include "records/record_codec.h"

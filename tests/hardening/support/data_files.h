@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 #include "records/inventory_record.h"
 
 namespace zentory::hardening {

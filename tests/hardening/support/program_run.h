@@ -3,7 +3,7 @@
 // `options` (e.g. a faulty file system).
 #pragma once
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/terminal/backend.h"
 
 namespace zentory::hardening {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files::testing {
 namespace {

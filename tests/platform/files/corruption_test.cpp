@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "read_everything.h"
 #include "recovery.h"
 #include "sim_fixture.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "recovery.h"
 #include "temp_dir.h"
 #include "test_items.h"

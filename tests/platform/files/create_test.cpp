@@ -7,8 +7,8 @@
 #include <random>
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/keyed_file.h"
 #include "sim_file_system.h"
 #include "test_items.h"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "recovery.h"
 #include "sim_file_system.h"
 #include "test_items.h"

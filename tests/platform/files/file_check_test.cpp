@@ -12,18 +12,18 @@ namespace zentory::files::testing {
 namespace {
 
 struct Seen {
-  Problem problem;
+  inspect::Problem problem;
   std::string file;
   std::uint32_t record;
   std::size_t key;
   std::uint64_t figure;
-  Remedy remedy;
+  inspect::Remedy remedy;
   bool operator==(const Seen&) const = default;
 };
 
-std::vector<Seen> seen(const CheckedFile& checked) {
+std::vector<Seen> seen(const inspect::CheckedFile& checked) {
   std::vector<Seen> out;
-  for (const Finding& f : checked.findings)
+  for (const inspect::Finding& f : checked.findings)
     out.push_back({f.problem, f.file, f.record, f.key, f.figures[0], f.remedy()});
   return out;
 }
@@ -34,11 +34,11 @@ TEST_F(SimFileTest, TheCheckOnAViewGivesEachFindingItsPlaceFiguresAndRemedy) {
   const auto judge = [](std::span<const std::uint8_t> record) -> std::uint64_t {
     return record[0] == 3 ? 7 : 0;  // item 3's fields are damaged, says the caller
   };
-  const CheckedFile sound = check_keyed_file(fs_, item_declaration(kData), judge);
+  const inspect::CheckedFile sound = inspect::check_keyed_file(fs_, item_declaration(kData), judge);
   EXPECT_TRUE(sound.opened);
   EXPECT_EQ(sound.records, 3);
-  EXPECT_EQ(seen(sound),
-            (std::vector<Seen>{{Problem::kFieldDamaged, "INV.DAT", 3, 0, 7, Remedy::kBackup}}));
+  EXPECT_EQ(seen(sound), (std::vector<Seen>{{inspect::Problem::kFieldDamaged, "INV.DAT", 3, 0, 7,
+                                             inspect::Remedy::kBackup}}));
 
   // Record 2 takes another name behind the keys' back; the place key's file goes.
   auto data = fs_.bytes(kData);
@@ -46,11 +46,12 @@ TEST_F(SimFileTest, TheCheckOnAViewGivesEachFindingItsPlaceFiguresAndRemedy) {
   seal_slot(&data, 2);
   fs_.set_bytes(kData, data);
   ASSERT_EQ(fs_.remove("INV.K03"), 0);
-  const CheckedFile damaged = check_keyed_file(fs_, item_declaration(kData));
+  const inspect::CheckedFile damaged = inspect::check_keyed_file(fs_, item_declaration(kData));
   EXPECT_EQ(seen(damaged),
-            (std::vector<Seen>{{Problem::kEntryMissing, "INV.K02", 2, 1, 0, Remedy::kRebuild},
-                               {Problem::kEntryWrongValue, "INV.K02", 2, 1, 0, Remedy::kRebuild},
-                               {Problem::kKeyMissing, "INV.K03", 0, 2, 0, Remedy::kRebuild}}));
+            (std::vector<Seen>{
+                {inspect::Problem::kEntryMissing, "INV.K02", 2, 1, 0, inspect::Remedy::kRebuild},
+                {inspect::Problem::kEntryWrongValue, "INV.K02", 2, 1, 0, inspect::Remedy::kRebuild},
+                {inspect::Problem::kKeyMissing, "INV.K03", 0, 2, 0, inspect::Remedy::kRebuild}}));
   EXPECT_EQ(damaged.record(2)[2], 'Z') << "the records as the check read them";
 
   // The open file's check runs the same passes on its own files.

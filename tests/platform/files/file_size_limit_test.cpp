@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_fixture.h"
 
 namespace zentory::files::testing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace zentory::files {
 namespace {
@@ -36,11 +36,11 @@ class KeyValueTest : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(KeyValueTest, BuildsTheValueAndTellsBlank) {
   const ValueCase& c = GetParam();
   std::vector<std::uint8_t> value(c.key.part.length);
-  build_key_value(c.key, c.record, value);
+  btree::build_key_value(c.key, c.record, value);
   EXPECT_EQ(value, c.value);
-  EXPECT_EQ(key_is_blank(c.key, c.record), c.blank);
+  EXPECT_EQ(btree::key_is_blank(c.key, c.record), c.blank);
   const bool takes = (c.key.attributes & kKeyKeepBlank) != 0 || !c.blank;
-  EXPECT_EQ(key_takes_record(c.key, c.record), takes);
+  EXPECT_EQ(btree::key_takes_record(c.key, c.record), takes);
 }
 
 constexpr KeyDeclaration kInt16{{0, 2, KeyKind::kSigned16}, kKeyCaseFold};
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyEntry, RecordNumberFollowsTheValueHighByteFirst) {
   std::vector<std::uint8_t> entry(6);
-  build_key_entry(kInt16, bytes({0x05, 0x00}), 0x01020304, entry);
+  btree::build_key_entry(kInt16, bytes({0x05, 0x00}), 0x01020304, entry);
   EXPECT_EQ(entry, bytes({0x80, 0x05, 0x01, 0x02, 0x03, 0x04}));
 }
 
@@ -86,7 +86,7 @@ TEST(KeyEntry, ByteOrderOfEntriesIsValueThenRecordNumber) {
   const KeyDeclaration key{{0, 4, KeyKind::kText}, kKeyDuplicates | kKeyCaseFold};
   auto entry_of = [&](const std::string& s, std::uint32_t n) {
     std::vector<std::uint8_t> e(8);
-    build_key_entry(key, text(s), n, e);
+    btree::build_key_entry(key, text(s), n, e);
     return e;
   };
   EXPECT_LT(entry_of("ABC ", 9), entry_of("ABCD", 1));
@@ -98,12 +98,12 @@ TEST(KeyEntry, ByteOrderOfEntriesIsValueThenRecordNumber) {
 }
 
 TEST(KeyDeclarationCheck, RefusesPartsOutsideTheRecordOrOfTheWrongSize) {
-  EXPECT_TRUE(key_part_is_valid({{0, 2, KeyKind::kSigned16}, 0x20}, 2));
-  EXPECT_FALSE(key_part_is_valid({{1, 2, KeyKind::kSigned16}, 0x20}, 2));
-  EXPECT_FALSE(key_part_is_valid({{0, 4, KeyKind::kSigned16}, 0x20}, 8));
-  EXPECT_FALSE(key_part_is_valid({{0, 0, KeyKind::kText}, 0x30}, 8));
-  EXPECT_FALSE(key_part_is_valid({{0, 2, KeyKind::kSigned16}, 0x80}, 8));
-  EXPECT_TRUE(key_part_is_valid({{4, 4, KeyKind::kSigned32}, 0x50}, 8));
+  EXPECT_TRUE(btree::key_part_is_valid({{0, 2, KeyKind::kSigned16}, 0x20}, 2));
+  EXPECT_FALSE(btree::key_part_is_valid({{1, 2, KeyKind::kSigned16}, 0x20}, 2));
+  EXPECT_FALSE(btree::key_part_is_valid({{0, 4, KeyKind::kSigned16}, 0x20}, 8));
+  EXPECT_FALSE(btree::key_part_is_valid({{0, 0, KeyKind::kText}, 0x30}, 8));
+  EXPECT_FALSE(btree::key_part_is_valid({{0, 2, KeyKind::kSigned16}, 0x80}, 8));
+  EXPECT_TRUE(btree::key_part_is_valid({{4, 4, KeyKind::kSigned32}, 0x50}, 8));
 }
 
 struct NameCase {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_fixture.h"
 #include "slots.h"
 

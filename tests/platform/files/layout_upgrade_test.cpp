@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "recovery.h"
 #include "sim_fixture.h"
 #include "slots.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 

@@ -20,22 +20,22 @@ class PageCacheTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(fs_.open("K.K01", OpenMode::kCreate, &file_), 0);
     // Pages 1..200, each filled with its own number, written through a cache.
-    PageCache writer(file_.get(), "K.K01", kPage, 8);
+    btree::PageCache writer(file_.get(), "K.K01", kPage, 8);
     for (std::uint32_t n = 1; n <= 200; ++n) {
-      PageRef page;
+      btree::PageRef page;
       ASSERT_FALSE(writer.create(n, &page).failed());
       std::memset(page.data() + 16, static_cast<int>(n), kPage - 16);
     }
     ASSERT_FALSE(writer.flush().failed());
   }
 
-  bool cached(PageCache& cache, std::uint32_t n) {
-    PageRef page;
+  bool cached(btree::PageCache& cache, std::uint32_t n) {
+    btree::PageRef page;
     return cache.fetch_if_cached(n, &page);
   }
-  void fetch(PageCache& cache, std::uint32_t n,
-             PageCache::Access access = PageCache::Access::kRandom) {
-    PageRef page;
+  void fetch(btree::PageCache& cache, std::uint32_t n,
+             btree::PageCache::Access access = btree::PageCache::Access::kRandom) {
+    btree::PageRef page;
     ASSERT_FALSE(cache.fetch(n, &page, access).failed()) << "page " << n;
     EXPECT_EQ(page.data()[100], static_cast<std::uint8_t>(n));
   }
@@ -45,7 +45,7 @@ class PageCacheTest : public ::testing::Test {
 };
 
 TEST_F(PageCacheTest, LeastRecentlyUsedGoesFirst) {
-  PageCache cache(file_.get(), "K.K01", kPage, 8);
+  btree::PageCache cache(file_.get(), "K.K01", kPage, 8);
   for (std::uint32_t n = 1; n <= 8; ++n) fetch(cache, n);
   fetch(cache, 1);  // used again: now the newest
   fetch(cache, 9);  // room for it: page 2 goes
@@ -55,9 +55,9 @@ TEST_F(PageCacheTest, LeastRecentlyUsedGoesFirst) {
 }
 
 TEST_F(PageCacheTest, ScansPassThroughARingAndLeaveHotPagesAlone) {
-  PageCache cache(file_.get(), "K.K01", kPage, 64);
+  btree::PageCache cache(file_.get(), "K.K01", kPage, 64);
   for (std::uint32_t n = 1; n <= 4; ++n) fetch(cache, n);
-  for (std::uint32_t n = 10; n <= 200; ++n) fetch(cache, n, PageCache::Access::kPassing);
+  for (std::uint32_t n = 10; n <= 200; ++n) fetch(cache, n, btree::PageCache::Access::kPassing);
   for (std::uint32_t n = 1; n <= 4; ++n) EXPECT_TRUE(cached(cache, n)) << n;
   int scanned_still_held = 0;
   for (std::uint32_t n = 10; n <= 200; ++n) scanned_still_held += cached(cache, n) ? 1 : 0;
@@ -65,14 +65,14 @@ TEST_F(PageCacheTest, ScansPassThroughARingAndLeaveHotPagesAlone) {
   EXPECT_TRUE(cached(cache, 200));  // the newest of the scan
   // A page the scan passed that random access then wants becomes an ordinary page.
   fetch(cache, 199);
-  for (std::uint32_t n = 20; n <= 60; ++n) fetch(cache, n, PageCache::Access::kPassing);
+  for (std::uint32_t n = 20; n <= 60; ++n) fetch(cache, n, btree::PageCache::Access::kPassing);
   EXPECT_TRUE(cached(cache, 199));
 }
 
 TEST_F(PageCacheTest, ChangedPagesAreWrittenBackWhenEvicted) {
   {
-    PageCache cache(file_.get(), "K.K01", kPage, 8);
-    PageRef page;
+    btree::PageCache cache(file_.get(), "K.K01", kPage, 8);
+    btree::PageRef page;
     ASSERT_FALSE(cache.fetch(5, &page).failed());
     page.data()[100] = 0xEE;
     page.mark_dirty();
@@ -80,8 +80,8 @@ TEST_F(PageCacheTest, ChangedPagesAreWrittenBackWhenEvicted) {
     for (std::uint32_t n = 20; n < 40; ++n) fetch(cache, n);  // page 5 goes out
     EXPECT_FALSE(cached(cache, 5));
   }
-  PageCache fresh(file_.get(), "K.K01", kPage, 8);
-  PageRef page;
+  btree::PageCache fresh(file_.get(), "K.K01", kPage, 8);
+  btree::PageRef page;
   ASSERT_FALSE(fresh.fetch(5, &page).failed()) << "its checksum was written with it";
   EXPECT_EQ(page.data()[100], 0xEE);
 }
@@ -91,8 +91,8 @@ TEST_F(PageCacheTest, DamageIsFoundOnReading) {
   bytes[7 * kPage + 2000] ^= 0x04;
   fs_.set_bytes("K.K01", bytes);
   ASSERT_EQ(fs_.open("K.K01", OpenMode::kReadOnly, &file_), 0);
-  PageCache cache(file_.get(), "K.K01", kPage, 8);
-  PageRef page;
+  btree::PageCache cache(file_.get(), "K.K01", kPage, 8);
+  btree::PageRef page;
   const Fault f = cache.fetch(7, &page);
   EXPECT_TRUE(f.is_fatal());
   EXPECT_EQ(f.code(), data::kKeyFileMustBeRebuilt);

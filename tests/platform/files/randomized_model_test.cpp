@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_fixture.h"
 
 namespace zentory::files::testing {

@@ -1,8 +1,8 @@
 // The record files of a test: how they reach the file manager.
 #pragma once
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::testing {
 

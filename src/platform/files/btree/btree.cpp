@@ -15,7 +15,7 @@
 
 #include "data/error_codes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 namespace {
 
 int compare(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
@@ -640,4 +640,4 @@ Fault BTree::check(std::vector<std::string>* problems,
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -11,9 +11,9 @@
 
 #include "platform/files/btree/node_format.h"
 #include "platform/files/btree/page_cache.h"
-#include "platform/files/core/fault.h"
+#include "platform/files/fault.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 // The tree's part of the key file header.
 struct TreeState {
@@ -100,4 +100,4 @@ class BTree {
   std::uint32_t guesses_[kGuesses] = {};
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

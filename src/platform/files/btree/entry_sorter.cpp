@@ -4,9 +4,9 @@
 #include <cstring>
 #include <queue>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 namespace {
 
 constexpr std::size_t kReadBuffer = 256 * 1024;
@@ -145,4 +145,4 @@ Fault EntrySorter::finish(const std::function<Fault(const std::uint8_t*)>& each)
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

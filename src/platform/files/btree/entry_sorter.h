@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 class EntrySorter {
  public:
@@ -45,4 +45,4 @@ class EntrySorter {
   std::uint64_t scratch_end_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

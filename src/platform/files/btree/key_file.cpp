@@ -14,11 +14,11 @@
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/node_format.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'K', 'E', 'Y', '1'};
@@ -35,7 +35,7 @@ KeyFile::KeyFile(const KeyDeclaration& declaration, std::size_t key, std::string
       durable_(durable) {}
 
 std::uint32_t KeyFile::entry_length() const {
-  return static_cast<std::uint32_t>(files::entry_length(declaration_));
+  return static_cast<std::uint32_t>(files::btree::entry_length(declaration_));
 }
 
 Fault KeyFile::write_header(FileHandle* file, const std::string& path,
@@ -46,7 +46,7 @@ Fault KeyFile::write_header(FileHandle* file, const std::string& path,
   store_u16(h + 8, kVersion);
   store_u16(h + 10, static_cast<std::uint16_t>(kPageSize));
   store_u16(h + 12, declaration.part.length);
-  store_u16(h + 14, static_cast<std::uint16_t>(files::entry_length(declaration)));
+  store_u16(h + 14, static_cast<std::uint16_t>(files::btree::entry_length(declaration)));
   h[16] = static_cast<std::uint8_t>(declaration.part.kind);
   h[17] = declaration.attributes;
   store_u16(h + 18, static_cast<std::uint16_t>(key + 1));
@@ -70,7 +70,7 @@ Fault KeyFile::write_anew(FileSystem& fs, const std::string& path, const std::st
   const std::string temporary = path + std::string(kTemporaryExtension);
   return replace_file(fs, {path, temporary, access_of}, [&](FileHandle& file) -> Fault {
     TreeWriter writer(&file, temporary,
-                      static_cast<std::uint32_t>(files::entry_length(declaration)));
+                      static_cast<std::uint32_t>(files::btree::entry_length(declaration)));
     if (Fault f = fill(writer); f.failed()) return f;
     TreeState tree;
     if (Fault f = writer.finish(&tree); f.failed()) return f;
@@ -159,4 +159,4 @@ Fault KeyFile::commit_clean(const KeyStamp& stamp) {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -13,11 +13,11 @@
 #include "platform/files/btree/btree.h"
 #include "platform/files/btree/page_cache.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 inline constexpr std::uint32_t kKeyHeaderLength = 512;
 
@@ -86,4 +86,4 @@ class KeyFile {
   bool closing_ = false;  // commit_clean: pages go out without the dirty mark
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 void build_key_value(const KeyDeclaration& key, std::span<const std::uint8_t> record,
                      std::span<std::uint8_t> out) {
@@ -60,4 +60,4 @@ bool key_part_is_valid(const KeyDeclaration& key, std::size_t record_length) {
   return static_cast<std::size_t>(key.part.offset) + key.part.length <= record_length;
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "data/ascii_case.h"
-#include "platform/files/core/declaration.h"
+#include "platform/files/declaration.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 inline constexpr std::size_t kRecordNumberBytes = 4;
 
@@ -47,4 +47,4 @@ inline bool key_takes_record(const KeyDeclaration& key, std::span<const std::uin
 // Whether the declaration's key parts are sound for a record of `record_length` bytes.
 bool key_part_is_valid(const KeyDeclaration& key, std::size_t record_length);
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

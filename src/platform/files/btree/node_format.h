@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 inline constexpr std::uint32_t kPageSize = 4096;
 inline constexpr std::uint32_t kNodeHeader = 16;
@@ -76,4 +76,4 @@ inline std::uint32_t branch_child(const std::uint8_t* p, const NodeShape& s, std
   return j == 0 ? node_link(p) : load_u32(branch_separator(p, s, j - 1) + s.entry_length);
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 PageRef::PageRef(PageCache* cache, CachedPage* page) : cache_(cache), page_(page) {
   ++page_->pins;
@@ -261,4 +261,4 @@ void PageCache::set_capacity(std::size_t capacity) {
   capacity_ = std::max<std::size_t>(capacity, 8);
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

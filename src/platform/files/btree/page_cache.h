@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 inline constexpr std::uint32_t kPageChecksumOffset = 12;
 
@@ -146,4 +146,4 @@ class PageCache {
   std::size_t passing_count_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -14,7 +14,7 @@
 
 #include "platform/files/btree/btree.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 class ReadCaches {
  public:
@@ -92,4 +92,4 @@ class ReadCaches {
   std::uint64_t image_serial_ = kNever;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

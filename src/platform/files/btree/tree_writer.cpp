@@ -4,7 +4,7 @@
 
 #include "platform/files/btree/page_cache.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 namespace {
 
 constexpr std::uint32_t kPagesPerWrite = 64;
@@ -110,4 +110,4 @@ Fault TreeWriter::finish(TreeState* state) {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

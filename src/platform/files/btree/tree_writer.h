@@ -9,10 +9,10 @@
 
 #include "platform/files/btree/btree.h"
 #include "platform/files/btree/node_format.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::btree {
 
 class TreeWriter {
  public:
@@ -46,4 +46,4 @@ class TreeWriter {
   std::uint32_t pending_count_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::btree

@@ -22,16 +22,16 @@
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 namespace {
 
 constexpr std::uint32_t kSlotsPerRead = 256;
 // Records found one by one before the rest are only counted.
 constexpr std::size_t kListed = 10;
 
-void check_memo(const MemoFile& memo, const std::string& data_path,
+void check_memo(const storage::MemoFile& memo, const std::string& data_path,
                 const std::vector<std::uint32_t>& memo_refs, CheckedFile* out) {
   const std::string& path = memo.path();
   const std::uint32_t blocks = memo.state().block_count;
@@ -70,10 +70,10 @@ void check_memo(const MemoFile& memo, const std::string& data_path,
 }
 
 // Steps 1 to 4; false when the slots could not be read through.
-bool check_records(const DataFile& data, const MemoFile* memo, const FieldJudge& judge,
-                   CheckedFile* out) {
+bool check_records(const storage::DataFile& data, const storage::MemoFile* memo,
+                   const FieldJudge& judge, CheckedFile* out) {
   const std::string& path = data.path();
-  const DataState& state = data.state();
+  const storage::DataState& state = data.state();
   const std::size_t length = data.declaration().record_length;
   out->record_length = length;
   out->slot_count = state.slot_count;
@@ -98,9 +98,9 @@ bool check_records(const DataFile& data, const MemoFile* memo, const FieldJudge&
       const std::uint8_t* slot = chunk.data() + static_cast<std::size_t>(i) * stored;
       if (!data.slot_is_sound(slot))
         out->add(Problem::kSlotDamaged, path, n);
-      else if ((slot[0] & ~kStatusDeleted) != 0)
+      else if ((slot[0] & ~storage::kStatusDeleted) != 0)
         out->add(Problem::kStatusDamaged, path, n);
-      if ((slot[0] & kStatusDeleted) != 0) {
+      if ((slot[0] & storage::kStatusDeleted) != 0) {
         deleted[n] = 1;
         next_free[n] = load_u32(slot + 1);
         continue;
@@ -108,7 +108,8 @@ bool check_records(const DataFile& data, const MemoFile* memo, const FieldJudge&
       ++live;
       out->live[n] = 1;
       memo_refs[n] = load_u32(slot + 1);
-      std::memcpy(out->bytes.data() + (n - 1) * length, slot + kRecordHeaderLength, length);
+      std::memcpy(out->bytes.data() + (n - 1) * length, slot + storage::kRecordHeaderLength,
+                  length);
     }
   }
   out->records = static_cast<std::int32_t>(live);
@@ -138,15 +139,15 @@ using Entry = std::string;
 
 std::uint32_t record_of(const Entry& entry) {
   return load_u32_be(reinterpret_cast<const std::uint8_t*>(entry.data()) + entry.size() -
-                     kRecordNumberBytes);
+                     btree::kRecordNumberBytes);
 }
 
 std::vector<Entry> expected_entries(const CheckedFile& data, const KeyDeclaration& key) {
   std::vector<Entry> out;
-  std::vector<std::uint8_t> entry(entry_length(key));
+  std::vector<std::uint8_t> entry(btree::entry_length(key));
   for (std::uint32_t n = 1; n <= data.slot_count; ++n) {
-    if (!data.is_live(n) || !key_takes_record(key, data.record(n))) continue;
-    build_key_entry(key, data.record(n), n, entry);
+    if (!data.is_live(n) || !btree::key_takes_record(key, data.record(n))) continue;
+    btree::build_key_entry(key, data.record(n), n, entry);
     out.emplace_back(reinterpret_cast<const char*>(entry.data()), entry.size());
   }
   std::sort(out.begin(), out.end());
@@ -192,11 +193,12 @@ void compare(const std::vector<Entry>& walked, const std::vector<Entry>& expecte
 }
 
 // Steps 5 and 6.
-void check_keys(const FileDeclaration& declaration, const KeyFileOf& key_file, CheckedFile* out) {
+void check_keys(const FileDeclaration& declaration, const inspect::KeyFileOf& key_file,
+                CheckedFile* out) {
   for (std::size_t k = 0; k < declaration.keys.size(); ++k) {
     const std::vector<Entry> expected = expected_entries(*out, declaration.keys[k]);
     check_unique_values(declaration.keys[k], k, declaration.name, expected, out);
-    KeyFile* file = key_file(k);
+    btree::KeyFile* file = key_file(k);
     if (file == nullptr) continue;
     std::vector<std::string> faults;
     std::vector<Entry> walked;
@@ -219,10 +221,10 @@ void check_keys(const FileDeclaration& declaration, const KeyFileOf& key_file, C
 
 }  // namespace
 
-void check_parts(const DataFile& data, const MemoFile* memo, const FieldJudge& judge,
-                 const KeyFileOf& key_file, CheckedFile* out) {
+void check_parts(const storage::DataFile& data, const storage::MemoFile* memo,
+                 const FieldJudge& judge, const inspect::KeyFileOf& key_file, CheckedFile* out) {
   if (check_records(data, memo, judge, out) && key_file)
     check_keys(data.declaration(), key_file, out);
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

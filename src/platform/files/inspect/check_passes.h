@@ -9,17 +9,17 @@
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 // The file of key `key` to check, open; nullptr (the finding made) when there is none.
-using KeyFileOf = std::function<KeyFile*(std::size_t key)>;
+using KeyFileOf = std::function<btree::KeyFile*(std::size_t key)>;
 
 // Reads every slot into `out` (the live records and their bytes, counted) and checks
 // the slots, the free list, every live record's memo chain (`memo` null: none to
 // follow), by `judge` every live record's fields, then each key's file (`key_file`
 // empty: none) against the entries a rebuild would give it. The keys are left when
 // the slots cannot be read through.
-void check_parts(const DataFile& data, const MemoFile* memo, const FieldJudge& judge,
-                 const KeyFileOf& key_file, CheckedFile* out);
+void check_parts(const storage::DataFile& data, const storage::MemoFile* memo,
+                 const FieldJudge& judge, const inspect::KeyFileOf& key_file, CheckedFile* out);
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

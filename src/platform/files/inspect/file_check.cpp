@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/file_names.h"
 #include "platform/files/inspect/check_passes.h"
 #include "platform/files/log/redo_log.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 Remedy Finding::remedy() const {
   using P = Problem;
@@ -53,7 +53,7 @@ class ViewCheck {
     if (!open_data()) return std::move(out_);
     open_memo();
     replay_log();
-    const KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
+    const inspect::KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
     if (load_states()) check_parts(data_, memo_.get(), judge, key_file, &out_);
     return std::move(out_);
   }
@@ -69,13 +69,13 @@ class ViewCheck {
   void replay_log();
   void undo_open_batch();
   bool load_states();
-  KeyFile* open_key(std::size_t k);
+  btree::KeyFile* open_key(std::size_t k);
 
   FileSystem& view_;
   const FileDeclaration& declaration_;
-  DataFile data_;
-  std::unique_ptr<MemoFile> memo_;
-  std::unique_ptr<KeyFile> key_;  // the one being checked
+  storage::DataFile data_;
+  std::unique_ptr<storage::MemoFile> memo_;
+  std::unique_ptr<btree::KeyFile> key_;  // the one being checked
   CheckedFile out_;
 };
 
@@ -121,7 +121,7 @@ void ViewCheck::open_memo() {
     out_.add(e == ENOENT ? Problem::kMemoMissing : Problem::kMemoCannotOpen, path).figures[0] = e;
     return;
   }
-  memo_ = std::make_unique<MemoFile>(path, declaration_.memo_length);
+  memo_ = std::make_unique<storage::MemoFile>(path, declaration_.memo_length);
   memo_->attach(std::move(handle));
   if (memo_->load_header(data_.file_id()).failed()) {
     out_.add(Problem::kMemoNotOfData, path);
@@ -131,10 +131,10 @@ void ViewCheck::open_memo() {
 
 void ViewCheck::replay_log() {
   const std::string path = companion_of(declaration_.name, kLogExtension);
-  RedoLog log(view_, path, data_.file_id(), false);
-  LogReplay r;
-  DataState stored;
-  if (!data_.stored_state(&stored)) stored = DataState{};
+  log::RedoLog log(view_, path, data_.file_id(), false);
+  log::LogReplay r;
+  storage::DataState stored;
+  if (!data_.stored_state(&stored)) stored = storage::DataState{};
   // What a repair would apply of a damaged log is applied here too, so that the rest of
   // the check sees the files as the repair would leave them.
   Fault f = log.replay(
@@ -160,7 +160,7 @@ void ViewCheck::replay_log() {
     if (r.half_written > 0) {
       out_.add(Problem::kChangeHalfWritten, declaration_.name).figures = {r.half_written};
       // As the repair leaves it: the mark goes, the files stay as they are.
-      if (DataState now; data_.stored_state(&now) && now.applying) {
+      if (storage::DataState now; data_.stored_state(&now) && now.applying) {
         now.applying = false;
         now.applying_span = 0;
         (void)data_.write_state(now);
@@ -175,7 +175,7 @@ void ViewCheck::replay_log() {
 // A batch the data file calls open after the log's replay: taken back in the view as
 // the next open takes it back.
 void ViewCheck::undo_open_batch() {
-  DataState& state = data_.state();
+  storage::DataState& state = data_.state();
   if (!state.batch_open) return;
   add(Problem::kBatchUnfinished, state.slot_count - state.batch_slots);
   state.slot_count = state.batch_slots;
@@ -183,7 +183,7 @@ void ViewCheck::undo_open_batch() {
   state.batch_open = false;
   (void)data_.write_state(state);
   if (memo_) {
-    MemoState memo = memo_->state();
+    storage::MemoState memo = memo_->state();
     memo.block_count = std::min(memo.block_count, state.batch_memo_blocks);
     if (memo.free_head > memo.block_count) memo.free_head = 0;
     ChangeSet change;
@@ -215,13 +215,13 @@ bool ViewCheck::load_states() {
   return true;
 }
 
-KeyFile* ViewCheck::open_key(std::size_t k) {
+btree::KeyFile* ViewCheck::open_key(std::size_t k) {
   const std::string path = companion_of(declaration_.name, key_extension(k));
   if (view_.exists(path) == ENOENT) {
     out_.add(Problem::kKeyMissing, path, 0, k);
     return nullptr;
   }
-  key_ = std::make_unique<KeyFile>(declaration_.keys[k], k, path, 64, false);
+  key_ = std::make_unique<btree::KeyFile>(declaration_.keys[k], k, path, 64, false);
   Fault f = key_->open(view_, false, {data_.file_id(), data_.state().generation});
   if (!f.failed()) return key_.get();
   const Problem problem = refusal(f,
@@ -240,4 +240,4 @@ CheckedFile check_keyed_file(FileSystem& view, const FileDeclaration& declaratio
   return ViewCheck(view, declaration).run(judge);
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 // What mends a problem.
 enum class Remedy : std::uint8_t {
@@ -142,4 +142,4 @@ struct CheckedFile : CheckSummary {
 CheckedFile check_keyed_file(FileSystem& view, const FileDeclaration& declaration,
                              const FieldJudge& judge = {});
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

@@ -15,7 +15,7 @@
 
 #include "platform/files/log/redo_log.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 namespace {
 
 // 0 and *holds when `path` is there and has more than `empty_size` bytes; ENOENT counts
@@ -45,7 +45,8 @@ Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration
     candidates.push_back({companion_of(declaration.name, kMemoExtension), 0});
   for (std::size_t k = 0; k < declaration.keys.size(); ++k)
     candidates.push_back({companion_of(declaration.name, key_extension(k)), 0});
-  candidates.push_back({companion_of(declaration.name, kLogExtension), RedoLog::kHeaderLength});
+  candidates.push_back(
+      {companion_of(declaration.name, kLogExtension), log::RedoLog::kHeaderLength});
 
   std::vector<std::string> kept;
   for (const Candidate& c : candidates) {
@@ -92,4 +93,4 @@ Fault set_aside_file(FileSystem& fs, const std::string& path, SetAside* moved) {
   }
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

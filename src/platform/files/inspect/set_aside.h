@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 // Moves every file of `declaration` (data, memo, keys, log) that holds something (a
 // log: a change past its header) to its name with ".N" added, N the lowest number that
@@ -23,4 +23,4 @@ Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration
 // kept for a closer look, never removed.
 Fault set_aside_file(FileSystem& fs, const std::string& path, SetAside* moved);
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

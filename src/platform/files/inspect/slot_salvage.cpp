@@ -24,13 +24,13 @@
 #include <memory>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 namespace {
 
 constexpr std::uint32_t kSlotsPerRead = 256;
@@ -48,8 +48,8 @@ bool all_zero(const std::uint8_t* bytes, std::size_t length) {
 }
 
 // The notes file, or nothing when it cannot be read at all (the damage says why).
-std::unique_ptr<MemoFile> open_notes(FileSystem& fs, const FileDeclaration& declaration,
-                                     const DataFile* data, SlotSalvage* out) {
+std::unique_ptr<storage::MemoFile> open_notes(FileSystem& fs, const FileDeclaration& declaration,
+                                              const storage::DataFile* data, SlotSalvage* out) {
   const std::string path = companion_of(declaration.name, kMemoExtension);
   std::unique_ptr<FileHandle> handle;
   if (const int e = fs.open(path, OpenMode::kReadOnly, &handle); e != 0) {
@@ -80,13 +80,14 @@ std::unique_ptr<MemoFile> open_notes(FileSystem& fs, const FileDeclaration& decl
                           "there): the items' notes are left out");
     return nullptr;
   }
-  auto memo = std::make_unique<MemoFile>(path, declaration.memo_length);
+  auto memo = std::make_unique<storage::MemoFile>(path, declaration.memo_length);
   memo->attach(std::move(handle));
   const bool header_sound = !memo->load_header(file_id).failed();
   if (!header_sound || memo->load_state().failed()) {
     out->damage.push_back(path + " is not the notes file of " + declaration.name +
                           ", or its header is damaged: its blocks were read by their own checks");
-    memo->state().block_count = whole_units(size, kMemoHeaderLength, kMemoBlockLength);
+    memo->state().block_count =
+        whole_units(size, storage::kMemoHeaderLength, storage::kMemoBlockLength);
     memo->state().free_head = 0;
   }
   return memo;
@@ -96,14 +97,14 @@ std::unique_ptr<MemoFile> open_notes(FileSystem& fs, const FileDeclaration& decl
 // header; with the data file's identity known the records are counted as a start would
 // replay them (a foreign or torn log holds none), otherwise anything past the header
 // counts.
-bool log_holds_changes(FileSystem& fs, const std::string& log, const DataFile* data) {
+bool log_holds_changes(FileSystem& fs, const std::string& log, const storage::DataFile* data) {
   std::unique_ptr<FileHandle> handle;
   std::uint64_t size = 0;
   if (fs.open(log, OpenMode::kReadOnly, &handle) != 0 || handle->size(&size) != 0) return false;
   handle.reset();
-  if (size <= RedoLog::kHeaderLength) return false;
+  if (size <= log::RedoLog::kHeaderLength) return false;
   if (data == nullptr) return true;
-  RedoLog redo(fs, log, data->file_id(), false);
+  log::RedoLog redo(fs, log, data->file_id(), false);
   std::size_t replayed = 0;
   const Fault f = redo.replay([](const ChangeSet&) { return Fault{}; }, &replayed);
   return f.failed() || replayed > 0;
@@ -132,7 +133,7 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
     out.refusal = "cannot be read: " + std::string(std::strerror(e));
     return out;
   }
-  DataFile data(declaration, name);
+  storage::DataFile data(declaration, name);
   data.attach(std::move(handle));
   const Fault header = data.load_header();
   if (header.code() == data::kInvalidRecordDeclaration ||
@@ -156,9 +157,10 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                                        : " is not a ZenTory data file, or its header "
                                          "is damaged") +
                          ": the records were read from their slots");
-  const std::uint32_t slots = counted ? data.state().slot_count
-                                      : whole_units(size, kDataHeaderLength, data.stored_length());
-  std::unique_ptr<MemoFile> memo =
+  const std::uint32_t slots =
+      counted ? data.state().slot_count
+              : whole_units(size, storage::kDataHeaderLength, data.stored_length());
+  std::unique_ptr<storage::MemoFile> memo =
       open_notes(fs, declaration, header_sound ? &data : nullptr, &out);
 
   const std::string log = companion_of(name, kLogExtension);
@@ -186,12 +188,12 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
         out.skipped.push_back({n, "its bytes are damaged (the record's checksum fails)"});
         continue;
       }
-      if ((status & ~kStatusDeleted) != 0) {
+      if ((status & ~storage::kStatusDeleted) != 0) {
         out.skipped.push_back({n, "its status byte is damaged"});
         continue;
       }
-      if ((status & kStatusDeleted) != 0) continue;
-      const std::span<const std::uint8_t> record(slot + kRecordHeaderLength,
+      if ((status & storage::kStatusDeleted) != 0) continue;
+      const std::span<const std::uint8_t> record(slot + storage::kRecordHeaderLength,
                                                  declaration.record_length);
       if (std::string why = judge(record); !why.empty()) {
         out.skipped.push_back({n, std::move(why)});
@@ -210,4 +212,4 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
   return out;
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

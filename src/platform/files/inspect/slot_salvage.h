@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/declaration.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::inspect {
 
 struct SalvagedRecord {
   std::int32_t record = 0;
@@ -55,4 +55,4 @@ using RecordJudge = std::function<std::string(std::span<const std::uint8_t> reco
 SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                           const RecordJudge& judge);
 
-}  // namespace zentory::files
+}  // namespace zentory::files::inspect

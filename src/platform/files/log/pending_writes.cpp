@@ -4,7 +4,7 @@
 
 #include "data/error_codes.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 
 namespace {
 
@@ -102,4 +102,4 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

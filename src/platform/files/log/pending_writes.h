@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/change_set.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 
 class PendingWrites {
  public:
@@ -45,4 +45,4 @@ class PendingWrites {
   std::uint64_t newest_logged_ = 0;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

@@ -39,9 +39,9 @@
 #include <random>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'L', 'O', 'G', '1'};
@@ -446,4 +446,4 @@ Fault RedoLog::flush() {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/change_set.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::log {
 
 // What a log record holds.
 enum class LogRecord : std::uint8_t {
@@ -112,4 +112,4 @@ class RedoLog {
 // A fresh random 64-bit value (file identities, log salts).
 std::uint64_t random_u64();
 
-}  // namespace zentory::files
+}  // namespace zentory::files::log

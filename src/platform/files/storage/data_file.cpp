@@ -23,12 +23,12 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/read_ahead_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_ahead_file.h"
 #include "platform/files/log/redo_log.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'D', 'A', 'T', '1'};
@@ -42,7 +42,7 @@ DataFile::DataFile(const FileDeclaration& declaration, std::string path)
     : declaration_(declaration), path_(std::move(path)) {}
 
 void DataFile::prepare_new() {
-  file_id_ = random_u64();
+  file_id_ = log::random_u64();
   version_ = kDataVersion;
   state_ = DataState{};
 }
@@ -323,4 +323,4 @@ Fault DataFile::sync() {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/change_set.h"
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/change_set.h"
+#include "platform/files/declaration.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 
 inline constexpr std::uint32_t kDataHeaderLength = 512;
 inline constexpr std::uint32_t kDataStateOffset = 464;
@@ -171,4 +171,4 @@ class DataFile {
   DataState state_;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

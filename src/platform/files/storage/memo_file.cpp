@@ -15,9 +15,9 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'Z', 'T', 'R', 'Y', 'M', 'E', 'M', '1'};
@@ -261,4 +261,4 @@ Fault MemoFile::sync() {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

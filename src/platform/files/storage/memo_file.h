@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/change_set.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 
 inline constexpr std::uint32_t kMemoHeaderLength = 512;
 inline constexpr std::uint32_t kMemoStateOffset = 464;
@@ -107,4 +107,4 @@ class MemoFile {
   bool append_only_ = false;
 };
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

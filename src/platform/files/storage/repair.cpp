@@ -13,11 +13,11 @@
 #include <cstring>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"
 
-namespace zentory::files {
+namespace zentory::files::storage {
 namespace {
 
 constexpr std::size_t kReadBytes = 1u << 20;
@@ -172,4 +172,4 @@ Fault MemoFile::repair(const std::vector<std::uint32_t>& refs, bool* repaired) {
   return {};
 }
 
-}  // namespace zentory::files
+}  // namespace zentory::files::storage

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "file_set.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_file_system.h"
 #include "test_items.h"
 

@@ -11,7 +11,7 @@
 
 #include "data/error_codes.h"
 #include "file_set.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/files/inspect/file_check.h"
 #include "read_everything.h"
 #include "reseal.h"
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   SimFileSystem fs;
   unpack_fuzz_input(data, size, &fs);
-  (void)check_keyed_file(*fs.copy(), item_declaration("INV.DAT"));
+  (void)inspect::check_keyed_file(*fs.copy(), item_declaration("INV.DAT"));
   FileOptions options;
   options.file_system = &fs;
   options.cache_pages = 8;

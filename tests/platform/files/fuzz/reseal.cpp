@@ -3,7 +3,7 @@
 #include "file_set.h"
 #include "platform/files/btree/node_format.h"
 #include "platform/files/btree/page_cache.h"
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files::testing {
 namespace {
@@ -39,8 +39,10 @@ void reseal_file_set(SimFileSystem* fs) {
     if (!fs->has(name)) continue;
     std::vector<std::uint8_t> b = fs->bytes(name);
     seal(b, 0, 508, 508);
-    for (std::size_t at = kPageSize; at + kPageSize <= b.size(); at += kPageSize)
-      store_u32(b.data() + at + kPageChecksumOffset, page_checksum(b.data() + at, kPageSize));
+    for (std::size_t at = btree::kPageSize; at + btree::kPageSize <= b.size();
+         at += btree::kPageSize)
+      store_u32(b.data() + at + btree::kPageChecksumOffset,
+                btree::page_checksum(b.data() + at, btree::kPageSize));
     fs->set_bytes(name, std::move(b));
   }
   if (fs->has("INV.LOG")) {

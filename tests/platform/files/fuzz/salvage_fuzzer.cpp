@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SimFileSystem fs;
   unpack_fuzz_input(data, size, &fs);
   const FileDeclaration declaration = item_declaration("INV.DAT");
-  const SlotSalvage salvaged =
-      salvage_slots(fs, declaration, [](std::span<const std::uint8_t>) { return std::string(); });
-  for (const SalvagedRecord& r : salvaged.records) {
+  const inspect::SlotSalvage salvaged = inspect::salvage_slots(
+      fs, declaration, [](std::span<const std::uint8_t>) { return std::string(); });
+  for (const inspect::SalvagedRecord& r : salvaged.records) {
     if (r.bytes.size() != declaration.record_length || r.memo.size() != declaration.memo_length) {
       std::fprintf(stderr, "record %d kept with %zu bytes and %zu of memo\n", r.record,
                    r.bytes.size(), r.memo.size());

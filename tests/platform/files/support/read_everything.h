@@ -3,7 +3,7 @@
 // on for more steps than the file has records is reported as a loop (code -1).
 #pragma once
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 namespace zentory::files::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "test_items.h"
 
 namespace zentory::files::testing {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "sim_file_system.h"
 #include "test_items.h"
 

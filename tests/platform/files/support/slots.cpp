@@ -1,6 +1,6 @@
 #include "slots.h"
 
-#include "platform/files/core/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace zentory::files::testing {
 

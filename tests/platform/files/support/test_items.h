@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 namespace zentory::files::testing {
 

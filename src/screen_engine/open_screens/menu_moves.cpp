@@ -1,10 +1,10 @@
-#include "screen_engine/display/menu_moves.h"
+#include "screen_engine/open_screens/menu_moves.h"
 
 #include <cstdlib>
 #include <limits>
 #include <tuple>
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 namespace {
 
@@ -67,4 +67,4 @@ int wrapped_item(const std::vector<Rect>& items, int from, Direction direction) 
   return best;
 }
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -1,12 +1,12 @@
-#include "platform/files/core/status.h"
+#include "platform/files/status.h"
 
 #include <libdeflate.h>
 
 #include <array>
 
 #include "data/error_codes.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/fault.h"
+#include "platform/files/bytes.h"
+#include "platform/files/fault.h"
 
 namespace zentory::files {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "screen_engine/display/field_values.h"
+#include "screen_engine/open_screens/field_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "data/calendar.h"
 #include "platform/runtime/run_control.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 namespace {
 
@@ -156,4 +156,4 @@ void store_text_field(const Element& e, std::string_view shown) {
   store_text(e.variable, shown);
 }
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/files/core/status.h"
+#include "platform/files/status.h"
 
 namespace zentory::files {
 

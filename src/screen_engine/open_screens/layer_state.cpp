@@ -1,6 +1,6 @@
-#include "screen_engine/display/layer_state.h"
+#include "screen_engine/open_screens/layer_state.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 LayerState& layer() {
   static LayerState state;
@@ -46,4 +46,4 @@ PlacedElement* OpenScreen::element_with_id(int id) {
   return nullptr;
 }
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -21,11 +21,11 @@
 #include "platform/files/btree/entry_sorter.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/replace_file.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replace_file.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 
 namespace zentory::files {
 namespace {
@@ -54,18 +54,18 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     if (Fault f = files_.log->reset(); f.failed()) return f;
   }
 
-  std::vector<std::unique_ptr<EntrySorter>> sorters;
+  std::vector<std::unique_ptr<btree::EntrySorter>> sorters;
   for (std::size_t k = 0; k < key_count; ++k)
-    sorters.push_back(std::make_unique<EntrySorter>(
+    sorters.push_back(std::make_unique<btree::EntrySorter>(
         fs_, scratch + std::to_string(k + 1),
-        static_cast<std::uint32_t>(entry_length(declaration_.keys[k])),
+        static_cast<std::uint32_t>(btree::entry_length(declaration_.keys[k])),
         kSortMemory / std::max<std::size_t>(key_count, 1)));
 
   const std::uint32_t stored = files_.data->stored_length();
   const std::uint32_t per_read = std::max<std::uint32_t>(1, kReadBytes / stored);
   const std::uint32_t slots = files_.data->state().slot_count;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(per_read) * stored);
-  std::vector<std::uint8_t> entry(kRecordHeaderLength + 256 + kRecordNumberBytes);
+  std::vector<std::uint8_t> entry(storage::kRecordHeaderLength + 256 + btree::kRecordNumberBytes);
   std::vector<std::uint8_t> deleted(slots + std::size_t{1}, 0);
   std::vector<std::uint32_t> links(slots + std::size_t{1}, 0);
   std::vector<std::uint32_t> memo_refs;
@@ -77,16 +77,17 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint8_t* slot = buffer.data() + static_cast<std::size_t>(i) * stored;
       links[first + i] = load_u32(slot + 1);
-      if ((slot[0] & kStatusDeleted) != 0) {
+      if ((slot[0] & storage::kStatusDeleted) != 0) {
         deleted[first + i] = 1;
         continue;
       }
       if (links[first + i] != 0) memo_refs.push_back(links[first + i]);
-      std::span<const std::uint8_t> record{slot + kRecordHeaderLength, declaration_.record_length};
+      std::span<const std::uint8_t> record{slot + storage::kRecordHeaderLength,
+                                           declaration_.record_length};
       for (std::size_t k = 0; k < key_count; ++k) {
         const KeyDeclaration& key = declaration_.keys[k];
-        if (!key_takes_record(key, record)) continue;
-        build_key_entry(key, record, first + i, {entry.data(), entry_length(key)});
+        if (!btree::key_takes_record(key, record)) continue;
+        btree::build_key_entry(key, record, first + i, {entry.data(), btree::entry_length(key)});
         if (Fault f = sorters[k]->add(entry.data()); f.failed()) return f;
       }
     }
@@ -106,16 +107,16 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   }
   std::vector<std::uint32_t>().swap(memo_refs);
 
-  const KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
+  const btree::KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
   std::string report;
   for (std::size_t k = 0; k < key_count; ++k) {
     const KeyDeclaration& key = declaration_.keys[k];
     const std::string path = companion_of(declaration_.name, key_extension(k));
-    const auto length = static_cast<std::uint32_t>(entry_length(key));
+    const auto length = static_cast<std::uint32_t>(btree::entry_length(key));
     const bool unique = (key.attributes & kKeyDuplicates) == 0;
     std::vector<std::uint32_t> repeated;
-    Fault written =
-        KeyFile::write_anew(fs_, path, declaration_.name, key, k, stamp, [&](TreeWriter& writer) {
+    Fault written = btree::KeyFile::write_anew(
+        fs_, path, declaration_.name, key, k, stamp, [&](btree::TreeWriter& writer) {
           std::vector<std::uint8_t> previous(length);
           bool have_previous = false;
           Fault sorted = sorters[k]->finish([&](const std::uint8_t* e) -> Fault {

@@ -1,4 +1,4 @@
-#include "platform/files/core/replace_file.h"
+#include "platform/files/replace_file.h"
 
 #include <cstdint>
 #include <memory>

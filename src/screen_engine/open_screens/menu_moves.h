@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "screen_engine/display/open_screen.h"
+#include "screen_engine/open_screens/open_screen.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 enum class Direction { kUp, kDown, kLeft, kRight };
 
@@ -21,4 +21,4 @@ std::optional<int> item_towards(const std::vector<Rect>& items, int from, Direct
 // the bottom one (of several on that row, the one nearest the current column).
 int wrapped_item(const std::vector<Rect>& items, int from, Direction direction);
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -3,8 +3,8 @@
 // put as one line for logs and tests.
 
 #include "data/error_codes.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 #include "platform/files/inspect/check_passes.h"
 
 namespace zentory::files {
@@ -28,9 +28,10 @@ constexpr const char* kProblemNames[] = {
     "entry missing", "more entries missing", "entry under another value", "entry of no record",
     "more entries of no record", "out of order (places)"};
 // clang-format on
-static_assert(std::size(kProblemNames) == static_cast<std::size_t>(Problem::kOutOfOrder) + 1);
+static_assert(std::size(kProblemNames) ==
+              static_cast<std::size_t>(inspect::Problem::kOutOfOrder) + 1);
 
-std::string line_of(const Finding& f) {
+std::string line_of(const inspect::Finding& f) {
   std::string line = (f.record != 0 ? record_place(f.file, f.record) : f.file) + ": " +
                      kProblemNames[static_cast<std::size_t>(f.problem)];
   for (const std::uint64_t figure : f.figures)
@@ -44,19 +45,19 @@ std::string line_of(const Finding& f) {
 Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
   if (session_.state == State::kClosed) return Fault::code(data::kFileNotOpen);
   if (session_.state == State::kFailed) return session_.failure;
-  CheckedFile out;
-  KeyFileOf own_key;
+  inspect::CheckedFile out;
+  inspect::KeyFileOf own_key;
   if (session_.state == State::kOpen)
     own_key = [this](std::size_t k) { return files_.keys[k].get(); };
-  check_parts(*files_.data, files_.memo.get(), {}, own_key, &out);
+  inspect::check_parts(*files_.data, files_.memo.get(), {}, own_key, &out);
   // Files that cannot be read through fail the check with the reason. A unique key's
   // value held twice is no disagreement of the files: a build enters every record.
   Fault stopped;
-  for (const Finding& f : out.findings) {
-    if (f.problem == Problem::kValueRepeated) continue;
+  for (const inspect::Finding& f : out.findings) {
+    if (f.problem == inspect::Problem::kValueRepeated) continue;
     problems->push_back(line_of(f));
-    const bool unread =
-        f.problem == Problem::kSlotsUnreadable || f.problem == Problem::kKeyUnreadable;
+    const bool unread = f.problem == inspect::Problem::kSlotsUnreadable ||
+                        f.problem == inspect::Problem::kKeyUnreadable;
     if (unread && !stopped.failed()) stopped = f.fault;
   }
   return stopped;

@@ -1,4 +1,4 @@
-#include "platform/files/core/file_names.h"
+#include "platform/files/file_names.h"
 
 #include <array>
 #include <cctype>

@@ -11,9 +11,9 @@
 #include "platform/files/btree/btree.h"
 #include "platform/files/btree/key_file.h"
 #include "platform/files/btree/read_caches.h"
-#include "platform/files/core/change_set.h"
-#include "platform/files/core/fault.h"
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/change_set.h"
+#include "platform/files/fault.h"
+#include "platform/files/keyed_file.h"
 #include "platform/files/log/pending_writes.h"
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/data_file.h"
@@ -58,11 +58,11 @@ struct RecordBuffer {
 // The files of an open session, and what is known of them. close_all lets them go in the
 // reverse order of these members: the data file, whose lock keeps other sessions out, last.
 struct OpenFiles {
-  std::unique_ptr<DataFile> data;
-  std::unique_ptr<MemoFile> memo;  // none when no memo is declared
-  std::unique_ptr<RedoLog> log;
-  std::vector<std::unique_ptr<KeyFile>> keys;
-  PendingWrites pending;  // committed, not yet written to the data and memo files
+  std::unique_ptr<storage::DataFile> data;
+  std::unique_ptr<storage::MemoFile> memo;  // none when no memo is declared
+  std::unique_ptr<log::RedoLog> log;
+  std::vector<std::unique_ptr<btree::KeyFile>> keys;
+  log::PendingWrites pending;  // committed, not yet written to the data and memo files
   bool read_only = false;
   std::uint64_t data_room = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room = 0;
@@ -136,15 +136,15 @@ class KeyedFile::Impl {
   // The position is `position` now, and nothing found from the old one serves.
   void reposition(Position position);
   // What the next read forward (back) would return: invalid at the end.
-  Fault find(bool forward, TreeCursor* c);
-  Fault find_forward_in_tree(TreeCursor* c);
-  Fault find_back_in_tree(TreeCursor* c);
+  Fault find(bool forward, btree::TreeCursor* c);
+  Fault find_forward_in_tree(btree::TreeCursor* c);
+  Fault find_back_in_tree(btree::TreeCursor* c);
   // Leaves the entry it read in scratch_.entry.
-  Fault read_entry_record(const TreeCursor& c, std::uint32_t* record_number);
+  Fault read_entry_record(const btree::TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
   Fault move(bool forward, bool read, bool* moved);
   // Puts the position on the entry at `c`; `entry`: its bytes when known (else empty).
-  void place_on(const TreeCursor& c, std::span<const std::uint8_t> entry);
+  void place_on(const btree::TreeCursor& c, std::span<const std::uint8_t> entry);
 
   // Changes (keyed_file_change.cpp).
   Fault may_change() const;
@@ -176,7 +176,7 @@ class KeyedFile::Impl {
   Fault change_record(RecordEdit edit);
   Fault refuse_repeats(const KeyEntries* before, const KeyEntries& after,
                        std::uint32_t record_number);
-  Fault take_slot(DataState* state, std::uint32_t* slot);
+  Fault take_slot(storage::DataState* state, std::uint32_t* slot);
   Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
   // Batches (keyed_file_change.cpp).
   Fault begin_batch();
@@ -205,7 +205,7 @@ class KeyedFile::Impl {
   // Where next() and previous() read from, and the record last read (0: none).
   Position position_;
   std::int32_t current_ = 0;
-  ReadCaches caches_;
+  btree::ReadCaches caches_;
   Scratch scratch_;
   std::vector<SetAside> set_aside_;  // by the last create
   LogRecovery log_recovery_;         // by the last open

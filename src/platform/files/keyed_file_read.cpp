@@ -9,9 +9,9 @@
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 
 namespace zentory::files {
 namespace {
@@ -31,9 +31,9 @@ void KeyedFile::Impl::reposition(Position position) {
   caches_.moved();
 }
 
-Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
+Fault KeyedFile::Impl::find(bool forward, btree::TreeCursor* c) {
   const std::uint64_t version = files_.keys[position_.key]->tree().version();
-  if (const TreeCursor* found = caches_.found(forward, version)) {
+  if (const btree::TreeCursor* found = caches_.found(forward, version)) {
     *c = *found;
     return {};
   }
@@ -42,9 +42,9 @@ Fault KeyedFile::Impl::find(bool forward, TreeCursor* c) {
   return {};
 }
 
-Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
-  *c = TreeCursor{};
-  BTree& tree = files_.keys[position_.key]->tree();
+Fault KeyedFile::Impl::find_forward_in_tree(btree::TreeCursor* c) {
+  *c = btree::TreeCursor{};
+  btree::BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.forward;
   switch (b.kind) {
     case Bound::kNothing:
@@ -54,7 +54,7 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
     case Bound::kInclusive:
       return tree.seek(b.entry, c);
     case Bound::kExclusive: {
-      if (const TreeCursor* on = caches_.cursor_on(tree.version())) {
+      if (const btree::TreeCursor* on = caches_.cursor_on(tree.version())) {
         *c = *on;
         return tree.step_forward(c);
       }
@@ -69,9 +69,9 @@ Fault KeyedFile::Impl::find_forward_in_tree(TreeCursor* c) {
   return {};
 }
 
-Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
-  *c = TreeCursor{};
-  BTree& tree = files_.keys[position_.key]->tree();
+Fault KeyedFile::Impl::find_back_in_tree(btree::TreeCursor* c) {
+  *c = btree::TreeCursor{};
+  btree::BTree& tree = files_.keys[position_.key]->tree();
   const Bound& b = position_.back;
   switch (b.kind) {
     case Bound::kNothing:
@@ -80,7 +80,7 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
       return tree.last(c);
     case Bound::kInclusive:
     case Bound::kExclusive: {
-      const TreeCursor* on =
+      const btree::TreeCursor* on =
           b.kind == Bound::kExclusive ? caches_.cursor_on(tree.version()) : nullptr;
       if (on != nullptr) {
         *c = *on;
@@ -99,8 +99,8 @@ Fault KeyedFile::Impl::find_back_in_tree(TreeCursor* c) {
   return {};
 }
 
-void KeyedFile::Impl::place_on(const TreeCursor& c, std::span<const std::uint8_t> entry) {
-  BTree& tree = files_.keys[position_.key]->tree();
+void KeyedFile::Impl::place_on(const btree::TreeCursor& c, std::span<const std::uint8_t> entry) {
+  btree::BTree& tree = files_.keys[position_.key]->tree();
   const std::uint32_t length = tree.shape().entry_length;
   position_.forward.entry.resize(length);
   if (entry.size() == length) {
@@ -118,10 +118,10 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   *exists = false;
   if (record_number == 0 || record_number > files_.data->state().slot_count) return {};
   // Straight into the image: a read that finds no record leaves none to put or delete.
-  ReadCaches::Image& image = caches_.refill_image();
+  btree::ReadCaches::Image& image = caches_.refill_image();
   image.stored.resize(files_.data->stored_length());
   if (Fault f = files_.data->read_slot(record_number, image.stored); f.failed()) return f;
-  if ((image.stored[0] & kStatusDeleted) != 0) return {};
+  if ((image.stored[0] & storage::kStatusDeleted) != 0) return {};
   const std::uint32_t memo_ref = load_u32(image.stored.data() + 1);
   if (files_.memo) {
     // Into a copy first: a damaged memo must not leave half a record in the buffer.
@@ -130,15 +130,15 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
       return f;
     std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   }
-  std::memcpy(buffer_.record.data(), image.stored.data() + kRecordHeaderLength,
+  std::memcpy(buffer_.record.data(), image.stored.data() + storage::kRecordHeaderLength,
               buffer_.record.size());
   caches_.keep_image(record_number);
   *exists = true;
   return {};
 }
 
-Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* record_number) {
-  KeyFile& key = *files_.keys[position_.key];
+Fault KeyedFile::Impl::read_entry_record(const btree::TreeCursor& c, std::uint32_t* record_number) {
+  btree::KeyFile& key = *files_.keys[position_.key];
   std::vector<std::uint8_t>& entry = scratch_.entry;
   entry.resize(key.entry_length());
   if (Fault f = key.tree().entry_at(c, entry.data()); f.failed()) return f;
@@ -154,7 +154,7 @@ Fault KeyedFile::Impl::read_entry_record(const TreeCursor& c, std::uint32_t* rec
 
 Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
   *moved = false;
-  TreeCursor c;
+  btree::TreeCursor c;
   if (Fault f = find(forward, &c); f.failed()) return f;
   if (!c.valid()) return {};
   std::span<const std::uint8_t> entry;
@@ -191,8 +191,8 @@ Status KeyedFile::set_at_value(std::size_t key) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
-  std::vector<std::uint8_t> low(entry_length(declared));
-  build_key_entry(declared, m.buffer_.record, 0, low);
+  std::vector<std::uint8_t> low(btree::entry_length(declared));
+  btree::build_key_entry(declared, m.buffer_.record, 0, low);
   std::vector<std::uint8_t> high = low;
   store_u32_be(high.data() + declared.part.length, 0xFFFFFFFFu);
   m.reposition(Position{key, Bound{Bound::kInclusive, std::move(low)},
@@ -205,9 +205,9 @@ Status KeyedFile::set_at_pointer(std::size_t key, std::int32_t pointer) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return m.report(Operation::kSet, f);
   const KeyDeclaration& declared = m.declaration_.keys[key];
-  std::vector<std::uint8_t> entry(entry_length(declared));
-  build_key_entry(declared, m.buffer_.record, pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0,
-                  entry);
+  std::vector<std::uint8_t> entry(btree::entry_length(declared));
+  btree::build_key_entry(declared, m.buffer_.record,
+                         pointer > 0 ? static_cast<std::uint32_t>(pointer) : 0, entry);
   m.reposition(Position{key, Bound{Bound::kInclusive, entry}, Bound{Bound::kInclusive, entry}});
   m.current_ = 0;
   return Status::ok_status(Operation::kSet);
@@ -256,7 +256,7 @@ Status KeyedFile::skip(std::int32_t n) {
 bool KeyedFile::eof() {
   Impl& m = *impl_;
   if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
-  TreeCursor c;
+  btree::TreeCursor c;
   if (Fault f = m.find(true, &c); f.failed()) {
     // Reported by the next operation, which this failure makes impossible.
     (void)m.report(Operation::kNext, f);
@@ -268,7 +268,7 @@ bool KeyedFile::eof() {
 bool KeyedFile::bof() {
   Impl& m = *impl_;
   if (m.session_.state != Impl::State::kOpen || m.files_.keys.empty()) return true;
-  TreeCursor c;
+  btree::TreeCursor c;
   if (Fault f = m.find(false, &c); f.failed()) {
     (void)m.report(Operation::kPrevious, f);
     return true;

@@ -38,9 +38,9 @@
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
-#include "platform/files/core/bytes.h"
-#include "platform/files/facade/keyed_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/bytes.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/keyed_file_impl.h"
 
 namespace zentory::files {
 
@@ -53,12 +53,12 @@ Fault KeyedFile::Impl::may_change() const {
 Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, std::uint32_t except,
                                    bool* taken) {
   *taken = false;
-  KeyFile& file = *files_.keys[key];
+  btree::KeyFile& file = *files_.keys[key];
   const std::uint32_t length = file.declaration().part.length;
   std::vector<std::uint8_t>& probe = scratch_.probe;
   probe.assign(file.entry_length(), 0);
   std::memcpy(probe.data(), value, length);
-  TreeCursor c;
+  btree::TreeCursor c;
   if (Fault f = file.tree().seek(probe, &c); f.failed()) return f;
   // A build may have left repeated values in a unique key: look at all of them.
   while (c.valid()) {
@@ -123,7 +123,7 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   if (batch_.open) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
     if (!batch_.undo.empty()) {
-      if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
+      if (Fault f = files_.log->append(batch_.undo, log::LogRecord::kUndo, true); f.failed())
         return after_commit(std::move(f));
     }
   }
@@ -154,10 +154,10 @@ Fault KeyedFile::Impl::flush_pending() {
     if (Fault f = files_.data->write_applying_mark(files_.pending.newest_logged()); f.failed())
       return f;
   }
-  return files_.pending.write_out(files_.data->handle(), files_.data->path(), kDataStateOffset,
-                                  files_.memo ? files_.memo->handle() : nullptr,
-                                  files_.memo ? files_.memo->path() : declaration_.name,
-                                  kMemoStateOffset);
+  return files_.pending.write_out(
+      files_.data->handle(), files_.data->path(), storage::kDataStateOffset,
+      files_.memo ? files_.memo->handle() : nullptr,
+      files_.memo ? files_.memo->path() : declaration_.name, storage::kMemoStateOffset);
 }
 
 void KeyedFile::Impl::connect_flushing() {
@@ -207,7 +207,7 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
   batch_.undo.clear();
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
-    const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
+    const std::uint64_t header = to_data ? storage::kDataHeaderLength : storage::kMemoHeaderLength;
     const std::uint64_t end = to_data ? batch_.data_end : batch_.memo_end;
     if (w.offset < header || w.offset >= end) continue;
     FileHandle* file = to_data ? files_.data->handle() : files_.memo->handle();
@@ -228,18 +228,18 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 Fault KeyedFile::Impl::begin_batch() {
   if (Fault f = may_change(); f.failed()) return f;
   if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
-  const DataState state = files_.data->state();
+  const storage::DataState state = files_.data->state();
   batch_.undo.clear();
   files_.data->plan_state(state, &batch_.undo);
   if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
-  if (Fault f = files_.log->append(batch_.undo, LogRecord::kUndo, true); f.failed())
+  if (Fault f = files_.log->append(batch_.undo, log::LogRecord::kUndo, true); f.failed())
     return after_commit(std::move(f));
   batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
   batch_.memo_end =
       files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
   // The data file records that a batch is open and the counts it began with (written
   // and synced by its first change, commit()): an open can undo it from this alone.
-  DataState open = state;
+  storage::DataState open = state;
   open.keys_behind = true;
   open.batch_open = true;
   open.batch_slots = state.slot_count;
@@ -262,7 +262,7 @@ Fault KeyedFile::Impl::commit_batch() {
   if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
   // The batch is whole in the files once this sync is done, and the data file says so
   // with it: from then on no damage to the log can take the batch back.
-  DataState done = files_.data->state();
+  storage::DataState done = files_.data->state();
   done.batch_open = false;
   if (Fault f = files_.data->write_state(done); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
@@ -272,7 +272,7 @@ Fault KeyedFile::Impl::commit_batch() {
   }
   // Not committed when this fails: the batch stays open, to be committed again or
   // abandoned (the log's undo records still take it back).
-  if (Fault f = files_.log->append(ChangeSet{}, LogRecord::kCommit); f.failed()) return f;
+  if (Fault f = files_.log->append(ChangeSet{}, log::LogRecord::kCommit); f.failed()) return f;
   batch_.open = false;
   if (files_.memo) files_.memo->set_append_only(false);
   for (auto& key : files_.keys) key->set_cache_pages(key->default_cache_pages());
@@ -294,21 +294,21 @@ void KeyedFile::Impl::entries_of(std::span<const std::uint8_t> record, std::uint
   out->taken.clear();
   for (const KeyDeclaration& key : declaration_.keys) {
     out->offsets.push_back(out->bytes.size());
-    out->bytes.resize(out->bytes.size() + entry_length(key));
-    build_key_entry(key, record, record_number,
-                    {out->bytes.data() + out->offsets.back(), entry_length(key)});
-    out->taken.push_back(key_takes_record(key, record));
+    out->bytes.resize(out->bytes.size() + btree::entry_length(key));
+    btree::build_key_entry(key, record, record_number,
+                           {out->bytes.data() + out->offsets.back(), btree::entry_length(key)});
+    out->taken.push_back(btree::key_takes_record(key, record));
   }
 }
 
 void KeyedFile::Impl::keep_written(std::uint32_t slot, std::uint32_t memo_ref,
                                    std::vector<std::uint32_t> chain) {
-  ReadCaches::Image& image = caches_.refill_image();
+  btree::ReadCaches::Image& image = caches_.refill_image();
   image.stored.resize(files_.data->stored_length());
   image.stored[0] = 0;
   store_u32(image.stored.data() + 1, memo_ref);
   std::copy(buffer_.record.begin(), buffer_.record.end(),
-            image.stored.begin() + kRecordHeaderLength);
+            image.stored.begin() + storage::kRecordHeaderLength);
   image.chain = std::move(chain);
   caches_.keep_image(slot);
 }
@@ -332,12 +332,12 @@ Fault KeyedFile::Impl::refuse_repeats(const KeyEntries* before, const KeyEntries
 }
 
 // Where an add puts its record: the first free slot, else a new one at the end.
-Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
+Fault KeyedFile::Impl::take_slot(storage::DataState* state, std::uint32_t* slot) {
   // A batch only appends, so that the counts it began with are enough to undo it.
   if (state->free_head != 0 && !batch_.open) {
     *slot = state->free_head;
     if (Fault f = files_.data->read_slot(*slot, scratch_.slot); f.failed()) return f;
-    if ((scratch_.slot[0] & kStatusDeleted) == 0)
+    if ((scratch_.slot[0] & storage::kStatusDeleted) == 0)
       return Fault::fatal(data::kInvalidDataFile, record_place(files_.data->path(), *slot) +
                                                       ": on the free list but in use");
     state->free_head = load_u32(scratch_.slot.data() + 1);
@@ -357,7 +357,7 @@ Fault KeyedFile::Impl::take_slot(DataState* state, std::uint32_t* slot) {
 Fault KeyedFile::Impl::move_entries(const KeyEntries* before, KeyEntries* after,
                                     std::uint32_t slot) {
   for (std::size_t k = 0; k < files_.keys.size(); ++k) {
-    KeyFile& key = *files_.keys[k];
+    btree::KeyFile& key = *files_.keys[k];
     const std::uint32_t length = key.entry_length();
     const bool was = before != nullptr && before->taken[k];
     const bool is = after != nullptr && after->taken[k];
@@ -390,18 +390,19 @@ Fault KeyedFile::Impl::load_current(StoredRecord* stored) {
   stored->slot = static_cast<std::uint32_t>(current_);
   stored->chain = nullptr;
   const std::uint32_t length = files_.data->stored_length();
-  const ReadCaches::Image* image = caches_.image_of(stored->slot);
+  const btree::ReadCaches::Image* image = caches_.image_of(stored->slot);
   if (image != nullptr && image->stored.size() == length) {
     stored->chain = &image->chain;
   } else {
-    ReadCaches::Image& fresh = caches_.refill_image();
+    btree::ReadCaches::Image& fresh = caches_.refill_image();
     fresh.stored.resize(length);
     if (Fault f = files_.data->read_slot(stored->slot, fresh.stored); f.failed()) return f;
     image = &fresh;
   }
   const std::vector<std::uint8_t>& bytes = image->stored;
-  if ((bytes[0] & kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
-  stored->record = {bytes.data() + kRecordHeaderLength, bytes.size() - kRecordHeaderLength};
+  if ((bytes[0] & storage::kStatusDeleted) != 0) return Fault::code(data::kRecordNotAvailable);
+  stored->record = {bytes.data() + storage::kRecordHeaderLength,
+                    bytes.size() - storage::kRecordHeaderLength};
   stored->memo = load_u32(bytes.data() + 1);
   return {};
 }
@@ -424,7 +425,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   }
 
   // 2. The after-images: the memo, the slot, and the memo and data state where they move.
-  DataState state = files_.data->state();
+  storage::DataState state = files_.data->state();
   std::uint32_t slot = old.slot;
   if (!edit.from_stored) {
     if (Fault f = take_slot(&state, &slot); f.failed()) return f;
@@ -432,7 +433,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   ChangeSet& change = scratch_.change;
   change.clear();
   std::uint32_t memo_ref = 0;
-  MemoState memo_state;
+  storage::MemoState memo_state;
   std::vector<std::uint32_t> chain;
   if (files_.memo) {
     memo_state = files_.memo->state();
@@ -454,7 +455,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
     files_.data->plan_slot(slot, 0, memo_ref, buffer_.record, &change);
   } else {
     // The deleted slot's memo reference links it into the free list.
-    files_.data->plan_slot(slot, kStatusDeleted, state.free_head, {}, &change);
+    files_.data->plan_slot(slot, storage::kStatusDeleted, state.free_head, {}, &change);
     state.free_head = slot;
     --state.live_count;
   }

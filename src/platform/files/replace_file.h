@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/core/fault.h"
-#include "platform/files/core/file_system.h"
+#include "platform/files/fault.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 

@@ -19,7 +19,7 @@
 #include "data/fixed_text.h"
 #include "data/picture.h"
 #include "platform/terminal/frame_glyphs.h"
-#include "screen_engine/display/colours.h"
+#include "screen_engine/colours.h"
 
 namespace zentory::screen_engine {
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/files/core/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zentory::files {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "screen_engine/display/open_screen.h"
+#include "screen_engine/open_screens/open_screen.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 // A window of `rows` x `cols` (rows 0: the whole display) at its fixed position when it
 // has one; otherwise next to `near` (the field the cursor was last in): below it when
@@ -16,4 +16,4 @@ namespace zentory::screen_engine::detail {
 Rect place_window(int rows, int cols, std::optional<int> top, std::optional<int> left,
                   const std::optional<Rect>& near);
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

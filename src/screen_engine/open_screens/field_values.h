@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 // The variable as a number (a text variable of a non-text picture reads back through
 // the picture, as a picture text does) or as text.
@@ -37,4 +37,4 @@ void store_text_field(const Element& e, std::string_view shown);
 // Any variable: a text padded or cut to its length, or a number read from the text.
 void store_text(const Variable& variable, std::string_view text);
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -34,7 +34,7 @@
 // A crash before step 3 is done leaves a data file whose keys are behind: open reports
 // 46 and the keys are rebuilt; the data is whole either way.
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 #include <sys/resource.h>
 
@@ -44,9 +44,9 @@
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/btree/tree_writer.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/read_ahead_file.h"
-#include "platform/files/facade/keyed_file_impl.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_ahead_file.h"
+#include "platform/files/keyed_file_impl.h"
 #include "platform/files/inspect/set_aside.h"
 
 namespace zentory::files {
@@ -89,15 +89,15 @@ KeyedFile::Impl::Impl(FileDeclaration declaration, FileOptions options)
       fs_(options.file_system != nullptr ? *options.file_system : os_file_system()),
       buffer_{std::vector<std::uint8_t>(declaration_.record_length, ' '),
               std::vector<std::uint8_t>(declaration_.memo_length, ' ')} {
-  scratch_.slot.resize(kRecordHeaderLength + declaration_.record_length);
+  scratch_.slot.resize(storage::kRecordHeaderLength + declaration_.record_length);
 }
 
 Fault KeyedFile::Impl::check_declaration() const {
   if (declaration_.record_length == 0 || declaration_.field_count == 0)
     return Fault::fatal(data::kInvalidRecordDeclaration, declaration_.name + ": empty record");
-  if (declaration_.keys.size() > kMaxKeys) return Fault::code(39);  // "TOO MANY KEYS"
+  if (declaration_.keys.size() > storage::kMaxKeys) return Fault::code(39);  // "TOO MANY KEYS"
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k)
-    if (!key_part_is_valid(declaration_.keys[k], declaration_.record_length))
+    if (!btree::key_part_is_valid(declaration_.keys[k], declaration_.record_length))
       return Fault::fatal(data::kInvalidKeyDeclaration,
                           declaration_.name + ": key " + std::to_string(k + 1));
   return {};
@@ -141,7 +141,7 @@ void KeyedFile::Impl::close_all() {
 Fault KeyedFile::Impl::open_data_and_memo() {
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
-  files_.data = std::make_unique<DataFile>(declaration_, declaration_.name);
+  files_.data = std::make_unique<storage::DataFile>(declaration_, declaration_.name);
   std::unique_ptr<FileHandle> handle;
   int err = fs_.open(declaration_.name, OpenMode::kReadWrite, &handle);
   if (err == EACCES || err == EPERM || err == EROFS) {
@@ -176,7 +176,7 @@ Fault KeyedFile::Impl::open_data_and_memo() {
   const OpenMode mode = files_.read_only ? OpenMode::kReadOnly : OpenMode::kReadWrite;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
-    files_.memo = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    files_.memo = std::make_unique<storage::MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(path, mode, &memo); e != 0) {
       close_all();
@@ -189,8 +189,8 @@ Fault KeyedFile::Impl::open_data_and_memo() {
       return f;
     }
   }
-  files_.log = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
-                                         files_.data->file_id(), options_.durable);
+  files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
+                                              files_.data->file_id(), options_.durable);
   if (Fault f = replay_log(); f.failed()) {
     close_all();
     return f;
@@ -243,16 +243,18 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
     FileHandle* file =
         to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
     const std::string& path = to_data ? files_.data->path() : declaration_.name;
-    const std::uint64_t header = to_data ? kDataHeaderLength : kMemoHeaderLength;
-    const std::uint64_t unit = to_data ? files_.data->stored_length() : kMemoBlockLength;
-    const std::uint64_t state_offset = to_data ? kDataStateOffset : kMemoStateOffset;
+    const std::uint64_t header = to_data ? storage::kDataHeaderLength : storage::kMemoHeaderLength;
+    const std::uint64_t unit = to_data ? files_.data->stored_length() : storage::kMemoBlockLength;
+    const std::uint64_t state_offset =
+        to_data ? storage::kDataStateOffset : storage::kMemoStateOffset;
     if (file == nullptr)
       return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
     if (from_log) {
       std::uint64_t size = 0;
       if (const int e = file->size(&size); e != 0) return Fault::fatal_errno(e, path);
       const bool state_part =
-          w.offset == state_offset && w.length == (to_data ? kDataStateLength : kMemoStateLength);
+          w.offset == state_offset &&
+          w.length == (to_data ? storage::kDataStateLength : storage::kMemoStateLength);
       const bool whole_unit = w.offset >= header && (w.offset - header) % unit == 0 &&
                               w.length == unit && w.offset <= std::max(size, header);
       if (!state_part && !whole_unit)
@@ -270,10 +272,10 @@ Fault KeyedFile::Impl::replay_log() {
     if (files_.read_only) return {};
     return apply(change, true);
   };
-  DataState stored;
+  storage::DataState stored;
   const std::uint64_t held = files_.data->stored_state(&stored) ? stored.sequence : 0;
   const bool mend = options_.mend_damaged_log && !files_.read_only;
-  LogReplay r;
+  log::LogReplay r;
   if (Fault f = files_.log->replay(apply_change, held, mend, &r, stored.applying_newest());
       f.failed())
     return f;
@@ -289,7 +291,7 @@ Fault KeyedFile::Impl::replay_log() {
     session_.changed = true;
     // What a change the log cannot finish left is kept as it is: the mark goes, and the
     // repair names the change.
-    if (DataState now; files_.data->stored_state(&now) && now.applying) {
+    if (storage::DataState now; files_.data->stored_state(&now) && now.applying) {
       now.applying = false;
       now.applying_span = 0;
       if (Fault f = files_.data->write_state(now); f.failed()) return f;
@@ -299,7 +301,7 @@ Fault KeyedFile::Impl::replay_log() {
       if (Fault f = files_.memo->sync(); f.failed()) return f;
     }
     SetAside moved;
-    if (Fault f = set_aside_file(fs_, log_path, &moved); f.failed()) return f;
+    if (Fault f = inspect::set_aside_file(fs_, log_path, &moved); f.failed()) return f;
     log_recovery_.set_aside_as = moved.to;
     return files_.log->reset();
   }
@@ -318,16 +320,16 @@ Fault KeyedFile::Impl::replay_log() {
 // could: taken back by the counts it began with, whatever became of the log (damaged,
 // cut short, removed). Its slots and memo blocks lie past those counts.
 Fault KeyedFile::Impl::undo_open_batch() {
-  DataState& state = files_.data->state();
+  storage::DataState& state = files_.data->state();
   if (!state.batch_open) return {};
-  DataState before = state;
+  storage::DataState before = state;
   before.slot_count = state.batch_slots;
   before.live_count = state.batch_live;
   before.batch_open = false;
   before.keys_behind = true;
   ChangeSet change;
   files_.data->plan_state(before, &change);
-  MemoState memo_before;
+  storage::MemoState memo_before;
   if (files_.memo) {
     memo_before = files_.memo->state();
     memo_before.block_count = std::min(memo_before.block_count, state.batch_memo_blocks);
@@ -364,10 +366,10 @@ Fault KeyedFile::Impl::measure_room() {
 }
 
 Fault KeyedFile::Impl::open_keys() {
-  const KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
+  const btree::KeyStamp stamp{files_.data->file_id(), files_.data->state().generation};
   files_.keys.clear();
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
-    files_.keys.push_back(std::make_unique<KeyFile>(
+    files_.keys.push_back(std::make_unique<btree::KeyFile>(
         declaration_.keys[k], k, companion_of(declaration_.name, key_extension(k)),
         options_.cache_pages, options_.durable));
   }
@@ -390,7 +392,7 @@ Fault KeyedFile::Impl::finish_session() {
     return Fault::code(f.code(), f.message());
   // The keys are behind on disk, whatever this session's changes wrote there.
   if (!files_.data->state().keys_behind) {
-    DataState behind = files_.data->state();
+    storage::DataState behind = files_.data->state();
     behind.keys_behind = true;
     if (Fault f = files_.data->write_state(behind); f.failed()) return f;
   }
@@ -399,10 +401,10 @@ Fault KeyedFile::Impl::finish_session() {
     if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
   if (Fault f = files_.log->reset(); f.failed()) return f;
-  DataState next = files_.data->state();
+  storage::DataState next = files_.data->state();
   ++next.generation;
   next.keys_behind = false;
-  const KeyStamp stamp{files_.data->file_id(), next.generation};
+  const btree::KeyStamp stamp{files_.data->file_id(), next.generation};
   for (auto& key : files_.keys) {
     if (Fault f = key->commit_clean(stamp); f.failed()) return f;
   }
@@ -416,7 +418,7 @@ Fault KeyedFile::Impl::create_files() {
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
   set_aside_.clear();
-  files_.data = std::make_unique<DataFile>(declaration_, declaration_.name);
+  files_.data = std::make_unique<storage::DataFile>(declaration_, declaration_.name);
   // A data file another ZenTory has open is neither moved nor replaced, and nothing
   // is written beside it.
   std::unique_ptr<FileHandle> earlier;
@@ -445,7 +447,8 @@ Fault KeyedFile::Impl::create_files() {
   }
   TemporaryName data_left(fs_, data_temporary);
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
-  if (Fault f = set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed()) return f;
+  if (Fault f = inspect::set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed())
+    return f;
   earlier.reset();
   files_.data->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
   // The file identity is drawn now; the header that holds it is written last.
@@ -457,7 +460,7 @@ Fault KeyedFile::Impl::create_files() {
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
     memo_temporary = path + std::string(kTemporaryExtension);
-    files_.memo = std::make_unique<MemoFile>(path, declaration_.memo_length);
+    files_.memo = std::make_unique<storage::MemoFile>(path, declaration_.memo_length);
     std::unique_ptr<FileHandle> memo;
     if (const int e = fs_.open(memo_temporary, OpenMode::kCreateNew, &memo); e != 0)
       return Fault::from_errno(e, path);
@@ -467,15 +470,15 @@ Fault KeyedFile::Impl::create_files() {
     if (Fault f = files_.memo->sync(); f.failed()) return f;
   }
   // An empty log of the new identity, so that no record of an earlier file is replayed.
-  files_.log = std::make_unique<RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
-                                         file_id, options_.durable);
+  files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
+                                              file_id, options_.durable);
   if (Fault f = files_.log->reset(); f.failed()) return f;
 
-  const KeyStamp stamp{file_id, DataState{}.generation};
+  const btree::KeyStamp stamp{file_id, storage::DataState{}.generation};
   for (std::size_t k = 0; k < declaration_.keys.size(); ++k) {
     const std::string path = companion_of(declaration_.name, key_extension(k));
-    if (Fault f = KeyFile::write_anew(fs_, path, declaration_.name, declaration_.keys[k], k, stamp,
-                                      [](TreeWriter&) { return Fault{}; });
+    if (Fault f = btree::KeyFile::write_anew(fs_, path, declaration_.name, declaration_.keys[k], k,
+                                             stamp, [](btree::TreeWriter&) { return Fault{}; });
         f.failed())
       return f;
   }
@@ -657,7 +660,7 @@ Status KeyedFile::flush() {
 Status KeyedFile::cache_key(std::size_t key, double fraction) {
   Impl& m = *impl_;
   if (Fault f = m.check_key(key); f.failed()) return f.status(Operation::kCache);
-  KeyFile& file = *m.files_.keys[key];
+  btree::KeyFile& file = *m.files_.keys[key];
   constexpr std::size_t kMaxCachePages = 4096;  // 16 MiB
   std::size_t pages = file.default_cache_pages();
   if (fraction > 0) {

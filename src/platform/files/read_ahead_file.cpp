@@ -1,4 +1,4 @@
-#include "platform/files/core/read_ahead_file.h"
+#include "platform/files/read_ahead_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "screen_engine/display/placement.h"
+#include "screen_engine/open_screens/placement.h"
 
 #include <algorithm>
 
 #include "platform/terminal/cell_screen.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 namespace {
 
@@ -61,4 +61,4 @@ Rect place_window(int rows, int cols, std::optional<int> top, std::optional<int>
   return window;
 }
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/terminal/cell_screen.h"
-#include "screen_engine/display/screen_definition.h"
+#include "screen_engine/screen_definition.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 struct Rect {
   int row = 1;
@@ -98,4 +98,4 @@ struct OpenScreen {
   PlacedElement* element_with_id(int id);
 };
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/terminal/cell_screen.h"
-#include "screen_engine/display/open_screen.h"
+#include "screen_engine/open_screens/open_screen.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 inline constexpr int kMaxTerminatorRanges = 16;
 
@@ -40,4 +40,4 @@ inline terminal::CursorShape typing_cursor() {
 // The innermost open screen, or null.
 OpenScreen* current_screen();
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

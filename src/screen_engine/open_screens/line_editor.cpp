@@ -1,10 +1,10 @@
-#include "screen_engine/display/line_editor.h"
+#include "screen_engine/open_screens/line_editor.h"
 
 #include <algorithm>
 
 #include "platform/terminal/keys.h"
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 namespace k = terminal;
 
@@ -136,4 +136,4 @@ LineEditor::Result LineEditor::apply(int key, bool& insert_mode) {
   }
 }
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

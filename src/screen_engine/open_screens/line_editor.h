@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zentory::screen_engine::detail {
+namespace zentory::screen_engine::open_screens {
 
 class LineEditor {
  public:
@@ -58,4 +58,4 @@ class LineEditor {
   std::function<bool(std::string_view)> check_;
 };
 
-}  // namespace zentory::screen_engine::detail
+}  // namespace zentory::screen_engine::open_screens

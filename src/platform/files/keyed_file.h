@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/core/declaration.h"
-#include "platform/files/core/file_names.h"
-#include "platform/files/core/file_system.h"
-#include "platform/files/core/status.h"
+#include "platform/files/declaration.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_system.h"
+#include "platform/files/status.h"
 
 namespace zentory::files {
 
