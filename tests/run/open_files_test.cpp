@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/declarations.h"

@@ -17,7 +17,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/files/facade/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
 #include "tools_fixture.h"
