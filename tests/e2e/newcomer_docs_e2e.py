@@ -53,6 +53,12 @@ class Newcomer(unittest.TestCase):
                 t.send_text("Acme")
                 t.wait_for(re.compile(r"Company: Acme +║"), timeout=10)
 
+    def test_the_key_table_says_what_the_help_says_of_ctrl_backspace(self):
+        row = next(line for line in read("README.md").splitlines()
+                   if line.startswith("| Ctrl-Backspace"))
+        self.assertIn("beeps", row)
+        self.assertIn("only\n                   beeps", read("help/ZENTORY.HLP"))
+
     def test_where_f1_works_is_said_right(self):
         usage = subprocess.run([e2e_args.zentory, "--help"], capture_output=True, text=True,
                                check=True).stdout
