@@ -4,9 +4,10 @@
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 
-from tmux_harness import e2e_args, e2e_main
+from tmux_harness import TmuxSession, e2e_args, e2e_main
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -26,6 +27,37 @@ class Newcomer(unittest.TestCase):
         self.assertEqual(block[1].split()[1], block[0].split()[1])
         self.assertRegex(block[2], r"^\S+/run\.sh$")  # by its path, not ./run.sh
         self.assertIn("man -l docs/zentory.1", first_start)
+
+    def test_the_setup_step_says_to_clear_the_default_text_typing_goes_over(self):
+        readme = read("README.md")
+        step = readme[readme.index("1. press F9"):readme.index("2. press 1")]
+        manual = read("docs/zentory.1")
+        first_start = manual[manual.index(".SH FIRST START"):manual.index(".SH KEYS")]
+        for text in (step, first_start):
+            self.assertIn("Ctrl-Home", text)
+        # Why: the step as a newcomer types it, with and without Ctrl-Home.
+        with tempfile.TemporaryDirectory(prefix="zt-newcomer-") as work:
+            with TmuxSession([e2e_args.zentory], cwd=work) as t:
+                t.wait_for("NO SETUP INFORMATION FOUND", timeout=20)
+                t.send_keys("Enter")
+                t.wait_for("PRESS ANY KEY TO CONTINUE", timeout=20)
+                t.send_keys("a")
+                t.wait_for("MAIN MENU", timeout=10)
+                t.send_keys("F9")
+                t.wait_for("Introduction to ZenTory Setup", timeout=10)
+                t.send_keys("Enter")
+                t.wait_for("Company: PLEASE RUN SETUP PROGRAM FROM", timeout=10)
+                t.send_text("Acme")
+                t.wait_for("Company: AcmeSE RUN SETUP PROGRAM FROM", timeout=10)
+                t.send_keys("C-Home")
+                t.send_text("Acme")
+                t.wait_for(re.compile(r"Company: Acme +║"), timeout=10)
+
+    def test_the_key_table_says_what_the_help_says_of_ctrl_backspace(self):
+        row = next(line for line in read("README.md").splitlines()
+                   if line.startswith("| Ctrl-Backspace"))
+        self.assertIn("beeps", row)
+        self.assertIn("only\n                   beeps", read("help/ZENTORY.HLP"))
 
     def test_where_f1_works_is_said_right(self):
         usage = subprocess.run([e2e_args.zentory, "--help"], capture_output=True, text=True,

@@ -218,6 +218,8 @@ int code_of(const TermKeyKey& key) {
       return character_code(cp, mods);
     }
     case TERMKEY_TYPE_KEYSYM: {
+      // The Linux console's terminfo names Ctrl-Z its suspend key.
+      if (key.code.sym == TERMKEY_SYM_SUSPEND && mods == 0) return kSuspendRequest;
       const auto m = keysym_meaning(key.code.sym);
       return m ? meaning_code(*m, mods) : kIgnored;
     }

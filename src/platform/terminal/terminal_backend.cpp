@@ -5,7 +5,8 @@
 //  1. acts on noted signals (Ctrl-Break from SIGINT, resize, resume, termination);
 //  2. takes held bytes as they stand once their Esc delay is over;
 //  3. returns the first queued key; a refused character at the front beeps and Ctrl-Z
-//     suspends, and both are taken out;
+//     suspends, and both are taken out; while the terminal is too small for the
+//     screen, every key beeps and is taken out;
 //  4. blocks in poll() on the input and the signal pipe until the timeout; while bytes
 //     are held (a lone Esc), until the end of their delay even past the timeout, as a
 //     held Esc is a key waiting;
@@ -150,6 +151,11 @@ class TerminalBackend final : public Backend {
       } else if (code == kSuspendRequest) {
         input_.pop();
         suspend();
+      } else if (renderer_.too_small()) {
+        // The notice hides the screen the key would act on: a form would save, a list
+        // delete, unseen. The key is refused, not kept for later.
+        input_.pop();
+        renderer_.beep();
       } else {
         return code;
       }

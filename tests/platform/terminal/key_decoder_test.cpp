@@ -251,5 +251,12 @@ TEST(KeyDecoder, TheLinuxConsoleFunctionKeysDecode) {
             (std::vector<int>{kF1, function_key(5), kHome}));
 }
 
+// The console's terminfo names Ctrl-Z its suspend key, so it comes as that key rather
+// than as a control character; the fallbacks beside it stay what they are.
+TEST(KeyDecoder, CtrlZSuspendsOnTheLinuxConsoleToo) {
+  EXPECT_EQ(decode_keys("\x1a\x17\x11\x03", "linux"),
+            (std::vector<int>{kSuspendRequest, kCtrlEnter, kCtrlEsc, kCtrlBreak}));
+}
+
 }  // namespace
 }  // namespace zentory::terminal

@@ -590,9 +590,18 @@ TEST(KeysWithSignals, ATooSmallTerminalShowsANoticeUntilItGrowsAgain) {
   }
   EXPECT_NE(told.find("This terminal is 80 x 24"), std::string::npos);
 
+  // The screen the keys would act on cannot be seen: a key typed now beeps and is not
+  // taken (not even later), so nothing is saved or deleted blind. Ctrl-Break neither.
+  t.pty.type("\x17");  // Ctrl-W, Ctrl-Enter's fallback: a form would save
+  std::raise(SIGINT);
+  EXPECT_EQ(t.backend->peek_key(10), kNoKey);
+  EXPECT_NE(t.pty.take_output().find('\a'), std::string::npos);
+
   t.pty.resize(30, 100);
   std::raise(SIGWINCH);
   t.backend->peek_key(0);
+  t.pty.type("a");
+  EXPECT_EQ(t.backend->read_key(), 'a');
   VtScreen large(30, 100);
   large.feed(t.pty.take_output());
   std::string top;
