@@ -394,6 +394,8 @@ TEST(TerminalSettings, EachTerminalIsAskedForTheKeyboardModesItTakes) {
       {"xterm over a remote login", "xterm", {}, kLevel2, kLevel2Off},
       {"kitty", "xterm-kitty", {.kitty = true}, kKitty, kKittyOff},
       {"kitty with an xterm type", "xterm-256color", {.kitty = true}, kKitty, kKittyOff},
+      {"xterm opened from kitty", "xterm", {.xterm = true, .kitty = true}, kLevel2, kLevel2Off},
+      {"kitty opened from xterm", "xterm-kitty", {.xterm = true, .kitty = true}, kKitty, kKittyOff},
       {"VTE", "xterm-256color", {.other = true}, kBoth, kBothOff},
       {"tmux in xterm", "tmux-256color", {.xterm = true, .tmux = true}, kBoth, kBothOff},
       {"tmux in kitty", "xterm-256color", {.kitty = true, .tmux = true}, kBoth, kBothOff},
