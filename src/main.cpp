@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command_line/tool_modes.h"
+#include "data/shown_text.h"
 #include "platform/runtime/run_control.h"
 #include "platform/runtime/termination.h"
 #include "platform/terminal/terminal_backend.h"
@@ -86,7 +87,13 @@ int main(int argc, char** argv) {
   // manager reports like a full disk, instead of the signal ending the program
   // mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ignored SIGCHLD survives exec, and with it the system reaps every child at once: a
+  // print command's exit status could never be had.
+  std::signal(SIGCHLD, SIG_DFL);
   if (argc > 1) {
+    // A reader that goes away (zentory --repair | head) is a write that fails, which the
+    // modes report with their exit status, instead of a signal that ends them unheard.
+    std::signal(SIGPIPE, SIG_IGN);
     // Every mode's output or report goes to standard output: with none, a mode would
     // change files and tell no one, so it does not start.
     if (output_closed) {
@@ -105,7 +112,8 @@ int main(int argc, char** argv) {
     zentory::tools::Console console{std::cin, std::cout, std::cerr};
     if (const auto status = zentory::command_line::run_tool_mode(arguments, console))
       return *status;
-    std::fprintf(stderr, "zentory: unknown argument '%s'\n\n", argv[1]);
+    std::fprintf(stderr, "zentory: unknown argument '%s'\n\n",
+                 zentory::data::shown_text(argv[1]).c_str());
     print_usage(stderr);
     return kExitUsage;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line/list_mode.h"
+#include "data/shown_text.h"
 #include "platform/terminal/system_clock.h"
 #include "tools/check/check_modes.h"
 #include "tools/exchange/csv_formats.h"
@@ -104,7 +105,7 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
                          std::string("--list needs one order: ") + kListingNames + ", or 1 to 4");
     const auto order = listing_order_named(rest[1]);
     if (!order)
-      return usage_error(console, "--list knows no order '" + std::string(rest[1]) +
+      return usage_error(console, "--list knows no order '" + data::shown_text(rest[1]) +
                                       "': " + kListingNames + ", or 1 to 4");
     return run_list(*order, terminal::system_today(), console);
   }
@@ -121,7 +122,7 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
     return exchange::run_export(exchange::inventory_format(), file, options, console);
   if (mode == "--export-licences")
     return exchange::run_export(exchange::licence_format(), file, options, console);
-  return exchange::run_import(file, dry_run, console);
+  return reported(exchange::run_import(file, dry_run, console), console);
 }
 
 }  // namespace

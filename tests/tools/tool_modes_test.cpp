@@ -67,5 +67,36 @@ TEST_F(ToolModesTest, DryRunMayComeFirstOrLast) {
   EXPECT_FALSE(exists("ZENTORY.DAT"));
 }
 
+// Outside input quoted in a message (a word looked for, a file name, an order) reaches
+// the terminal with its control characters by number: no escape sequence, no bell.
+TEST_F(ToolModesTest, NoOutsideControlCharacterReachesTheTerminal) {
+  write_inventory({sample_item(1)});
+  const std::string title = "\x1b]2;PWNED\a";
+  const std::string shown = "<U+001B>]2;PWNED<U+0007>";
+  set_bytes(title + "empty.csv", "");
+  const std::filesystem::path directory = dir_ / (title + "dir");
+  std::filesystem::create_directory(directory);
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;  // after the shown title
+  };
+  const std::vector<Case> cases = {
+      {{"--find", title}, "' holds"},
+      {{"--list", title}, "': "},
+      {{"--import", title + "empty.csv"}, "empty.csv is empty"},
+      {{"--import", title + "missing.csv"}, "missing.csv: "},
+      {{"--import", directory.string()}, "dir failed"},
+      {{"--export", directory.string()}, "dir is a directory"},
+      {{"--export", (directory / "no" / "out.csv").string()}, "dir/no/out.csv"},
+      {{"--export", title + "out.csv"}, "out.csv."},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args);
+    const std::string said = r.out + r.err;
+    EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << c.args[1] << ": " << said;
+    EXPECT_NE(said.find(shown + c.said), std::string::npos) << said;
+  }
+}
+
 }  // namespace
 }  // namespace zentory::tools::testing

@@ -93,8 +93,8 @@ int pidfd_for(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-// True once `pid` has ended (or is not ours to wait for: SIGCHLD ignored, reaped
-// elsewhere); it is left unreaped.
+// True once `pid` has ended, or can no longer be waited for (SIGCHLD ignored, reaped
+// elsewhere: reaping then says the outcome is unknown); it is left unreaped.
 bool has_ended(pid_t pid) {
   for (;;) {
     siginfo_t info{};
@@ -135,13 +135,12 @@ bool has_ended(pid_t pid) {
   _exit(0);
 }
 
-void reap_blocking(pid_t pid, int& status) {
+// False when `pid` could not be waited for, its status unknown: never taken for success.
+bool reap_blocking(pid_t pid, int& status) {
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      status = 0;
-      return;
-    }
+    if (errno != EINTR) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -212,11 +211,11 @@ void PrintCommand::forget() {
   messages_.reset();
 }
 
-void PrintCommand::reap(int& status) {
+bool PrintCommand::reap(int& status) {
   // The command has ended but is not reaped yet, so its number (the group's) is not free:
   // the watchdog can go without any chance of it signalling a stranger's group.
   watchdog_.dismiss();
-  reap_blocking(pid_, status);
+  return reap_blocking(pid_, status);
 }
 
 void PrintCommand::stop() {
@@ -238,7 +237,7 @@ void PrintCommand::stop() {
     }
     if (!ended) kill(-pid_, SIGKILL);
   }
-  reap(status);
+  (void)reap(status);
   forget();
 }
 
@@ -272,8 +271,8 @@ Failure PrintCommand::finish(Waiter& waiter) {
     waited = true;
   }
   if (waited) waiter.went_on();
-  reap(status);
-  Failure failure = outcome(status);
+  Failure failure =
+      reap(status) ? outcome(status) : Failure{ECHILD, kCommandOutcomeUnknown};
   forget();
   return failure;
 }
@@ -301,7 +300,7 @@ void Watchdog::dismiss() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);  // ours and not yet reaped: the number is still this process's
   int status = 0;
-  reap_blocking(pid_, status);
+  (void)reap_blocking(pid_, status);
   pid_ = -1;
   lifeline_.reset();
 }

@@ -53,7 +53,7 @@ class PrintCommand {
   bool running() const { return pid_ > 0; }
 
   // Waits, through `waiter`, for as long as the command works; reaps it. Its failure: exit status
-  // not 0, or ended by a signal. When the waiter gives up, the command is stopped (with its process
+  // not 0, or ended by a signal, or an end that could not be waited for (ECHILD). When the waiter gives up, the command is stopped (with its process
   // group) and reaped: ECANCELED.
   Failure finish(Waiter& waiter);
   // Stops the command now, with its process group, and reaps it.
@@ -62,7 +62,7 @@ class PrintCommand {
  private:
   Failure outcome(int status) const;
   std::string first_message_line() const;
-  void reap(int& status);
+  bool reap(int& status);  // false: the status could not be had
   void forget();
 
   pid_t pid_ = -1;
@@ -79,6 +79,11 @@ void end_running_commands() noexcept;
 // Ends every print command still running, as end_running_commands() does, and forgets
 // them: the state of a program that has started none (a fresh state between tests).
 void forget_running_commands() noexcept;
+
+// The failure text when the command's end could not be waited for (SIGCHLD ignored), so
+// whether it printed is not known.
+inline constexpr const char* kCommandOutcomeUnknown =
+    "the print command's outcome is unknown: its end could not be waited for";
 
 // The failure text when the user gave up waiting for a print command.
 inline constexpr const char* kCommandGivenUp = "printing given up, the print command was ended";

@@ -33,11 +33,16 @@ KeyboardModes keyboard_modes(std::string_view term, const TerminalIdentity& who)
   if (!wants_extended_keys(term)) return {};
   // Inside tmux the variables of the terminal around it still show: tmux answers.
   const bool tmux = who.tmux || term.starts_with("tmux");
-  if (!tmux && (who.kitty || term == "xterm-kitty")) return {kRequestKittyKeys, kResetKittyKeys};
-  // An xterm says so; over a remote login only its type is left to tell, so an xterm
-  // type that no other terminal claims is taken for one.
-  const bool xterm = who.xterm || (term.starts_with("xterm") && !who.other && !who.kitty);
-  if (!tmux && xterm) return {kRequestOtherKeys2, kResetOtherKeys};
+  // The variables are inherited by every terminal opened from another: the type, which
+  // each terminal sets itself, goes first. Only kitty sets xterm-kitty; another type with
+  // XTERM_VERSION set is an xterm, whatever kitty window it was opened from.
+  if (!tmux && term == "xterm-kitty") return {kRequestKittyKeys, kResetKittyKeys};
+  if (!tmux && who.xterm) return {kRequestOtherKeys2, kResetOtherKeys};
+  if (!tmux && who.kitty) return {kRequestKittyKeys, kResetKittyKeys};
+  // Over a remote login only the type is left to tell, so an xterm type that no other
+  // terminal claims is taken for one.
+  if (!tmux && term.starts_with("xterm") && !who.other)
+    return {kRequestOtherKeys2, kResetOtherKeys};
   return {kRequestExtendedKeys, kResetExtendedKeys};
 }
 

@@ -38,8 +38,15 @@ constexpr std::array<int, 0> kCrashSignals = {};
 #else
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 #endif
+// Every other signal whose default action ends the process (or dumps it), so that none
+// leaves the screen, the keyboard modes and the typing mode as the program had them.
+// SIGPIPE is the printer's (it blocks it around its writes) and SIGXFSZ stays ignored.
+constexpr std::array<int, 12> kEndingSignals = {SIGQUIT, SIGUSR1,   SIGUSR2, SIGXCPU,
+                                                SIGALRM, SIGVTALRM, SIGPROF, SIGSYS,
+                                                SIGTRAP, SIGIO,     SIGPWR,  SIGSTKFLT};
 constexpr std::array<int, 6> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGHUP, SIGTERM, SIGTSTP};
-constexpr std::size_t kHandled = kCrashSignals.size() + kNotedSignals.size();
+constexpr std::size_t kHandled =
+    kCrashSignals.size() + kEndingSignals.size() + kNotedSignals.size();
 
 // Handlers can reach nothing but globals; this is all they share with the backend.
 struct State {
@@ -181,6 +188,12 @@ void install(int tty_fd, int out_fd, const termios& shell_modes) {
 #ifdef ZENTORY_SANITIZERS_OWN_CRASHES
   __sanitizer_set_death_callback(on_sanitizer_death);
 #endif
+  for (int sig : kEndingSignals) {
+    // One the caller ignores (a background job's SIGQUIT) stays ignored.
+    struct sigaction& previous = g_state.previous[slot++];
+    sigaction(sig, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) set_handler(sig, on_crash, SA_RESETHAND | SA_NODEFER);
+  }
   for (int sig : kNotedSignals) {
     set_handler(sig, sig == SIGTSTP ? on_stop : on_noted, SA_RESTART, &g_state.previous[slot++]);
   }
@@ -191,6 +204,7 @@ void uninstall() {
   if (!g_state.installed) return;
   std::size_t slot = 0;
   for (int sig : kCrashSignals) sigaction(sig, &g_state.previous[slot++], nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &g_state.previous[slot++], nullptr);
   for (int sig : kNotedSignals) sigaction(sig, &g_state.previous[slot++], nullptr);
   close(g_state.pipe_read);
   close(g_state.pipe_write);

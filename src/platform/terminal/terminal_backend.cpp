@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "data/calendar.h"
+#include "data/shown_text.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/keyboard_modes.h"
 #include "platform/terminal/keys.h"
@@ -239,7 +240,7 @@ std::unique_ptr<Backend> make_terminal_backend(const TerminalOptions& options) {
     std::fprintf(stderr,
                  "zentory: the terminal type '%s' is unknown or cannot place the cursor;"
                  " set TERM, for example TERM=xterm-256color\n",
-                 term);
+                 data::shown_text(term).c_str());
     return nullptr;
   }
   return backend;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/code_page_437.h"
+#include "data/shown_text.h"
 
 namespace zentory::tools::exchange {
 namespace {
@@ -38,23 +39,7 @@ std::string describe(char32_t cp) {
 }  // namespace
 
 std::string quoted_input(std::string_view text) {
-  std::string out = "\"";
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = at;
-    const auto cp = data::next_code_point(text, &at);
-    if (!cp) {
-      char byte[16];
-      std::snprintf(byte, sizeof byte, "<byte 0x%02X>", static_cast<unsigned char>(text[at]));
-      out += byte;
-      ++at;
-    } else if (is_control(*cp)) {
-      out += "<" + code_point_name(*cp) + ">";
-    } else {
-      out.append(text.substr(start, at - start));
-    }
-  }
-  return out + "\"";
+  return data::quoted_text(text);
 }
 
 std::string stored_to_utf8(std::string_view stored) {

@@ -22,7 +22,7 @@ bool utf8_to_stored(std::string_view utf8, std::string* stored, std::string* pro
 // Outside input as a message may quote it: in double quotes, each control character
 // written as its number in angle brackets ("<U+001B>") and each byte that is not
 // UTF-8 likewise ("<byte 0x9B>"), so that nothing read reaches the terminal as a
-// command to it.
+// command to it (data::quoted_text, which also numbers the bidirectional controls).
 std::string quoted_input(std::string_view text);
 
 }  // namespace zentory::tools::exchange

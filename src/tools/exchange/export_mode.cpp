@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
+#include "data/shown_text.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
@@ -139,7 +140,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
 int run_export(const CsvFormat& format, const std::string& path, const ExportOptions& options,
                Console& console, std::size_t* written) {
   if (path != "-" && names_a_data_file(path)) {
-    console.err << "zentory: " << path
+    console.err << "zentory: " << data::shown_text(path)
                 << " is one of ZenTory's data files; export to another file\n";
     return kExitCannotOpen;
   }
@@ -182,7 +183,7 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
   if (written != nullptr) *written = items.size();
   if (path != "-")
     console.out << "Exported " << items.size() << (items.size() == 1 ? " item" : " items") << " to "
-                << path << ".\n";
+                << data::shown_text(path) << ".\n";
   return problems == 0 ? kExitSound : kExitProblems;
 }
 

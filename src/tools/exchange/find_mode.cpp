@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/shown_text.h"
 #include "platform/files/btree/key_value.h"
 #include "tools/exchange/exchanged_text.h"
 
@@ -63,7 +64,8 @@ int run_find(std::span<const std::string_view> arguments, ExportOptions options,
   for (const std::string& word : words) {
     std::string stored, problem;
     if (!utf8_to_stored(word, &stored, &problem)) {
-      console.err << "zentory: '" << word << "' " << problem << "; no item can hold it\n";
+      console.err << "zentory: '" << data::shown_text(word) << "' " << problem
+                  << "; no item can hold it\n";
       findable = false;
     }
     wanted.push_back(folded(stored));

@@ -29,6 +29,7 @@
 #include "data/ascii_case.h"
 #include "data/conversions.h"
 #include "data/error_codes.h"
+#include "data/shown_text.h"
 #include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
@@ -136,10 +137,11 @@ bool Importer::read_header(CsvReader& reader) {
   CsvRecord header;
   if (!reader.next(&header)) {
     if (reader.failed()) {
-      failure() << "Reading " << path_ << " failed. Nothing imported.\n";
+      failure() << "Reading " << data::shown_text(path_) << " failed. Nothing imported.\n";
       return false;
     }
-    console_.out << path_ << " is empty: it has not even a header row. Nothing imported.\n";
+    console_.out << data::shown_text(path_)
+                 << " is empty: it has not even a header row. Nothing imported.\n";
     return false;
   }
   if (!header.malformed.empty()) {
@@ -371,7 +373,7 @@ int Importer::run() {
   if (path_ != "-") {
     file.open(path_, std::ios::binary);
     if (!file) {
-      failure() << "Cannot open " << path_ << ": " << std::strerror(errno)
+      failure() << "Cannot open " << data::shown_text(path_) << ": " << std::strerror(errno)
                 << ". Nothing imported.\n";
       return kExitCannotOpen;
     }
@@ -381,7 +383,7 @@ int Importer::run() {
   if (!read_header(reader)) return reader.failed() ? kExitCannotOpen : kExitProblems;
   read_rows(reader);
   if (reader.failed()) {
-    failure() << "Reading " << path_ << " failed. Nothing imported.\n";
+    failure() << "Reading " << data::shown_text(path_) << " failed. Nothing imported.\n";
     return kExitCannotOpen;
   }
   int status = kExitSound;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/shown_text.h"
 #include "platform/files/file_names.h"
 #include "platform/files/replace_file.h"
 #include "records/declarations.h"
@@ -38,14 +39,14 @@ bool write_all(int fd, std::string_view bytes, int* err) {
 bool write_directly(const std::string& path, std::string_view bytes, std::string* problem) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) {
-    *problem = "cannot open " + path + ": " + system_words(errno);
+    *problem = "cannot open " + data::shown_text(path) + ": " + system_words(errno);
     return false;
   }
   int err = 0;
   const bool written = write_all(fd, bytes, &err);
   if (::close(fd) != 0 && written) err = errno;
   if (!written || err != 0) {
-    *problem = "cannot write " + path + ": " + system_words(err);
+    *problem = "cannot write " + data::shown_text(path) + ": " + system_words(err);
     return false;
   }
   return true;
@@ -62,9 +63,10 @@ bool write_by_rename(files::FileSystem& fs, const std::string& path, std::string
   if (!f.failed()) return true;
   const std::string words = error.err != 0 ? system_words(error.err) : f.message();
   if (error.making_temporary)
-    *problem = "cannot write " + path + " (making " + temporary + "): " + words;
+    *problem = "cannot write " + data::shown_text(path) + " (making " +
+               data::shown_text(temporary) + "): " + words;
   else
-    *problem = "cannot write " + path + ": " + words;
+    *problem = "cannot write " + data::shown_text(path) + ": " + words;
   return false;
 }
 
@@ -84,7 +86,7 @@ bool write_output(const std::string& path, std::string_view bytes, std::ostream&
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
-      *problem = path + " is a directory";
+      *problem = data::shown_text(path) + " is a directory";
       return false;
     }
     return write_directly(path, bytes, problem);

@@ -308,6 +308,20 @@ TEST_F(PrinterCommandTest, BrokenPipeLeavesSigpipeAsItWas) {
   EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
+// Started with SIGCHLD ignored (as a parent may leave it across exec), the command is
+// reaped by the system and its status cannot be had: never taken for a print done.
+TEST_F(PrinterCommandTest, AnEndThatCannotBeWaitedForIsAFailure) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_chld {};
+  sigaction(SIGCHLD, &ignore, &old_chld);
+  const bool ok = print("exit 3", "a line\r\n");
+  sigaction(SIGCHLD, &old_chld, nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(failure_.code, ECHILD);
+  EXPECT_EQ(failure_.text, kCommandOutcomeUnknown);
+}
+
 TEST_F(PrinterCommandTest, CommandStartsWithDefaultSignalsInItsOwnProcessGroup) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

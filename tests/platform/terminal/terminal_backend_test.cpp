@@ -3,6 +3,9 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <csignal>
@@ -391,6 +394,8 @@ TEST(TerminalSettings, EachTerminalIsAskedForTheKeyboardModesItTakes) {
       {"xterm over a remote login", "xterm", {}, kLevel2, kLevel2Off},
       {"kitty", "xterm-kitty", {.kitty = true}, kKitty, kKittyOff},
       {"kitty with an xterm type", "xterm-256color", {.kitty = true}, kKitty, kKittyOff},
+      {"xterm opened from kitty", "xterm", {.xterm = true, .kitty = true}, kLevel2, kLevel2Off},
+      {"kitty opened from xterm", "xterm-kitty", {.xterm = true, .kitty = true}, kKitty, kKittyOff},
       {"VTE", "xterm-256color", {.other = true}, kBoth, kBothOff},
       {"tmux in xterm", "tmux-256color", {.xterm = true, .tmux = true}, kBoth, kBothOff},
       {"tmux in kitty", "xterm-256color", {.kitty = true, .tmux = true}, kBoth, kBothOff},
@@ -530,6 +535,54 @@ TEST(KeysWithSignals, TheSignalDispositionsComeBackAsTheyWere) {
   EXPECT_EQ(after_term.sa_handler, SIG_IGN);
   EXPECT_EQ(after_winch.sa_handler, before_winch.sa_handler);  // not one of ncurses' own
 }
+
+// A signal the program does not act on still ends it with the terminal given back: the
+// shell's screen, its line settings, keyboard modes and cursor shape, as at a normal end.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, EndsTheProgramWithTheTerminalGivenBack) {
+  const int sig = GetParam();
+  PtyTerminal pty;
+  termios shell{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &shell), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    TerminalOptions options;
+    options.input_fd = options.output_fd = pty.slave();
+    options.term = "xterm-256color";
+    options.identity = TerminalIdentity{.xterm = true};
+    std::unique_ptr<Backend> backend = make_terminal_backend(options);
+    if (!backend) _exit(2);
+    CellScreen s;
+    s.cursor = Cursor{5, 10, true, CursorShape::kInsert};
+    backend->present(s);
+    std::raise(sig);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), sig);
+  const std::string sent = pty.take_output();
+  const std::size_t entered = sent.find("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos);
+  const std::string end = sent.substr(entered);
+  EXPECT_NE(end.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(end.find("\x1b[>4;0m"), std::string::npos);
+  VtScreen vt{kRows, kCols};
+  vt.feed(sent);
+  EXPECT_EQ(vt.cursor_shape(), 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, shell.c_lflag);
+  EXPECT_EQ(after.c_iflag, shell.c_iflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGQUIT, SIGUSR1, SIGXCPU),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Closing a terminal often brings a second SIGHUP while the first is being acted on
 // (the shell passes its own on, then the kernel sends one when the shell exits): it must
