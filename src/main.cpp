@@ -46,7 +46,8 @@ constexpr const char* kUsageEnd =
     "                   |command to pipe them into a command; unset, they are\n"
     "                   added to the file ZENTORY.PRN in the current directory\n"
     "\n"
-    "Exit status: 0 after a normal end, 255 after a fatal error; the modes: 0 when\n"
+    "Exit status: 0 after a normal end, 1 when the output is not a terminal ZenTory\n"
+    "can use, 2 after an unknown argument, 255 after a fatal error; the modes: 0 when\n"
     "all is well, 1 when a problem was found (or rows were left out), 2 when the\n"
     "files could not be opened or written.\n";
 
