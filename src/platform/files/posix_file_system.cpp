@@ -90,8 +90,7 @@ class PosixFile final : public FileHandle {
     // A file system that keeps no permissions (a memory stick's) refuses even the
     // owner, or says it cannot: its files are as its mount makes them.
     struct stat st {};
-    if (err == ENOTSUP ||
-        (err == EPERM && ::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid()))
+    if (err == ENOTSUP || (err == EPERM && ::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid()))
       return 0;
     return err;
   }

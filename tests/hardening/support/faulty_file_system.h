@@ -48,8 +48,7 @@ class FaultyFileSystem final : public files::FileSystem {
   int remove(const std::string& path) override;
   int exists(const std::string& path) override;
   int sync_directory(const std::string& path) override;
-  int copy_access(const std::string& from, files::FileHandle& to,
-                  files::OpenMode made) override {
+  int copy_access(const std::string& from, files::FileHandle& to, files::OpenMode made) override {
     return inner_.copy_access(from, to, made);
   }
   int identity(const std::string& path, files::FileIdentity* out) override {
