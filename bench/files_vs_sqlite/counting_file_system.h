@@ -15,6 +15,12 @@ class CountingFileSystem final : public files::FileSystem {
   int remove(const std::string& path) override;
   int exists(const std::string& path) override;
   int sync_directory(const std::string& path) override;
+  int copy_access(const std::string& from, files::FileHandle& to, files::OpenMode made) override {
+    return files::os_file_system().copy_access(from, to, made);
+  }
+  int identity(const std::string& path, files::FileIdentity* out) override {
+    return files::os_file_system().identity(path, out);
+  }
   std::uint64_t syncs() const { return syncs_; }
 
  private:

@@ -440,6 +440,8 @@ class FailingWrites final : public OsFiles {
     int truncate(std::uint64_t size) override { return inner_->truncate(size); }
     int size(std::uint64_t* out) override { return inner_->size(out); }
     int lock_exclusive() override { return inner_->lock_exclusive(); }
+    int set_access(const files::FileAccess& access) override { return inner_->set_access(access); }
+    int identity(files::FileIdentity* out) override { return inner_->identity(out); }
 
    private:
     std::unique_ptr<files::FileHandle> inner_;

@@ -23,6 +23,12 @@ class OsFiles : public files::FileSystem {
   int sync_directory(const std::string& path) override {
     return files::os_file_system().sync_directory(path);
   }
+  int copy_access(const std::string& from, files::FileHandle& to, files::OpenMode made) override {
+    return files::os_file_system().copy_access(from, to, made);
+  }
+  int identity(const std::string& path, files::FileIdentity* out) override {
+    return files::os_file_system().identity(path, out);
+  }
 };
 
 }  // namespace zentory::testing

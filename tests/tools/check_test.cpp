@@ -315,8 +315,11 @@ class FailingFileSystem final : public files::FileSystem {
     if (call_ == Call::kSyncDirectory) return EIO;
     return base_.sync_directory(path);
   }
-  int copy_access(const std::string& from, const std::string& to) override {
-    return base_.copy_access(from, to);
+  int copy_access(const std::string& from, files::FileHandle& to, files::OpenMode made) override {
+    return base_.copy_access(from, to, made);
+  }
+  int identity(const std::string& path, files::FileIdentity* out) override {
+    return base_.identity(path, out);
   }
 
  private:

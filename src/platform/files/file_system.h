@@ -18,10 +18,29 @@ enum class OpenMode : std::uint8_t {
                // symbolic link leading nowhere is not missing: nothing is made through it
   // The program's own scratch file, read-write and made new: whatever holds the name (a
   // file a crash left, a symbolic link) is removed first, and the file is then created
-  // where none is, never through a link nor into a file that exists. Readable by all, as
-  // kCreate's files; kCreateNewForUser's as the user's file-creation mask allows.
+  // where none is, never through a link nor into a file that exists. Made readable by
+  // its owner alone, so that a private file's content is never open to others on its
+  // way in; FileSystem::copy_access then gives it its access: kCreateNew's readable by
+  // all, as kCreate's files, kCreateNewForUser's as the user's file-creation mask allows.
   kCreateNew,
   kCreateNewForUser,
+};
+
+// Which file a name or an open file is, to tell whether a name still holds the file
+// opened under it. `known` is false where the file system cannot tell.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The permission bits and the owner a file is given.
+struct FileAccess {
+  std::uint32_t mode = 0;
+  bool has_owner = false;  // false: the owner and group are left as they are
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 class FileHandle {
@@ -38,6 +57,19 @@ class FileHandle {
   // Takes the exclusive lock of the file without waiting: EWOULDBLOCK when another open
   // holds it. Released when the handle is destroyed.
   virtual int lock_exclusive() = 0;
+  // Gives the open file the permission bits and, where allowed, the owner and group:
+  // through the file itself, so that nothing another put under its name is changed.
+  // Failing to give the group is not an error (it often needs rights a user lacks);
+  // failing to set the bits is. File systems without owners need not do anything.
+  virtual int set_access(const FileAccess& access) {
+    (void)access;
+    return 0;
+  }
+  // Which file this is; not `known` where the file system cannot tell.
+  virtual int identity(FileIdentity* out) {
+    *out = {};
+    return 0;
+  }
 };
 
 class FileSystem {
@@ -53,12 +85,21 @@ class FileSystem {
   virtual int exists(const std::string& path) = 0;
   // Makes the directory entries of the folder holding `path` durable (after a rename).
   virtual int sync_directory(const std::string& path) = 0;
-  // Gives `to` the permission bits of `from` and, where allowed, its owner and group, so
-  // that a file written anew is as private (or as shared) as the inventory. 0 when `from`
-  // does not exist; file systems without owners need not do anything.
-  virtual int copy_access(const std::string& from, const std::string& to) {
+  // Gives the scratch file `to`, made with `made`, the permission bits of `from` and,
+  // where allowed, its owner and group, so that a file written anew is as private (or as
+  // shared) as the inventory. When `from` is empty or does not exist, the file gets the
+  // access `made` stands for. File systems without owners need not do anything.
+  virtual int copy_access(const std::string& from, FileHandle& to, OpenMode made) {
     (void)from;
     (void)to;
+    (void)made;
+    return 0;
+  }
+  // Which file the name itself holds, a symbolic link not followed (so a link is never
+  // the file it leads to); not `known` where the file system cannot tell.
+  virtual int identity(const std::string& path, FileIdentity* out) {
+    (void)path;
+    *out = {};
     return 0;
   }
 };

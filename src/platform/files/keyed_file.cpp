@@ -46,6 +46,7 @@
 #include "platform/files/btree/tree_writer.h"
 #include "platform/files/file_names.h"
 #include "platform/files/read_ahead_file.h"
+#include "platform/files/replace_file.h"
 #include "platform/files/keyed_file_impl.h"
 #include "platform/files/inspect/set_aside.h"
 
@@ -447,6 +448,12 @@ Fault KeyedFile::Impl::create_files() {
   }
   TemporaryName data_left(fs_, data_temporary);
   if (const int e = handle->truncate(0); e != 0) return Fault::from_errno(e, declaration_.name);
+  // Made private; a new file is readable by all, as it always was.
+  FileIdentity data_made;
+  if (const int e = handle->identity(&data_made); e != 0)
+    return Fault::from_errno(e, declaration_.name);
+  if (const int e = fs_.copy_access({}, *handle, OpenMode::kCreateNew); e != 0)
+    return Fault::from_errno(e, declaration_.name);
   if (Fault f = inspect::set_aside_earlier_files(fs_, declaration_, &set_aside_); f.failed())
     return f;
   earlier.reset();
@@ -457,6 +464,7 @@ Fault KeyedFile::Impl::create_files() {
 
   std::string memo_temporary;
   std::unique_ptr<TemporaryName> memo_left;
+  FileIdentity memo_made;
   if (declaration_.memo_length > 0) {
     const std::string path = companion_of(declaration_.name, kMemoExtension);
     memo_temporary = path + std::string(kTemporaryExtension);
@@ -465,6 +473,9 @@ Fault KeyedFile::Impl::create_files() {
     if (const int e = fs_.open(memo_temporary, OpenMode::kCreateNew, &memo); e != 0)
       return Fault::from_errno(e, path);
     memo_left = std::make_unique<TemporaryName>(fs_, memo_temporary);
+    if (const int e = memo->identity(&memo_made); e != 0) return Fault::from_errno(e, path);
+    if (const int e = fs_.copy_access({}, *memo, OpenMode::kCreateNew); e != 0)
+      return Fault::from_errno(e, path);
     files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = files_.memo->initialise(file_id); f.failed()) return f;
     if (Fault f = files_.memo->sync(); f.failed()) return f;
@@ -483,8 +494,11 @@ Fault KeyedFile::Impl::create_files() {
       return f;
   }
   if (!memo_temporary.empty()) {
-    if (const int e = fs_.rename(memo_temporary, files_.memo->path()); e != 0)
+    if (const int e = rename_made_file(fs_, memo_made, memo_temporary, files_.memo->path());
+        e != 0) {
+      if (e == ELOOP) memo_left->keep();  // what holds the scratch name is not ours
       return Fault::from_errno(e, files_.memo->path());
+    }
     memo_left->keep();
   }
   // The data file takes its name last, whole and synced: a data file under its own name
@@ -492,8 +506,10 @@ Fault KeyedFile::Impl::create_files() {
   if (Fault f = files_.data->write_new_header(); f.failed()) return f;
   scratch_.slot.assign(files_.data->stored_length(), 0);
   if (Fault f = files_.data->sync(); f.failed()) return f;
-  if (const int e = fs_.rename(data_temporary, declaration_.name); e != 0)
+  if (const int e = rename_made_file(fs_, data_made, data_temporary, declaration_.name); e != 0) {
+    if (e == ELOOP) data_left.keep();
     return Fault::from_errno(e, declaration_.name);
+  }
   data_left.keep();
   if (const int e = fs_.sync_directory(declaration_.name); e != 0)
     return Fault::from_errno(e, declaration_.name);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/files/file_system.h"
 
@@ -77,6 +78,30 @@ class PosixFile final : public FileHandle {
     }
   }
 
+  int set_access(const FileAccess& access) override {
+    if (access.has_owner) {
+      // Giving the file to another owner needs the right to; the group often does not.
+      // Before the bits: a change of owner may clear the set-id ones.
+      if (::fchown(fd_, access.owner, access.group) != 0)
+        (void)::fchown(fd_, static_cast<uid_t>(-1), access.group);
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(access.mode & 07777)) == 0) return 0;
+    const int err = errno;
+    // A file system that keeps no permissions (a memory stick's) refuses even the
+    // owner, or says it cannot: its files are as its mount makes them.
+    struct stat st {};
+    if (err == ENOTSUP || (err == EPERM && ::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid()))
+      return 0;
+    return err;
+  }
+
+  int identity(FileIdentity* out) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    *out = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return 0;
+  }
+
  private:
   int fd_;
 };
@@ -87,6 +112,25 @@ int open_retrying(const std::string& path, int flags, mode_t permissions) {
     fd = ::open(path.c_str(), flags, permissions);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The user's file-creation mask, read without changing it (setting it to read it back
+// would leave a moment in which files are made with another). Where it cannot be read,
+// the narrowest one, so that nothing is made more open than the user asked for.
+mode_t creation_mask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return 077;
+  mode_t mask = 077;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value & 0777);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
 }
 
 // Whether the name is a symbolic link (after an open said ENOENT: one leading nowhere).
@@ -112,10 +156,10 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::kCreate:  // made below, once the name is known to hold nothing
         flags |= O_RDWR;
         break;
-      case OpenMode::kCreateNewForUser:
-        permissions = 0666;
-        [[fallthrough]];
       case OpenMode::kCreateNew:
+      case OpenMode::kCreateNewForUser:
+        // The owner's alone until copy_access gives it its access.
+        permissions = 0600;
         // Made new, so that nothing a link or another's file leads to is ever written.
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -148,13 +192,23 @@ class PosixFileSystem final : public FileSystem {
 
   int remove(const std::string& path) override { return retry_eintr(::unlink(path.c_str())); }
 
-  int copy_access(const std::string& from, const std::string& to) override {
+  int copy_access(const std::string& from, FileHandle& to, OpenMode made) override {
     struct stat st {};
-    if (::stat(from.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (::chmod(to.c_str(), st.st_mode & 0777) != 0) return errno;
-    // Giving the file to another owner needs the right to; the group often does not.
-    if (::chown(to.c_str(), st.st_uid, st.st_gid) != 0)
-      (void)::chown(to.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    FileAccess access;
+    if (!from.empty() && ::stat(from.c_str(), &st) == 0) {
+      access = {static_cast<std::uint32_t>(st.st_mode & 0777), true, st.st_uid, st.st_gid};
+    } else if (!from.empty() && errno != ENOENT) {
+      return errno;
+    } else {
+      access.mode = made == OpenMode::kCreateNewForUser ? 0666 & ~creation_mask() : 0644;
+    }
+    return to.set_access(access);
+  }
+
+  int identity(const std::string& path, FileIdentity* out) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    *out = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return 0;
   }
 

@@ -23,6 +23,8 @@ class ReadAheadFile final : public FileHandle {
   int truncate(std::uint64_t size) override;
   int size(std::uint64_t* out) override { return inner_->size(out); }
   int lock_exclusive() override { return inner_->lock_exclusive(); }
+  int set_access(const FileAccess& access) override { return inner_->set_access(access); }
+  int identity(FileIdentity* out) override { return inner_->identity(out); }
 
  private:
   std::unique_ptr<FileHandle> inner_;

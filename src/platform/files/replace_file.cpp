@@ -1,10 +1,31 @@
 #include "platform/files/replace_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 namespace zentory::files {
+
+int rename_made_file(FileSystem& fs, const FileIdentity& made, const std::string& from,
+                     const std::string& to) {
+  if (made.known) {
+    // Whoever can write the folder could have put a link or a file of their own under
+    // the scratch name since it was made: that must not take the name of ours.
+    FileIdentity named;
+    if (const int e = fs.identity(from, &named); e != 0) return e;
+    if (!(named == made)) return ELOOP;
+  }
+  if (const int e = fs.rename(from, to); e != 0) return e;
+  if (made.known) {
+    // The name can still be taken between the look and the rename: then what now holds
+    // `to` is not ours, and the replacement must not be reported done.
+    FileIdentity named;
+    if (const int e = fs.identity(to, &named); e != 0) return e;
+    if (!(named == made)) return ELOOP;
+  }
+  return 0;
+}
 
 Fault replace_file(FileSystem& fs, const Replacement& replacement,
                    const std::function<Fault(FileHandle& file)>& fill, ReplaceError* error) {
@@ -17,9 +38,18 @@ Fault replace_file(FileSystem& fs, const Replacement& replacement,
     failed = {e, true};
     return Fault::from_errno(e, temporary);
   }
+  FileIdentity made;
   const auto written = [&]() -> Fault {
-    // Before the content: a private file's replacement is never readable by others.
-    (void)fs.copy_access(replacement.access_of, temporary);
+    if (const int e = file->identity(&made); e != 0) {
+      failed.err = e;
+      return Fault::from_errno(e, temporary);
+    }
+    // Before the content, and through the open file: it was made private, and takes
+    // the access of the file it replaces only now.
+    if (const int e = fs.copy_access(replacement.access_of, *file, replacement.create); e != 0) {
+      failed.err = e;
+      return Fault::from_errno(e, temporary);
+    }
     if (Fault f = fill(*file); f.failed()) return f;
     if (const int e = file->sync(); e != 0) {
       failed.err = e;
@@ -28,17 +58,21 @@ Fault replace_file(FileSystem& fs, const Replacement& replacement,
     return {};
   };
   Fault f = written();
-  file.reset();
+  bool name_taken = false;
   if (!f.failed()) {
-    if (const int e = fs.rename(temporary, replacement.path); e != 0) {
+    // Still open: a file closed and gone could hand its identity on to the next one made.
+    if (const int e = rename_made_file(fs, made, temporary, replacement.path); e != 0) {
       failed.err = e;
+      name_taken = e == ELOOP;
       f = Fault::from_errno(e, replacement.path);
     }
   }
+  file.reset();
   // A file that could not be made whole (a full disk, say) leaves nothing behind: the old
-  // one keeps its name, and the scratch file would only take room and confuse.
+  // one keeps its name, and the scratch file would only take room and confuse. What
+  // another put under the scratch name is not ours to remove.
   if (f.failed()) {
-    (void)fs.remove(temporary);
+    if (!name_taken) (void)fs.remove(temporary);
     return f;
   }
   // Until the directory says so, a power cut can still bring the old file back.

@@ -30,6 +30,14 @@ struct ReplaceError {
   bool making_temporary = false;
 };
 
+// Renames the scratch file `from` over `to` only while `from` still names the file that
+// was made under it (`made`, its identity when opened; the file still open): ELOOP when
+// another file or a link has taken the name, which is then left alone. ELOOP too when
+// the name was taken in the moment between that look and the rename, and `to` holds
+// another's file after it.
+int rename_made_file(FileSystem& fs, const FileIdentity& made, const std::string& from,
+                     const std::string& to);
+
 // `fill` writes the content into the scratch file; its failure is returned as it is.
 Fault replace_file(FileSystem& fs, const Replacement& replacement,
                    const std::function<Fault(FileHandle& file)>& fill,

@@ -45,6 +45,8 @@ class FaultyHandle final : public files::FileHandle {
     ++state_->calls;
     return inner_->lock_exclusive();
   }
+  int set_access(const files::FileAccess& access) override { return inner_->set_access(access); }
+  int identity(files::FileIdentity* out) override { return inner_->identity(out); }
 
  private:
   int refuse(int err) {

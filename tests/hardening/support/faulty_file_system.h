@@ -48,6 +48,12 @@ class FaultyFileSystem final : public files::FileSystem {
   int remove(const std::string& path) override;
   int exists(const std::string& path) override;
   int sync_directory(const std::string& path) override;
+  int copy_access(const std::string& from, files::FileHandle& to, files::OpenMode made) override {
+    return inner_.copy_access(from, to, made);
+  }
+  int identity(const std::string& path, files::FileIdentity* out) override {
+    return inner_.identity(path, out);
+  }
 
   // Shared with the handles, which may outlive a test's use of the flags.
   struct State {

@@ -26,6 +26,7 @@
 #include "platform/files/bytes.h"
 #include "platform/files/file_names.h"
 #include "platform/files/read_ahead_file.h"
+#include "platform/files/replace_file.h"
 #include "platform/files/log/redo_log.h"
 
 namespace zentory::files::storage {
@@ -264,15 +265,25 @@ Fault DataFile::upgrade(FileSystem& fs) {
   // Locked before it takes the name, so that no other open can use it in between (and
   // not removed below when another holds it).
   if (const int e = handle->lock_exclusive(); e != 0) return Fault::from_errno(e, temporary);
-  Fault f = copy_upgraded(handle.get(), temporary);
+  FileIdentity made;
+  if (const int e = handle->identity(&made); e != 0) return Fault::from_errno(e, temporary);
+  // Made private; the data file's own access is given through the open file, before
+  // the records go in.
+  Fault f;
+  if (const int e = fs.copy_access(path_, *handle, OpenMode::kCreateNew); e != 0)
+    f = Fault::from_errno(e, temporary);
+  if (!f.failed()) f = copy_upgraded(handle.get(), temporary);
+  bool name_taken = false;
   if (!f.failed()) {
-    (void)fs.copy_access(path_, temporary);  // as far as the file system allows
-    if (const int e = fs.rename(temporary, path_); e != 0) f = Fault::from_errno(e, path_);
+    if (const int e = rename_made_file(fs, made, temporary, path_); e != 0) {
+      name_taken = e == ELOOP;  // what holds the scratch name now is not ours
+      f = Fault::from_errno(e, path_);
+    }
   }
   if (f.failed()) {
     // Nothing under the data file's name has changed: it stays as it was.
     handle.reset();
-    (void)fs.remove(temporary);
+    if (!name_taken) (void)fs.remove(temporary);
     version_ = 1;
     return f;
   }
