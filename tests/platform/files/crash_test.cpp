@@ -362,8 +362,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
 }
 
 // A batch killed at a random moment (in its changes, its commit, the close after it, or
-// the recovery before it): the next open finds every change of the batch or none, and
-// all of them once the commit was acknowledged.
+// the recovery before it), then its log damaged: the next open finds every change of
+// the batch or none, and all of them once the commit was acknowledged; or, when the
+// batch had overwritten records and the log cannot take them back, it refuses naming
+// the log, and the mending open says the overwritten records stay.
 TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
@@ -377,6 +379,8 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   int kept = 0;
   int taken_back = 0;
   int kept_in_part = 0;
+  int refused = 0;
+  int overwrites_kept = 0;
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -431,9 +435,29 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
     ASSERT_TRUE(WIFSIGNALED(status))
         << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 
-    KeyedFile file(item_declaration(path));
-    const Status s = open_recovering(file);
+    const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
+    SCOPED_TRACE(damage);
+    KeyedFile plain(item_declaration(path));
+    std::unique_ptr<KeyedFile> mended;
+    bool was_refused = false;
+    const Status s = open_after_damage(plain, path, &was_refused, &mended);
+    if (was_refused) ++refused;
+    KeyedFile& file = mended ? *mended : plain;
     ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    SCOPED_TRACE("damage " + file.log_recovery().damage + ", refused " +
+                 std::to_string(was_refused) + ", taken back " +
+                 std::to_string(file.batch_taken_back()));
+    if (file.log_recovery().batch_overwrites_kept) {
+      // The program refused and said why; what the batch overwrote stays, so the files
+      // hold neither state and start again from empty.
+      EXPECT_TRUE(was_refused);
+      EXPECT_FALSE(committed);
+      ++overwrites_kept;
+      ASSERT_TRUE(file.close().ok());
+      create_empty(path);
+      model.clear();
+      continue;
+    }
     std::string why_after;
     std::string why_before;
     if (holds_exactly(file, after, &why_after)) {
@@ -451,10 +475,13 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
     ASSERT_TRUE(file.close().ok());
   }
   EXPECT_GT(kept, 0);
-  EXPECT_GT(taken_back, round / 5);
+  EXPECT_GT(taken_back + overwrites_kept, round / 5);
+  EXPECT_GT(overwrites_kept, 0);
   EXPECT_EQ(kept_in_part, 0);
-  std::printf("%d rounds, %d batches kept, %d taken back, %d kept in part, %zu records\n", round,
-              kept, taken_back, kept_in_part, model.size());
+  std::printf(
+      "%d rounds, %d batches kept, %d taken back, %d kept in part, %d refused for a damaged "
+      "log (%d of them keeping what the batch overwrote), %zu records\n",
+      round, kept, taken_back, kept_in_part, refused, overwrites_kept, model.size());
 }
 
 // An import killed at a random moment (in the single adds before it, its batch of adds,
