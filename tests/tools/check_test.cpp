@@ -559,6 +559,53 @@ TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
   EXPECT_EQ(read_inventory().size(), 25u);
 }
 
+// A change killed while it was being written, whose log record is then damaged: the new
+// notes blocks it wrote are in the notes file, whose counts and free list do not know
+// them yet. The repair keeps what it wrote and leaves files the check calls sound.
+TEST_F(CheckTest, RepairAfterAHalfWrittenChangeLeavesSoundFiles) {
+  const std::string data_before = bytes_of("ZENTORY.DAT");
+  const std::string notes_before = bytes_of("ZENTORY.MEM");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::KeyedFile file(records::inventory_declaration());
+    if (!file.open().ok() || !file.get(3).ok()) _exit(3);
+    records::InventoryRecord item = sample_item(3);
+    item.COMMENTS = std::string(200, 'n');
+    records::encode(item, file.record(), file.memo());
+    if (!file.put().ok()) _exit(4);
+    _exit(0);  // no close: the change is in the files and the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // As the writer left them had it died before the state parts: the records and notes
+  // blocks written, both files' counts from before, the data file marked as writing the
+  // change; then the change's log record damaged.
+  std::string notes = bytes_of("ZENTORY.MEM");
+  notes.replace(464, 48, notes_before.substr(464, 48));
+  set_bytes("ZENTORY.MEM", notes);
+  std::string data = bytes_of("ZENTORY.DAT");
+  data.replace(kStateOffset, 48, data_before.substr(kStateOffset, 48));
+  set_bytes("ZENTORY.DAT", data);
+  change_state("ZENTORY.DAT", [](std::uint8_t* state) {
+    state[20] |= 1 | 8;  // keys behind, a change being written
+    state[21] = 1;       // the one after the state's own number
+  });
+  flip_byte("ZENTORY.LOG", 64 + 9, 0x40);
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("was being written when the program stopped"), std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("chain of notes blocks is broken"), std::string::npos) << check.out;
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 0) << repair.out;
+  const RunResult again = run({"--check"});
+  EXPECT_EQ(again.status, 0) << repair.out << "\n---\n" << again.out;
+  EXPECT_NE(again.out.find("All files are sound."), std::string::npos) << again.out;
+  EXPECT_EQ(read_inventory().size(), 20u);
+}
+
 TEST_F(CheckTest, NothingRunsWhileAnotherZenToryHasTheFilesOpen) {
   RunResult check, repair, exported, imported;
   std::map<std::string, std::size_t> before;

@@ -283,6 +283,9 @@ Fault KeyedFile::Impl::replay_log() {
   files_.log->continue_after(held);
   batch_taken_back_ = r.undone;
   const std::string& log_path = companion_of(declaration_.name, kLogExtension);
+  // What an unfinished batch that overwrote records was writing is named as such, once
+  // the data file's own record of the batch has been read (undo_open_batch).
+  if (stored.batch_open && stored.batch_overwrote) r.half_written = 0;
   if (r.damaged) {
     log_recovery_ = {true,          r.damage,      r.applied, r.already_held,
                      r.later_sound, r.later_newer, {},        r.half_written};
@@ -301,9 +304,12 @@ Fault KeyedFile::Impl::replay_log() {
     if (files_.memo) {
       if (Fault f = files_.memo->sync(); f.failed()) return f;
     }
-    SetAside moved;
-    if (Fault f = inspect::set_aside_file(fs_, log_path, &moved); f.failed()) return f;
-    log_recovery_.set_aside_as = moved.to;
+    // A log that is gone has nothing to set aside.
+    if (fs_.exists(log_path) != ENOENT) {
+      SetAside moved;
+      if (Fault f = inspect::set_aside_file(fs_, log_path, &moved); f.failed()) return f;
+      log_recovery_.set_aside_as = moved.to;
+    }
     return files_.log->reset();
   }
   if (r.records == 0) return {};
@@ -323,10 +329,21 @@ Fault KeyedFile::Impl::replay_log() {
 Fault KeyedFile::Impl::undo_open_batch() {
   storage::DataState& state = files_.data->state();
   if (!state.batch_open) return {};
+  // What the batch overwrote only its log could take back: without it the counts would
+  // leave part of the batch in the files, so only the mending open goes on.
+  if (state.batch_overwrote) {
+    if (!options_.mend_damaged_log || files_.read_only)
+      return Fault::code(data::kRunTimeMessage,
+                         base_name_of(companion_of(declaration_.name, kLogExtension)));
+    log_recovery_.batch_overwrites_kept = true;
+  }
   storage::DataState before = state;
   before.slot_count = state.batch_slots;
   before.live_count = state.batch_live;
   before.batch_open = false;
+  before.batch_overwrote = false;
+  before.applying = false;
+  before.applying_span = 0;
   before.keys_behind = true;
   ChangeSet change;
   files_.data->plan_state(before, &change);

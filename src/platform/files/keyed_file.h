@@ -33,6 +33,9 @@ struct LogRecovery {
   // A change the data file was writing when the program stopped, whose log record could
   // not be read: what it wrote may be half there (0: none).
   std::uint64_t half_written = 0;
+  // A batch that never committed had overwritten records it began with, and the log
+  // could not take it back: its adds are taken back, the overwritten records stay.
+  bool batch_overwrites_kept = false;
 };
 
 class KeyedFile {

@@ -122,6 +122,20 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
   }
   if (batch_.open) {
     if (Fault f = plan_undo(change); f.failed()) return after_commit(std::move(f));
+    if (!batch_.undo.empty() && !files_.data->state().batch_overwrote) {
+      // The first overwrite of what the batch began with: the header says so, durably,
+      // before it can reach the file, so that an open whose log cannot take it back
+      // knows the header's counts alone do not undo the batch.
+      if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+      // It asks the log for no more than the log already holds: this change's undo
+      // record is not yet written.
+      storage::DataState marked = overwriting(files_.data->state());
+      if (marked.applying_span > 0) --marked.applying_span;
+      if (Fault f = files_.data->write_state(marked); f.failed()) return after_commit(std::move(f));
+      if (options_.durable) {
+        if (Fault f = files_.data->sync(); f.failed()) return after_commit(std::move(f));
+      }
+    }
     if (!batch_.undo.empty()) {
       if (Fault f = files_.log->append(batch_.undo, log::LogRecord::kUndo, true); f.failed())
         return after_commit(std::move(f));
@@ -152,6 +166,11 @@ Fault KeyedFile::Impl::flush_pending() {
   // being written; the state the writes end with takes the mark away again.
   if (files_.pending.newest_logged() > 0) {
     if (Fault f = files_.data->write_applying_mark(files_.pending.newest_logged()); f.failed())
+      return f;
+  } else if (batch_.open && files_.data->state().batch_overwrote) {
+    // So too a batch that overwrites: the states among the writes name its undo records
+    // as far as they had reached when planned, and the last goes out after the records.
+    if (Fault f = files_.data->write_applying_mark(files_.log->next_sequence() - 1); f.failed())
       return f;
   }
   return files_.pending.write_out(
@@ -225,6 +244,17 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
   return {};
 }
 
+// A batch's state once it overwrites what it began with. The being-written mark then
+// stays until the batch ends, naming the undo record about to be logged: an open must
+// find the batch's undo records up to it before the batch can be taken back.
+storage::DataState KeyedFile::Impl::overwriting(storage::DataState state) const {
+  state.batch_overwrote = true;
+  state.applying = true;
+  state.applying_span = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(files_.log->next_sequence() - state.sequence, storage::kMaxApplyingSpan));
+  return state;
+}
+
 Fault KeyedFile::Impl::begin_batch() {
   if (Fault f = may_change(); f.failed()) return f;
   if (batch_.open) return Fault::code(data::kUnableToLogTransaction);
@@ -242,6 +272,7 @@ Fault KeyedFile::Impl::begin_batch() {
   storage::DataState open = state;
   open.keys_behind = true;
   open.batch_open = true;
+  open.batch_overwrote = false;
   open.batch_slots = state.slot_count;
   open.batch_live = state.live_count;
   open.batch_memo_blocks = files_.memo ? files_.memo->state().block_count : 0;
@@ -264,6 +295,9 @@ Fault KeyedFile::Impl::commit_batch() {
   // with it: from then on no damage to the log can take the batch back.
   storage::DataState done = files_.data->state();
   done.batch_open = false;
+  done.batch_overwrote = false;
+  done.applying = false;
+  done.applying_span = 0;
   if (Fault f = files_.data->write_state(done); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
     Fault f = files_.data->sync();
@@ -460,6 +494,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
     --state.live_count;
   }
   state.keys_behind = true;
+  if (batch_.open && edit.from_stored && slot <= state.batch_slots) state = overwriting(state);
   // Outside a batch every change carries its log record's number into the state; a
   // batch's changes are not logged, and its state keeps the number it began with.
   if (!batch_.open) state.sequence = files_.log->next_sequence();

@@ -17,7 +17,7 @@ constexpr const char* kProblemNames[] = {
     "not a data file", "of another layout", "header unreadable", "counts damaged", "keys behind",
     "earlier layout", "memo file missing", "memo file cannot be opened", "memo file not its own",
     "memo counts damaged", "log unreadable", "unfinished changes", "log damaged (records after it, of them newer, applied)", "change half written (its number)",
-    "batch unfinished (records)", "slots unreadable",
+    "batch unfinished (records)", "batch overwrote records, log damaged", "slots unreadable",
     "damaged (its checksum fails)", "status byte damaged", "live records (header's, found)",
     "free list reaches a slot not deleted", "deleted slots missing from the free list",
     "fields damaged", "memo chain broken", "block in two chains (block, records)",

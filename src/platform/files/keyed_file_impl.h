@@ -179,6 +179,7 @@ class KeyedFile::Impl {
   Fault take_slot(storage::DataState* state, std::uint32_t* slot);
   Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
   // Batches (keyed_file_change.cpp).
+  storage::DataState overwriting(storage::DataState state) const;
   Fault begin_batch();
   Fault commit_batch();
   Fault plan_undo(const ChangeSet& change);

@@ -80,6 +80,9 @@ bool rebuild_inventory(const FileReport& before, Console& console, files::FileSy
   tell_log_recovery(file, console);
   if (file.batch_taken_back())
     console.out << name << ": took back an import that never finished.\n";
+  if (file.log_recovery().batch_overwrites_kept)
+    console.out << name << ": could not be recovered: the records an unfinished batch "
+                << "overwrote could not be taken back, and stay as it left them.\n";
   s = file.close();
   if (!s.ok()) {
     console.out << name << ": the rebuilt key files could not be saved: " << status_in_words(s)

@@ -86,6 +86,9 @@ constexpr Words kWords[] = {
     {Problem::kBatchUnfinished,
      "holds an import that never finished: its {1: record is| records are} taken back at the "
      "next start (so does --repair)"},
+    {Problem::kBatchOverwrote,
+     "an unfinished batch overwrote records and its log is damaged: ZenTory will not start on "
+     "it; zentory --repair takes back the records the batch added, but not those it overwrote"},
     {Problem::kSlotsUnreadable, "cannot be read from record {1} on: {fault}"},
     {Problem::kSlotDamaged,
      "its bytes are damaged (the record's checksum fails): ZenTory refuses to read it"},

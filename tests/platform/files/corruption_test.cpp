@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/error_codes.h"
+#include "platform/files/inspect/file_check.h"
 #include "platform/files/keyed_file.h"
 #include "read_everything.h"
 #include "recovery.h"
@@ -330,6 +331,79 @@ TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
     std::vector<std::string> problems;
     EXPECT_TRUE(file->check(&problems).ok())
         << what << ": " << (problems.empty() ? "" : problems[0]);
+  }
+}
+
+// A batch that died after it overwrote a record it began with, its log then gone or cut
+// short: the header's counts would take back its adds but not the overwrite. So a plain
+// open refuses naming the log, the check names it, and the mending open takes back the
+// adds and says the overwritten record stays. With its log whole, the batch is taken
+// back entirely.
+TEST_F(CorruptionTest, ABatchThatOverwroteIsNeverTakenBackInPart) {
+  const std::int32_t changed = model_.begin()->first;
+  std::map<std::string, Bytes> died;
+  {
+    auto file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    ASSERT_TRUE(file->begin_batch().ok());
+    ASSERT_TRUE(file->get(changed).ok());
+    store_item(*file, named(model_.begin()->second.item, "changed", "Desk", "other notes"));
+    ASSERT_TRUE(file->put().ok());
+    for (std::int16_t n = 1000; n < 1010; ++n) {
+      store_item(*file, random_item_for(n));
+      ASSERT_TRUE(file->add().ok());
+    }
+    // A reading of the file lets the waiting writes out first.
+    std::vector<std::string> problems;
+    (void)file->check(&problems);
+    const auto copy = fs_.copy();
+    for (const std::string& name : copy->names()) died[name] = copy->bytes(name);
+  }
+  ASSERT_NE(Bytes(died["INV.DAT"].begin() + static_cast<long>(slot_at(changed)),
+                  died["INV.DAT"].begin() + static_cast<long>(slot_at(changed) + 64)),
+            Bytes(pristine_["INV.DAT"].begin() + static_cast<long>(slot_at(changed)),
+                  pristine_["INV.DAT"].begin() + static_cast<long>(slot_at(changed) + 64)))
+      << "the overwrite should have reached the data file";
+  for (const char* damage : {"log whole", "log removed", "log cut to its first record"}) {
+    SCOPED_TRACE(damage);
+    for (const auto& [name, bytes] : died) fs_.set_bytes(name, bytes);
+    const std::string d = damage;
+    if (d == "log removed") {
+      ASSERT_EQ(fs_.remove("INV.LOG"), 0);
+    }
+    if (d == "log cut to its first record") {
+      Bytes log = died["INV.LOG"];
+      log.resize(200);
+      fs_.set_bytes("INV.LOG", log);
+    }
+    const inspect::CheckedFile checked = inspect::check_keyed_file(*fs_.copy(), item_declaration(kData));
+    const bool named_in_check =
+        std::any_of(checked.findings.begin(), checked.findings.end(),
+                    [](const inspect::Finding& f) { return f.problem == inspect::Problem::kBatchOverwrote; });
+    auto plain = make_file();
+    const Status s = open_recovering(*plain);
+    if (d == "log whole") {
+      ASSERT_TRUE(s.ok()) << s.code();
+      EXPECT_TRUE(plain->batch_taken_back());
+      std::string why;
+      EXPECT_TRUE(holds_exactly(*plain, model_, &why)) << why;
+      ASSERT_TRUE(plain->close().ok());
+      continue;
+    }
+    EXPECT_TRUE(named_in_check);
+    EXPECT_EQ(s.code(), data::kRunTimeMessage);
+    EXPECT_NE(s.message().find("INV.LOG"), std::string::npos) << s.message();
+    EXPECT_EQ(fs_.bytes("INV.DAT"), died["INV.DAT"]) << "a refusing open writes nothing";
+    auto mended = make_file(nullptr, item_declaration(kData), true);
+    const Status m = open_recovering(*mended);
+    ASSERT_TRUE(m.ok()) << m.code() << " " << m.where();
+    EXPECT_TRUE(mended->log_recovery().batch_overwrites_kept);
+    EXPECT_TRUE(mended->batch_taken_back());
+    Model expected = model_;
+    expected[changed] = named(model_.begin()->second.item, "changed", "Desk", "other notes");
+    std::string why;
+    EXPECT_TRUE(holds_exactly(*mended, expected, &why)) << why;
+    ASSERT_TRUE(mended->close().ok());
   }
 }
 

@@ -32,7 +32,7 @@ namespace zentory::files::testing {
 namespace {
 
 struct Message {
-  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone, kCommitted } kind;
+  enum Kind : std::uint8_t { kOpened = 1, kIntent, kDone, kCommitted, kBatchBegins } kind;
   std::uint8_t change;  // PendingChange::Kind; for kOpened: 1 when the pending change is in
   std::int16_t item;
   std::int32_t record;
@@ -117,6 +117,27 @@ void random_change(KeyedFile& file, int fd, std::mt19937_64& rng, std::int16_t* 
   const int changes = 1 + static_cast<int>(rng() % 3000);
   std::int16_t number = next_number;
   for (int i = 0; i < changes; ++i) random_change(file, fd, rng, &number, 6u, 8u);
+  if (!file.commit_batch().ok()) _exit(10);
+  send(fd, {Message::kCommitted, 0, 0, 0, 0});
+  if (!file.close().ok()) _exit(11);
+  for (;;) ::pause();
+}
+
+// The import writer: recover, a few single adds (each acknowledged), then one batch of
+// adds only, as an import makes it, acknowledged once committed; then it waits.
+[[noreturn]] void import_writer(const std::string& path, int fd, std::uint64_t seed,
+                                std::int16_t next_number) {
+  KeyedFile file(item_declaration(path));
+  if (!open_recovering(file).ok()) _exit(2);
+  send(fd, {Message::kOpened, 0, 0, 0, 0});
+  std::mt19937_64 rng(seed);
+  std::int16_t number = next_number;
+  const int singles = static_cast<int>(rng() % 4);
+  for (int i = 0; i < singles; ++i) random_change(file, fd, rng, &number, 10u, 10u);
+  send(fd, {Message::kBatchBegins, 0, 0, 0, 0});
+  if (!file.begin_batch().ok()) _exit(9);
+  const int adds = 1 + static_cast<int>(rng() % 6000);
+  for (int i = 0; i < adds; ++i) random_change(file, fd, rng, &number, 10u, 10u);
   if (!file.commit_batch().ok()) _exit(10);
   send(fd, {Message::kCommitted, 0, 0, 0, 0});
   if (!file.close().ok()) _exit(11);
@@ -341,8 +362,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
 }
 
 // A batch killed at a random moment (in its changes, its commit, the close after it, or
-// the recovery before it): the next open finds every change of the batch or none, and
-// all of them once the commit was acknowledged.
+// the recovery before it), then its log damaged: the next open finds every change of
+// the batch or none, and all of them once the commit was acknowledged; or, when the
+// batch had overwritten records and the log cannot take them back, it refuses naming
+// the log, and the mending open says the overwritten records stay.
 TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   TempDir dir(fast_temp_base());
   const std::string path = dir.file("INV.DAT");
@@ -356,6 +379,8 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
   int kept = 0;
   int taken_back = 0;
   int kept_in_part = 0;
+  int refused = 0;
+  int overwrites_kept = 0;
   int round = 0;
   for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -410,9 +435,29 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
     ASSERT_TRUE(WIFSIGNALED(status))
         << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 
-    KeyedFile file(item_declaration(path));
-    const Status s = open_recovering(file);
+    const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
+    SCOPED_TRACE(damage);
+    KeyedFile plain(item_declaration(path));
+    std::unique_ptr<KeyedFile> mended;
+    bool was_refused = false;
+    const Status s = open_after_damage(plain, path, &was_refused, &mended);
+    if (was_refused) ++refused;
+    KeyedFile& file = mended ? *mended : plain;
     ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    SCOPED_TRACE("damage " + file.log_recovery().damage + ", refused " +
+                 std::to_string(was_refused) + ", taken back " +
+                 std::to_string(file.batch_taken_back()));
+    if (file.log_recovery().batch_overwrites_kept) {
+      // The program refused and said why; what the batch overwrote stays, so the files
+      // hold neither state and start again from empty.
+      EXPECT_TRUE(was_refused);
+      EXPECT_FALSE(committed);
+      ++overwrites_kept;
+      ASSERT_TRUE(file.close().ok());
+      create_empty(path);
+      model.clear();
+      continue;
+    }
     std::string why_after;
     std::string why_before;
     if (holds_exactly(file, after, &why_after)) {
@@ -430,10 +475,155 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
     ASSERT_TRUE(file.close().ok());
   }
   EXPECT_GT(kept, 0);
-  EXPECT_GT(taken_back, round / 5);
+  EXPECT_GT(taken_back + overwrites_kept, round / 5);
+  EXPECT_GT(overwrites_kept, 0);
   EXPECT_EQ(kept_in_part, 0);
-  std::printf("%d rounds, %d batches kept, %d taken back, %d kept in part, %zu records\n", round,
-              kept, taken_back, kept_in_part, model.size());
+  std::printf(
+      "%d rounds, %d batches kept, %d taken back, %d kept in part, %d refused for a damaged "
+      "log (%d of them keeping what the batch overwrote), %zu records\n",
+      round, kept, taken_back, kept_in_part, refused, overwrites_kept, model.size());
+}
+
+// An import killed at a random moment (in the single adds before it, its batch of adds,
+// its commit, or after), then its log damaged: the open finds the batch whole or not at
+// all, never part of it, and every change acknowledged before it; or it refuses, naming
+// the log, and the mending open then finds the same.
+TEST(CrashTest, KilledImportWithDamagedLogIsWholeOrNotThere) {
+  TempDir dir(fast_temp_base());
+  const std::string path = dir.file("INV.DAT");
+  create_empty(path);
+  std::mt19937_64 rng(67890);
+  Model model;
+  std::int16_t next_number = 1;
+  const int rounds = long_tests() ? 2000 : 90;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 10);
+  int kept = 0;
+  int taken_back = 0;
+  int kept_in_part = 0;
+  int refused = 0;
+  int started_again = 0;
+  int round = 0;
+  for (; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Item numbers are 16-bit: start again before they run out.
+    if (model.size() > 12000) {
+      create_empty(path);
+      model.clear();
+      next_number = 1;
+    }
+    int from_child = -1;
+    const std::uint64_t seed = rng();
+    const pid_t child =
+        start_writer(&from_child, [&](int fd) { import_writer(path, fd, seed, next_number); });
+    ASSERT_GE(child, 0);
+    Model after;  // the batch's adds, once it has begun
+    bool in_batch = false;
+    bool committed = false;
+    PendingChange pending;  // a single add told but not acknowledged
+    auto take = [&](const Message& m) {
+      if (m.kind == Message::kBatchBegins) {
+        in_batch = true;
+        after = model;
+      }
+      if (m.kind == Message::kCommitted) committed = true;
+      if (m.kind == Message::kIntent && !in_batch)
+        pending = PendingChange{PendingChange::kAdd, 0, item_from(m.item, m.seed)};
+      if (m.kind != Message::kDone) return;
+      (in_batch ? after : model)[m.record] = item_from(m.item, m.seed);
+      if (!in_batch) pending = PendingChange{};
+      next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
+    };
+    // Sometimes killed while it recovers, mostly somewhere in its adds, and now and then
+    // once the commit is acknowledged.
+    const unsigned when = static_cast<unsigned>(rng() % 6);
+    if (when != 0) {
+      pollfd p{from_child, POLLIN, 0};
+      ASSERT_GT(::poll(&p, 1, 5000), 0);
+      Message m{};
+      ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+      take(m);
+    }
+    if (when == 1) {
+      while (!committed) {
+        pollfd p{from_child, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 60000), 0);
+        Message m{};
+        ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+        take(m);
+      }
+      ::usleep(static_cast<useconds_t>(rng() % 3000));
+    } else if (when != 0) {
+      ::usleep(static_cast<useconds_t>(rng() % 40000));
+    }
+    ::kill(child, SIGKILL);
+    for (;;) {
+      Message m{};
+      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+      take(m);
+    }
+    ::close(from_child);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+    const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
+    SCOPED_TRACE(damage);
+    KeyedFile plain(item_declaration(path));
+    std::unique_ptr<KeyedFile> mended;
+    bool was_refused = false;
+    const Status s = open_after_damage(plain, path, &was_refused, &mended);
+    if (was_refused) ++refused;
+    KeyedFile& file = mended ? *mended : plain;
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    SCOPED_TRACE("damage " + file.log_recovery().damage + ", half written " +
+                 std::to_string(file.log_recovery().half_written) + ", refused " +
+                 std::to_string(was_refused) + ", in batch " + std::to_string(in_batch));
+    if (!in_batch) {
+      // Killed in a single add, whose record the damage took: the open names it, and the
+      // files start again from empty (as in the test of single changes).
+      if (file.log_recovery().half_written > 0) {
+        EXPECT_TRUE(was_refused);
+        EXPECT_NE(pending.kind, PendingChange::kNone);
+        ++started_again;
+        ASSERT_TRUE(file.close().ok());
+        create_empty(path);
+        model.clear();
+        continue;
+      }
+      model = expect_model_or_pending(file, model, pending);
+      if (::testing::Test::HasFailure()) return;
+      ASSERT_TRUE(file.close().ok());
+      continue;
+    }
+    EXPECT_EQ(file.log_recovery().half_written, 0u) << "a batch of adds is never half written";
+    std::string why_after;
+    std::string why_before;
+    if (holds_exactly(file, after, &why_after)) {
+      if (after != model) ++kept;
+      model = after;
+    } else {
+      ASSERT_FALSE(committed) << "a committed import was lost: " << why_after;
+      if (!holds_exactly(file, model, &why_before)) {
+        ++kept_in_part;
+        ADD_FAILURE() << "neither before nor after the import:\n"
+                      << why_before << "\n"
+                      << why_after;
+        return;
+      }
+      ++taken_back;
+    }
+    ASSERT_TRUE(file.close().ok());
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(taken_back, round / 5);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(kept_in_part, 0);
+  std::printf(
+      "%d rounds, %d imports kept whole, %d taken back, %d kept in part, %d refused for a "
+      "damaged log, %d started again after a half-written add, %zu records\n",
+      round, kept, taken_back, kept_in_part, refused, started_again, model.size());
 }
 
 }  // namespace

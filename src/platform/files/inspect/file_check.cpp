@@ -26,8 +26,8 @@ Remedy Finding::remedy() const {
   using P = Problem;
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
-  for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kKeysBehind,
-                    P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+  for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kBatchOverwrote,
+                    P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
                     P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.
@@ -157,7 +157,7 @@ void ViewCheck::replay_log() {
     Finding& d = out_.add(Problem::kLogDamaged, path);
     d.figures = {r.later_sound, r.later_newer, r.applied};
     d.fault = Fault::code(data::kRunTimeMessage, r.damage);
-    if (r.half_written > 0) {
+    if (r.half_written > 0 && !(stored.batch_open && stored.batch_overwrote)) {
       out_.add(Problem::kChangeHalfWritten, declaration_.name).figures = {r.half_written};
       // As the repair leaves it: the mark goes, the files stay as they are.
       if (storage::DataState now; data_.stored_state(&now) && now.applying) {
@@ -178,6 +178,11 @@ void ViewCheck::undo_open_batch() {
   storage::DataState& state = data_.state();
   if (!state.batch_open) return;
   add(Problem::kBatchUnfinished, state.slot_count - state.batch_slots);
+  // The log's replay did not take it back, so what it overwrote stays as it left it.
+  if (state.batch_overwrote) add(Problem::kBatchOverwrote);
+  state.batch_overwrote = false;
+  state.applying = false;
+  state.applying_span = 0;
   state.slot_count = state.batch_slots;
   state.live_count = state.batch_live;
   state.batch_open = false;

@@ -57,6 +57,8 @@ enum class Problem : std::uint8_t {
   // The data file records a batch that never committed: the records it added, which
   // the next open for writing takes back.
   kBatchUnfinished,
+  // That batch had overwritten records it began with, and its log cannot take them back.
+  kBatchOverwrote,
   // The data file's slots (`record`: the slot).
   kSlotsUnreadable,  // from the slot in figures on
   kSlotDamaged,      // its checksum fails
