@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -130,6 +132,17 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   EXPECT_GT(cuts_inside_changes, round / 4);
 }
 
+// The next item number no item of `model` holds, counting on from *last: a long run adds
+// more items than there are numbers, and a number in use would be refused as a duplicate.
+std::int16_t unused_number(const Model& model, std::int16_t* last) {
+  for (;;) {
+    *last = static_cast<std::int16_t>(*last % 32767 + 1);
+    const bool in_use = std::any_of(model.begin(), model.end(),
+                                    [&](const auto& entry) { return entry.second.item == *last; });
+    if (!in_use) return *last;
+  }
+}
+
 // Batches of adds, changes and deletes (more than the memory the manager keeps for
 // waiting writes, so that the batch reaches the files before it commits), cut at a
 // random call: in the batch, in its commit, in the close, or in the recovery after it.
@@ -144,7 +157,7 @@ TEST_P(PowerCut, BatchesSurviveWholeOrNotAtAll) {
   }
   std::mt19937_64 rng(4242);
   Model model;
-  std::int16_t next_number = 1;
+  std::int16_t next_number = 0;
   int cut_in_batch = 0;
   int committed = 0;
   const int rounds = long_tests() ? 1000 : 60;
@@ -169,7 +182,7 @@ TEST_P(PowerCut, BatchesSurviveWholeOrNotAtAll) {
       for (int i = 0; i < changes && ok; ++i) {
         const unsigned roll = static_cast<unsigned>(rng() % 10);
         if (after.empty() || roll < (after.size() < 400 ? 6u : 4u)) {
-          const Item item = random_item(rng, next_number++);
+          const Item item = random_item(rng, unused_number(after, &next_number));
           store_item(*file, item);
           ok = file->add().ok();
           if (ok) after[file->pointer()] = item;
