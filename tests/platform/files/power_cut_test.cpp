@@ -11,10 +11,12 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/error_codes.h"
 #include "platform/files/keyed_file.h"
+#include "platform/files/log/redo_log.h"
 #include "recovery.h"
 #include "sim_file_system.h"
 #include "test_items.h"
@@ -141,6 +143,121 @@ std::int16_t unused_number(const Model& model, std::int16_t* last) {
                                     [&](const auto& entry) { return entry.second.item == *last; });
     if (!in_use) return *last;
   }
+}
+
+// Power cuts whose log is then damaged (a flipped byte in its header or among records
+// that have sound ones after them): an open either holds every acknowledged change, or refuses naming the
+// log, and the mending open (what --repair uses) then goes on and says the log was
+// damaged. Nothing acknowledged disappears without a refusal.
+TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
+  auto fresh_files = [this] {
+    auto fs = std::make_unique<SimFileSystem>();
+    auto file = make(*fs);
+    EXPECT_TRUE(file->create().ok());
+    EXPECT_TRUE(file->close().ok());
+    return fs;
+  };
+  auto fs = fresh_files();
+  std::mt19937_64 rng(9090);
+  Model model;
+  std::int16_t next_number = 0;
+  int damaged = 0;
+  int refused = 0;
+  int rounds_run = 0;
+  const int rounds = long_tests() ? 2000 : 120;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
+  for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ++rounds_run;
+    PendingChange pending;
+    {
+      auto file = make(*fs);
+      ASSERT_TRUE(open_recovering(*file).ok());
+      fs->cut_power_at(1 + static_cast<int>(rng() % 300));
+      for (int i = 0; i < 200 && !fs->power_is_off(); ++i) {
+        Status s;
+        if (model.empty() || rng() % 10 < (model.size() < 150 ? 6u : 3u)) {
+          const Item item = random_item(rng, unused_number(model, &next_number));
+          pending = {PendingChange::kAdd, 0, item};
+          store_item(*file, item);
+          s = file->add();
+          if (s.ok()) model[file->pointer()] = item;
+        } else {
+          auto it = model.begin();
+          std::advance(it, static_cast<long>(rng() % model.size()));
+          const std::int32_t record = it->first;
+          if (!file->get(record).ok()) break;
+          if (rng() % 2 == 0) {
+            const Item item = random_item(rng, it->second.item);
+            pending = {PendingChange::kPut, record, item};
+            store_item(*file, item);
+            s = file->put();
+            if (s.ok()) model[record] = item;
+          } else {
+            pending = {PendingChange::kDelete, record, {}};
+            s = file->remove();
+            if (s.ok()) model.erase(record);
+          }
+        }
+        if (s.ok()) pending = {};
+        else ASSERT_TRUE(fs->power_is_off()) << "failed without a power cut: " << s.code();
+      }
+      if (!fs->power_is_off()) {
+        (void)file->close();
+        if (!fs->power_is_off()) fs->cut_power_at(0);
+      }
+    }
+    fs = fs->after_power_cut(rng);
+    std::vector<std::uint8_t> log = fs->bytes("INV.LOG");
+    // The records, without the zeros the log holds ready ahead of them. A power cut may
+    // leave the newest records torn, so damage at the log's end looks just like an
+    // append the cut never let reach the disk and cannot be told: the damage falls in
+    // the header, or in the first half of a log long enough to hold several records
+    // after it.
+    std::size_t used = log.size();
+    while (used > log::RedoLog::kHeaderLength && log[used - 1] == 0) --used;
+    const bool several_records = used >= 8192;
+    if (used > log::RedoLog::kHeaderLength + log::RedoLog::kRecordHeaderLength &&
+        (several_records || rng() % 4 == 0)) {
+      ++damaged;
+      const std::size_t at = several_records && rng() % 4 != 0
+                                 ? log::RedoLog::kHeaderLength + rng() % (used / 2)
+                                 : rng() % log::RedoLog::kHeaderLength;
+      log[at] ^= 0x40;
+      fs->set_bytes("INV.LOG", log);
+    }
+    auto file = make(*fs);
+    const Status s = open_recovering(*file);
+    if (s.code() != data::kRunTimeMessage) {
+      ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+      model = expect_model_or_pending(*file, model, pending);
+      if (::testing::Test::HasFailure()) return;
+      ASSERT_TRUE(file->close().ok());
+      continue;
+    }
+    ++refused;
+    EXPECT_NE(s.message().find(".LOG"), std::string::npos) << s.message();
+    file.reset();
+    FileOptions options;
+    options.file_system = fs.get();
+    options.cache_pages = 8;
+    options.mend_damaged_log = true;
+    KeyedFile mended(item_declaration("INV.DAT"), options);
+    const Status m = open_recovering(mended);
+    ASSERT_TRUE(m.ok()) << m.code() << " " << m.where();
+    EXPECT_TRUE(mended.log_recovery().damaged);
+    // What the cut had not yet synced lived only in the damaged log: the mending open
+    // says what it could not recover, and --repair's check then names what is left. The
+    // test cannot know what the files should hold now, so it goes on from new ones.
+    ASSERT_TRUE(mended.close().ok());
+    fs = fresh_files();
+    model.clear();
+  }
+  std::printf("%d rounds, %d with the log damaged, %d refused for it\n", rounds_run, damaged,
+              refused);
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // Batches of adds, changes and deletes (more than the memory the manager keeps for

@@ -13,8 +13,9 @@
 //   length u32, bytes.
 //
 // Replay:
-//   1. A missing log, or one whose header is not ours (magic, crc, data file identity),
-//      holds nothing.
+//   1. A missing log, one whose header was never written (zeros), or another data
+//      file's (its identity) holds nothing; a header that fails its magic or crc is
+//      damage.
 //   2. Records are read in order while each is whole: its length fits the file, its crc
 //      matches and its sequence number is the one expected. The first that is not ends
 //      the log (a torn append of a change that was never acknowledged) unless records
@@ -135,13 +136,18 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   std::uint8_t header[kHeaderLength];
   std::size_t got = 0;
   if (const int e = file->read_at(0, header, &got); e != 0) return Fault::from_errno(e, path_);
-  // A file that is not a log at all holds nothing of ours; one of ours whose header
-  // fails (written in one sector, so never torn) is damage.
-  if (got < 8 || std::memcmp(header, kMagic, 8) != 0) {
+  // A log whose header was never written (zeros, or too short to hold the magic) holds
+  // nothing of ours; one whose header fails (written in one sector, so never torn), the
+  // magic included, is damage: taking a damaged magic for a stranger's file would drop
+  // every change the log holds without a word.
+  const bool no_header =
+      got < 8 || std::all_of(header, header + 8, [](std::uint8_t b) { return b == 0; });
+  if (no_header) {
     lacks_needed();
     return {};
   }
-  const bool header_damaged = got < kHeaderLength || load_u32(header + 60) != crc_of({header, 60});
+  const bool header_damaged = got < kHeaderLength || std::memcmp(header, kMagic, 8) != 0 ||
+                              load_u32(header + 60) != crc_of({header, 60});
   if (header_damaged) {
     out->damaged = true;
     out->damage = "its header";
