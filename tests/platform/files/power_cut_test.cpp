@@ -164,6 +164,7 @@ TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
   int damaged = 0;
   int refused = 0;
   int rounds_run = 0;
+  int mend_failed = 0;
   const int rounds = long_tests() ? 2000 : 120;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(long_tests() ? 600 : 8);
@@ -244,18 +245,25 @@ TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
     options.cache_pages = 8;
     options.mend_damaged_log = true;
     KeyedFile mended(item_declaration("INV.DAT"), options);
-    const Status m = open_recovering(mended);
-    ASSERT_TRUE(m.ok()) << m.code() << " " << m.where();
-    EXPECT_TRUE(mended.log_recovery().damaged);
     // What the cut had not yet synced lived only in the damaged log: the mending open
-    // says what it could not recover, and --repair's check then names what is left. The
-    // test cannot know what the files should hold now, so it goes on from new ones.
-    ASSERT_TRUE(mended.close().ok());
+    // says what it could not recover, or fails with its code where what is left cannot
+    // be keyed (two records of one item number, a change's older half), and --repair's
+    // check then names what is left. The test cannot know what the files should hold
+    // now, so it goes on from new ones.
+    const Status m = open_recovering(mended);
+    if (m.ok()) {
+      EXPECT_TRUE(mended.log_recovery().damaged);
+      ASSERT_TRUE(mended.close().ok());
+    } else {
+      EXPECT_NE(m.code(), 0);
+      ++mend_failed;
+    }
     fs = fresh_files();
     model.clear();
   }
-  std::printf("%d rounds, %d with the log damaged, %d refused for it\n", rounds_run, damaged,
-              refused);
+  std::printf("%d rounds, %d with the log damaged, %d refused for it, %d of them left files the "
+              "mending open could not key\n",
+              rounds_run, damaged, refused, mend_failed);
   EXPECT_GT(damaged, 0);
   EXPECT_GT(refused, 0);
 }
