@@ -361,6 +361,41 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
       round, killed_mid_change, refused, named_half_written, model.size());
 }
 
+// Lets a batch or import writer run to a random moment, then kills it and hands every
+// message it sent to `take`: now and then while it recovers, mostly somewhere in its
+// changes (up to `spread_us` after its first message), and now and then just after its
+// commit is acknowledged (`committed`, which `take` sets), in the close or later.
+void kill_at_a_random_moment(pid_t child, int from_child, std::mt19937_64& rng,
+                             unsigned spread_us, const std::function<void(const Message&)>& take,
+                             const bool& committed) {
+  auto read_one = [&](int timeout_ms) {
+    pollfd p{from_child, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, timeout_ms), 0);
+    Message m{};
+    ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
+    take(m);
+  };
+  const unsigned when = static_cast<unsigned>(rng() % 6);
+  if (when != 0) read_one(5000);
+  if (when == 1) {
+    while (!committed && !::testing::Test::HasFatalFailure()) read_one(60000);
+    ::usleep(static_cast<useconds_t>(rng() % 3000));
+  } else if (when != 0) {
+    ::usleep(static_cast<useconds_t>(rng() % spread_us));
+  }
+  ::kill(child, SIGKILL);
+  for (;;) {
+    Message m{};
+    if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
+    take(m);
+  }
+  ::close(from_child);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status))
+      << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
 // A batch killed at a random moment (in its changes, its commit, the close after it, or
 // the recovery before it), then its log damaged: the next open finds every change of
 // the batch or none, and all of them once the commit was acknowledged; or, when the
@@ -401,39 +436,8 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
       if (m.change == PendingChange::kAdd)
         next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
     };
-    // Sometimes killed while it recovers, mostly somewhere in its batch, and now and
-    // then once the commit is acknowledged (in the close after it, or later).
-    const unsigned when = static_cast<unsigned>(rng() % 6);
-    if (when != 0) {
-      pollfd p{from_child, POLLIN, 0};
-      ASSERT_GT(::poll(&p, 1, 5000), 0);
-      Message m{};
-      ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
-      take(m);
-    }
-    if (when == 1) {
-      while (!committed) {
-        pollfd p{from_child, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 60000), 0);
-        Message m{};
-        ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
-        take(m);
-      }
-      ::usleep(static_cast<useconds_t>(rng() % 3000));
-    } else if (when != 0) {
-      ::usleep(static_cast<useconds_t>(rng() % 60000));
-    }
-    ::kill(child, SIGKILL);
-    for (;;) {
-      Message m{};
-      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
-      take(m);
-    }
-    ::close(from_child);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status))
-        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    kill_at_a_random_moment(child, from_child, rng, 60000, take, committed);
+    if (::testing::Test::HasFatalFailure()) return;
 
     const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
     SCOPED_TRACE(damage);
@@ -534,39 +538,8 @@ TEST(CrashTest, KilledImportWithDamagedLogIsWholeOrNotThere) {
       if (!in_batch) pending = PendingChange{};
       next_number = std::max<std::int16_t>(next_number, static_cast<std::int16_t>(m.item + 1));
     };
-    // Sometimes killed while it recovers, mostly somewhere in its adds, and now and then
-    // once the commit is acknowledged.
-    const unsigned when = static_cast<unsigned>(rng() % 6);
-    if (when != 0) {
-      pollfd p{from_child, POLLIN, 0};
-      ASSERT_GT(::poll(&p, 1, 5000), 0);
-      Message m{};
-      ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
-      take(m);
-    }
-    if (when == 1) {
-      while (!committed) {
-        pollfd p{from_child, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 60000), 0);
-        Message m{};
-        ASSERT_EQ(::read(from_child, &m, sizeof m), static_cast<ssize_t>(sizeof m));
-        take(m);
-      }
-      ::usleep(static_cast<useconds_t>(rng() % 3000));
-    } else if (when != 0) {
-      ::usleep(static_cast<useconds_t>(rng() % 40000));
-    }
-    ::kill(child, SIGKILL);
-    for (;;) {
-      Message m{};
-      if (::read(from_child, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) break;
-      take(m);
-    }
-    ::close(from_child);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status))
-        << "the writer stopped by itself: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    kill_at_a_random_moment(child, from_child, rng, 40000, take, committed);
+    if (::testing::Test::HasFatalFailure()) return;
 
     const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
     SCOPED_TRACE(damage);
