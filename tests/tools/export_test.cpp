@@ -163,6 +163,29 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_NE(into_directory.err.find("is a directory"), std::string::npos) << into_directory.err;
 }
 
+// An export the system killed before its rename leaves its scratch file under its process
+// number: the next export clears it, but never one of a process still running (another
+// export under way), nor anything but a regular file.
+TEST_F(ExportTest, AKilledExportsScratchIsClearedByTheNext) {
+  write_inventory({sample_item(1)});
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string stale = "out.csv.part-" + std::to_string(gone);
+  const std::string running = "out.csv.part-" + std::to_string(::getppid());
+  const std::string other_name = "other.csv.part-" + std::to_string(gone);
+  set_bytes(stale, "a killed export's rows");
+  set_bytes(running, "an export under way");
+  set_bytes(other_name, "another file's");
+  std::filesystem::create_directory(dir_ / ("out.csv.part-" + std::to_string(gone + 1000000)));
+  ASSERT_EQ(run({"--export", "out.csv"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / stale));
+  EXPECT_EQ(bytes_of(running), "an export under way");
+  EXPECT_EQ(bytes_of(other_name), "another file's");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / ("out.csv.part-" + std::to_string(gone + 1000000))));
+}
+
 // The export written over an earlier one, on a disk whose power goes off: at any moment
 // of the write the file holds the old export or the new one, whole, and once "Exported"
 // could be said no power cut brings the old one back.

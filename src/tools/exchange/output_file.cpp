@@ -1,6 +1,7 @@
 #include "tools/exchange/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,8 +53,34 @@ bool write_directly(const std::string& path, std::string_view bytes, std::string
   return true;
 }
 
+// The scratch file of an export the system ended before its rename (a kill, a power cut)
+// stays under its process's number, which no later export uses: each export clears the
+// ones of its name whose process is gone. Only regular files; a live process's (another
+// export under way, or a stranger that took the number since) is left alone.
+void remove_stale_scratch(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + ".part-";
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, e)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 9)
+      continue;
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      (void)::unlink(entry.path().c_str());
+  }
+}
+
 bool write_by_rename(files::FileSystem& fs, const std::string& path, std::string_view bytes,
                      std::string* problem) {
+  remove_stale_scratch(path);
   const std::string temporary = path + ".part-" + std::to_string(::getpid());
   // The file that is replaced keeps its permissions (an export kept private stays so) and
   // its owner, as far as the file system allows; a new one is made as the user's others.
