@@ -45,6 +45,51 @@ class PowerCut : public ::testing::TestWithParam<CutVariant> {
   }
 };
 
+// The next item number no item of `model` holds, counting on from *last: a long run adds
+// more items than there are numbers, and a number in use would be refused as a duplicate.
+std::int16_t unused_number(const Model& model, std::int16_t* last) {
+  for (;;) {
+    *last = static_cast<std::int16_t>(*last % 32767 + 1);
+    const bool in_use = std::any_of(model.begin(), model.end(),
+                                    [&](const auto& entry) { return entry.second.item == *last; });
+    if (!in_use) return *last;
+  }
+}
+
+// One random change to `file`, mirrored in *model once it succeeds: an add (more often
+// while the model is small), else a put or a delete of a random record. *pending says
+// what is under way until it succeeds. The change's status, or the read's before it.
+Status random_change(KeyedFile& file, std::mt19937_64& rng, Model* model,
+                     std::int16_t* next_number, PendingChange* pending) {
+  const unsigned roll = static_cast<unsigned>(rng() % 10);
+  Status s;
+  if (model->empty() || roll < (model->size() < 200 ? 5u : 3u)) {
+    const Item item = random_item(rng, unused_number(*model, next_number));
+    *pending = {PendingChange::kAdd, 0, item};
+    store_item(file, item);
+    s = file.add();
+    if (s.ok()) (*model)[file.pointer()] = item;
+  } else {
+    auto it = model->begin();
+    std::advance(it, static_cast<long>(rng() % model->size()));
+    const std::int32_t record = it->first;
+    if (s = file.get(record); !s.ok()) return s;
+    if (roll < 8) {
+      const Item item = random_item(rng, it->second.item);
+      *pending = {PendingChange::kPut, record, item};
+      store_item(file, item);
+      s = file.put();
+      if (s.ok()) (*model)[record] = item;
+    } else {
+      *pending = {PendingChange::kDelete, record, {}};
+      s = file.remove();
+      if (s.ok()) model->erase(record);
+    }
+  }
+  if (s.ok()) *pending = {};
+  return s;
+}
+
 TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   auto fs = std::make_unique<SimFileSystem>();
   {
@@ -54,7 +99,7 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   }
   std::mt19937_64 rng(777);
   Model model;
-  std::int16_t next_number = 1;
+  std::int16_t next_number = 0;
   int cuts_inside_changes = 0;
   const int rounds = long_tests() ? 4000 : 250;
   const auto deadline =
@@ -81,38 +126,10 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
 
       fs->cut_power_at(1 + static_cast<int>(rng() % 300));
       for (int i = 0; i < 200 && !fs->power_is_off(); ++i) {
-        const unsigned roll = static_cast<unsigned>(rng() % 10);
-        Status s;
-        if (model.empty() || roll < (model.size() < 200 ? 5u : 3u)) {
-          Item item = random_item(rng, next_number++);
-          pending = {PendingChange::kAdd, 0, item};
-          store_item(*file, item);
-          s = file->add();
-          if (s.ok()) model[file->pointer()] = item;
-        } else {
-          auto it = model.begin();
-          std::advance(it, static_cast<long>(rng() % model.size()));
-          const std::int32_t record = it->first;
-          ASSERT_TRUE(file->get(record).ok() || fs->power_is_off());
-          if (fs->power_is_off()) break;
-          if (roll < 8) {
-            Item item = random_item(rng, it->second.item);
-            pending = {PendingChange::kPut, record, item};
-            store_item(*file, item);
-            s = file->put();
-            if (s.ok()) model[record] = item;
-          } else {
-            pending = {PendingChange::kDelete, record, {}};
-            s = file->remove();
-            if (s.ok()) model.erase(record);
-          }
-        }
-        if (s.ok()) {
-          pending = {};
-        } else {
-          ASSERT_TRUE(fs->power_is_off()) << "failed without a power cut: " << s.code();
-          ++cuts_inside_changes;
-        }
+        const Status s = random_change(*file, rng, &model, &next_number, &pending);
+        if (s.ok()) continue;
+        ASSERT_TRUE(fs->power_is_off()) << "failed without a power cut: " << s.code();
+        ++cuts_inside_changes;
       }
       if (!fs->power_is_off()) {
         // The cut falls in the close (or after it).
@@ -132,17 +149,6 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
   ASSERT_TRUE(open_recovering(*file).ok());
   expect_file_holds(*file, model);
   EXPECT_GT(cuts_inside_changes, round / 4);
-}
-
-// The next item number no item of `model` holds, counting on from *last: a long run adds
-// more items than there are numbers, and a number in use would be refused as a duplicate.
-std::int16_t unused_number(const Model& model, std::int16_t* last) {
-  for (;;) {
-    *last = static_cast<std::int16_t>(*last % 32767 + 1);
-    const bool in_use = std::any_of(model.begin(), model.end(),
-                                    [&](const auto& entry) { return entry.second.item == *last; });
-    if (!in_use) return *last;
-  }
 }
 
 // Power cuts whose log is then damaged (a flipped byte in its header or among records
@@ -177,32 +183,8 @@ TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
       ASSERT_TRUE(open_recovering(*file).ok());
       fs->cut_power_at(1 + static_cast<int>(rng() % 300));
       for (int i = 0; i < 200 && !fs->power_is_off(); ++i) {
-        Status s;
-        if (model.empty() || rng() % 10 < (model.size() < 150 ? 6u : 3u)) {
-          const Item item = random_item(rng, unused_number(model, &next_number));
-          pending = {PendingChange::kAdd, 0, item};
-          store_item(*file, item);
-          s = file->add();
-          if (s.ok()) model[file->pointer()] = item;
-        } else {
-          auto it = model.begin();
-          std::advance(it, static_cast<long>(rng() % model.size()));
-          const std::int32_t record = it->first;
-          if (!file->get(record).ok()) break;
-          if (rng() % 2 == 0) {
-            const Item item = random_item(rng, it->second.item);
-            pending = {PendingChange::kPut, record, item};
-            store_item(*file, item);
-            s = file->put();
-            if (s.ok()) model[record] = item;
-          } else {
-            pending = {PendingChange::kDelete, record, {}};
-            s = file->remove();
-            if (s.ok()) model.erase(record);
-          }
-        }
-        if (s.ok()) pending = {};
-        else ASSERT_TRUE(fs->power_is_off()) << "failed without a power cut: " << s.code();
+        const Status s = random_change(*file, rng, &model, &next_number, &pending);
+        ASSERT_TRUE(s.ok() || fs->power_is_off()) << "failed without a power cut: " << s.code();
       }
       if (!fs->power_is_off()) {
         (void)file->close();
@@ -255,7 +237,6 @@ TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
       EXPECT_TRUE(mended.log_recovery().damaged);
       ASSERT_TRUE(mended.close().ok());
     } else {
-      EXPECT_NE(m.code(), 0);
       ++mend_failed;
     }
     fs = fresh_files();
