@@ -211,18 +211,27 @@ std::string damage_log(const std::string& log, unsigned round) {
 }
 
 // After damage: an open either goes on, or refuses naming the log; the mending open
-// (what --repair uses) then goes on.
-Status open_after_damage(KeyedFile& file, const std::string& path, bool* refused,
-                         std::unique_ptr<KeyedFile>* mended) {
-  *refused = false;
-  Status s = open_recovering(file);
-  if (s.code() != data::kRunTimeMessage) return s;
-  *refused = true;
-  EXPECT_NE(s.message().find(".LOG"), std::string::npos) << s.message();
+// (what --repair uses) then goes on. `file` is the one that opened (or failed to).
+struct OpenedAfterDamage {
+  std::unique_ptr<KeyedFile> plain;
+  std::unique_ptr<KeyedFile> mended;
+  bool refused = false;
+  Status status;
+  KeyedFile& file() { return mended ? *mended : *plain; }
+};
+
+OpenedAfterDamage open_after_damage(const std::string& path) {
+  OpenedAfterDamage opened;
+  opened.plain = std::make_unique<KeyedFile>(item_declaration(path));
+  opened.status = open_recovering(*opened.plain);
+  if (opened.status.code() != data::kRunTimeMessage) return opened;
+  opened.refused = true;
+  EXPECT_NE(opened.status.message().find(".LOG"), std::string::npos) << opened.status.message();
   FileOptions options;
   options.mend_damaged_log = true;
-  *mended = std::make_unique<KeyedFile>(item_declaration(path), options);
-  return open_recovering(**mended);
+  opened.mended = std::make_unique<KeyedFile>(item_declaration(path), options);
+  opened.status = open_recovering(*opened.mended);
+  return opened;
 }
 
 TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
@@ -319,22 +328,19 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     if (rng() % 4 == 0) continue;
     const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
     SCOPED_TRACE(damage);
-    KeyedFile plain(item_declaration(path));
-    std::unique_ptr<KeyedFile> mended;
-    bool was_refused = false;
-    const Status s = open_after_damage(plain, path, &was_refused, &mended);
-    if (was_refused) ++refused;
-    KeyedFile& file = mended ? *mended : plain;
-    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    OpenedAfterDamage opened = open_after_damage(path);
+    if (opened.refused) ++refused;
+    KeyedFile& file = opened.file();
+    ASSERT_TRUE(opened.status.ok()) << opened.status.code() << " " << opened.status.where();
     SCOPED_TRACE("damage " + file.log_recovery().damage + ", half written " +
                  std::to_string(file.log_recovery().half_written) + ", applied " +
                  std::to_string(file.log_recovery().applied) + ", refused " +
-                 std::to_string(was_refused) + ", in change " + std::to_string(in_change));
+                 std::to_string(opened.refused) + ", in change " + std::to_string(in_change));
     // A change killed while it was being written, whose record the damage took: the
     // open names it, and what it wrote may be half there (its notes blocks, say, which
     // the notes file's free list does not count yet). The files start again from empty.
     if (file.log_recovery().half_written > 0) {
-      EXPECT_TRUE(was_refused);
+      EXPECT_TRUE(opened.refused);
       EXPECT_TRUE(in_change) << "only a change being written may be named half written";
       ++named_half_written;
       ASSERT_TRUE(file.close().ok());
@@ -441,20 +447,17 @@ TEST(CrashTest, KilledBatchIsWholeOrNotThere) {
 
     const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
     SCOPED_TRACE(damage);
-    KeyedFile plain(item_declaration(path));
-    std::unique_ptr<KeyedFile> mended;
-    bool was_refused = false;
-    const Status s = open_after_damage(plain, path, &was_refused, &mended);
-    if (was_refused) ++refused;
-    KeyedFile& file = mended ? *mended : plain;
-    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    OpenedAfterDamage opened = open_after_damage(path);
+    if (opened.refused) ++refused;
+    KeyedFile& file = opened.file();
+    ASSERT_TRUE(opened.status.ok()) << opened.status.code() << " " << opened.status.where();
     SCOPED_TRACE("damage " + file.log_recovery().damage + ", refused " +
-                 std::to_string(was_refused) + ", taken back " +
+                 std::to_string(opened.refused) + ", taken back " +
                  std::to_string(file.batch_taken_back()));
     if (file.log_recovery().batch_overwrites_kept) {
       // The program refused and said why; what the batch overwrote stays, so the files
       // hold neither state and start again from empty.
-      EXPECT_TRUE(was_refused);
+      EXPECT_TRUE(opened.refused);
       EXPECT_FALSE(committed);
       ++overwrites_kept;
       ASSERT_TRUE(file.close().ok());
@@ -543,21 +546,18 @@ TEST(CrashTest, KilledImportWithDamagedLogIsWholeOrNotThere) {
 
     const std::string damage = damage_log(dir.file("INV.LOG"), static_cast<unsigned>(round));
     SCOPED_TRACE(damage);
-    KeyedFile plain(item_declaration(path));
-    std::unique_ptr<KeyedFile> mended;
-    bool was_refused = false;
-    const Status s = open_after_damage(plain, path, &was_refused, &mended);
-    if (was_refused) ++refused;
-    KeyedFile& file = mended ? *mended : plain;
-    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    OpenedAfterDamage opened = open_after_damage(path);
+    if (opened.refused) ++refused;
+    KeyedFile& file = opened.file();
+    ASSERT_TRUE(opened.status.ok()) << opened.status.code() << " " << opened.status.where();
     SCOPED_TRACE("damage " + file.log_recovery().damage + ", half written " +
                  std::to_string(file.log_recovery().half_written) + ", refused " +
-                 std::to_string(was_refused) + ", in batch " + std::to_string(in_batch));
+                 std::to_string(opened.refused) + ", in batch " + std::to_string(in_batch));
     if (!in_batch) {
       // Killed in a single add, whose record the damage took: the open names it, and the
       // files start again from empty (as in the test of single changes).
       if (file.log_recovery().half_written > 0) {
-        EXPECT_TRUE(was_refused);
+        EXPECT_TRUE(opened.refused);
         EXPECT_NE(pending.kind, PendingChange::kNone);
         ++started_again;
         ASSERT_TRUE(file.close().ok());
