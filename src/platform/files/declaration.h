@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/file_system.h"
+#include "platform/files/history.h"
 
 namespace zentory::files {
 
@@ -40,6 +41,8 @@ struct FileDeclaration {
   std::uint16_t record_length = 0;
   std::uint16_t memo_length = 0;     // 0 = no memo file
   std::vector<KeyDeclaration> keys;  // key n (from 0) lives in extension .K(n+1), ".K01"...
+  // Whether every change is also entered in the file's history (".HST", history.h).
+  bool keeps_history = false;
 };
 
 struct FileOptions {
@@ -59,6 +62,9 @@ struct FileOptions {
   // provably holds that the data file lacks, takes back an open batch by the data
   // file's own record of it, and sets the damaged log aside (log_recovery() says what).
   bool mend_damaged_log = false;
+  // Who and when each history entry says; nullptr = stamp_now() (the clock and the
+  // process's user). Tests fix it.
+  HistoryStamp (*history_stamp)() = nullptr;
 };
 
 }  // namespace zentory::files

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/files/declaration.h"
 #include "platform/files/file_names.h"
 #include "platform/files/file_system.h"
+#include "platform/files/history.h"
 #include "platform/files/status.h"
 
 namespace zentory::files {
@@ -118,6 +120,15 @@ class KeyedFile {
   Status put();
   // Removes the record last read, its memo and its key entries; 33 as for put.
   Status remove();
+  // Adds the buffer as add() does; the history records it as a restore.
+  Status restore();
+
+  // Hands each sound entry of the history, oldest first, to `each` (false from it stops
+  // the reading); damaged entries are skipped and named in `reading`. The file must be
+  // open (a file whose keys must be rebuilt included). A file that keeps no history
+  // yet hands over nothing.
+  Status read_history(const std::function<bool(const HistoryEntry&)>& each,
+                      HistoryReading* reading);
 
   // Batches: the changes made between begin_batch() and commit_batch() are committed
   // together. After any death of the process or a power cut, the next open finds all of
