@@ -29,6 +29,7 @@ files::FileDeclaration inventory_declaration() {
   d.keys[BY_PRODUCT - 1] = text_key(inventory_offsets::kProduct, 30, kFoldedWithDuplicates);
   d.keys[BY_WHEREINS - 1] = text_key(inventory_offsets::kWhereIns, 30, kFoldedWithDuplicates);
   d.keys[BY_WHERESTO - 1] = text_key(inventory_offsets::kWhereSto, 30, kFoldedWithDuplicates);
+  d.keeps_history = true;
   return d;
 }
 

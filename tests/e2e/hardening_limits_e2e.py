@@ -78,9 +78,14 @@ class FileSizeLimit(unittest.TestCase):
         end, slot = used_length(data, 472, None)
         os.truncate(data, end)
         os.truncate(memo, used_length(memo, 464, 256)[0])
-        # A kibibyte more than that: the first saves fit (the log grows no more than
-        # they need), a later one does not.
-        limit_kib = (end + 1023) // 1024 + 1
+        # The history, the largest of them, likewise up to its last entry.
+        history = os.path.join(work, "ZENTORY.HST")
+        with open(history, "rb") as f:
+            history_end = struct.unpack_from("<Q", f.read(512), 464)[0]
+        os.truncate(history, history_end)
+        # A kibibyte more than the largest: the first save fits (the log grows no more
+        # than it needs), a later one does not.
+        limit_kib = (max(end, history_end) + 1023) // 1024 + 1
         self.assertGreater(limit_kib * 1024, 8192, "the key files must stay writable")
         command = f"ulimit -f {limit_kib}; exec {shlex.quote(e2e_args.zentory)}"
         with TmuxSession(["bash", "-c", command], cwd=work, probe=True) as t:

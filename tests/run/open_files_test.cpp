@@ -129,10 +129,11 @@ TEST_F(OpenFilesTest, LostInventoryHasItsNotesAndKeysSetAsideEachTimeUnderANewNu
 
   EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
-  const std::string line = "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY";
-  const int notice = frame_with(25, 1, blanks(7) + line);
+  const std::string line =
+      "ZENTORY.MEM,.K01-.K05,.HST SET ASIDE: NAMES NOW END IN .1 - PRESS A KEY";
+  const int notice = frame_with(25, 1, blanks(5) + line);
   ASSERT_GE(notice, 0);
-  EXPECT_EQ(frames()[notice].text(25), blanks(7) + line + blanks(7));
+  EXPECT_EQ(frames()[notice].text(25), blanks(5) + line + blanks(4));
   for (int col : {1, 8, 80}) EXPECT_EQ(frames()[notice].at(25, col).attr, 0x70) << col;
   // It stays until the key: the site file is opened only after it.
   EXPECT_GT(frame_with(25, 1, blanks(27) + "OPENING FILE: SITEINFO.DAT"), notice);
@@ -155,8 +156,9 @@ TEST_F(OpenFilesTest, LostInventoryHasItsNotesAndKeysSetAsideEachTimeUnderANewNu
 
   EXPECT_EQ(run(run::G_OPENFILES), runtime::kExitNormal);
 
-  EXPECT_GE(frame_with(25, 1, blanks(7) + "ZENTORY.MEM,.K01-.K05 SET ASIDE: NAMES NOW END IN .2"),
-            0);
+  EXPECT_GE(
+      frame_with(25, 1, blanks(5) + "ZENTORY.MEM,.K01-.K05,.HST SET ASIDE: NAMES NOW END IN .2"),
+      0);
   EXPECT_EQ(file_bytes("ZENTORY.MEM.1"), first_notes);
   EXPECT_EQ(file_bytes("ZENTORY.MEM.2"), second_notes);
   EXPECT_EQ(records::ZENTORY_FILE().records(), 0);

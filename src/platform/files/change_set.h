@@ -1,4 +1,4 @@
-// The bytes one change writes to the data and memo files: the after-images that the redo
+// The bytes one change writes to the data, memo and history files: the after-images that the redo
 // log carries and that are then applied in order.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace zentory::files {
 
-enum class Target : std::uint8_t { kData = 1, kMemo = 2 };
+enum class Target : std::uint8_t { kData = 1, kMemo = 2, kHistory = 3 };
 
 class ChangeSet {
  public:

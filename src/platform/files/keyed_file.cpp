@@ -5,7 +5,8 @@
 //      reading only (67 at the end); take its exclusive lock (32).
 //   2. Read its header: 36 when it is not ours (a file of no bytes included), 47 / 42
 //      (fatal) when it was made with another declaration.
-//   3. Open the memo file (73 missing, 60 not ours).
+//   3. Open the memo file (73 missing, 60 not ours) and the history (begun when missing;
+//      999 naming it when it is not ours).
 //   4. Replay the redo log into the data and memo files, sync them and empty the log.
 //      Keys cannot have followed a change the log still held: they must be rebuilt.
 //   5. Read the data and memo state (36, 60). Its keys-behind flag, set by every change
@@ -19,8 +20,9 @@
 //      written. Open and lock the new data file under a temporary name (".DAT.TMP").
 //   2. Move aside every earlier data, memo, key and log file that holds something
 //      (set_aside.cpp): a create never replaces records or notes.
-//   3. Write the memo file under a temporary name, the empty log, and each key file
-//      under a temporary name; sync each and rename the key files into place.
+//   3. Write the memo file under a temporary name, the empty history (replaced whole),
+//      the empty log, and each key file under a temporary name; sync each and rename
+//      the key files into place.
 //   4. Rename the memo file into place; write the data file's header, sync it, rename
 //      it into place; sync the directory.
 //   A create that fails on the way removes what it made under temporary names.
@@ -140,6 +142,7 @@ void KeyedFile::Impl::close_all() {
 }
 
 Fault KeyedFile::Impl::open_data_and_memo() {
+  log_recovery_ = LogRecovery{};
   if (Fault f = check_declaration(); f.failed()) return f;
   if (const int code = check_data_file_name(declaration_.name); code != 0) return Fault::code(code);
   files_.data = std::make_unique<storage::DataFile>(declaration_, declaration_.name);
@@ -190,6 +193,10 @@ Fault KeyedFile::Impl::open_data_and_memo() {
       return f;
     }
   }
+  if (Fault f = open_history(mode); f.failed()) {
+    close_all();
+    return f;
+  }
   files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
                                               files_.data->file_id(), options_.durable);
   if (Fault f = replay_log(); f.failed()) {
@@ -226,6 +233,10 @@ Fault KeyedFile::Impl::open_data_and_memo() {
       return f;
     }
   }
+  if (Fault f = load_history(); f.failed()) {
+    close_all();
+    return f;
+  }
   if (Fault f = undo_open_batch(); f.failed()) {
     close_all();
     return f;
@@ -241,23 +252,34 @@ Fault KeyedFile::Impl::open_data_and_memo() {
 Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
   for (const ChangeSet::Write& w : change.writes()) {
     const bool to_data = w.target == Target::kData;
-    FileHandle* file =
-        to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
+    const bool to_history = w.target == Target::kHistory;
+    FileHandle* file = to_data      ? files_.data->handle()
+                       : to_history ? (files_.history ? files_.history->handle() : nullptr)
+                                    : (files_.memo ? files_.memo->handle() : nullptr);
     const std::string& path = to_data ? files_.data->path() : declaration_.name;
-    const std::uint64_t header = to_data ? storage::kDataHeaderLength : storage::kMemoHeaderLength;
+    const std::uint64_t header = to_data      ? storage::kDataHeaderLength
+                                 : to_history ? storage::kHistoryHeaderLength
+                                              : storage::kMemoHeaderLength;
     const std::uint64_t unit = to_data ? files_.data->stored_length() : storage::kMemoBlockLength;
-    const std::uint64_t state_offset =
-        to_data ? storage::kDataStateOffset : storage::kMemoStateOffset;
+    const std::uint64_t state_offset = to_data      ? storage::kDataStateOffset
+                                       : to_history ? storage::kHistoryStateOffset
+                                                    : storage::kMemoStateOffset;
+    const std::uint64_t state_length = to_data      ? storage::kDataStateLength
+                                       : to_history ? storage::kHistoryStateLength
+                                                    : storage::kMemoStateLength;
     if (file == nullptr)
       return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
     if (from_log) {
       std::uint64_t size = 0;
       if (const int e = file->size(&size); e != 0) return Fault::fatal_errno(e, path);
-      const bool state_part =
-          w.offset == state_offset &&
-          w.length == (to_data ? storage::kDataStateLength : storage::kMemoStateLength);
-      const bool whole_unit = w.offset >= header && (w.offset - header) % unit == 0 &&
-                              w.length == unit && w.offset <= std::max(size, header);
+      const bool state_part = w.offset == state_offset && w.length == state_length;
+      // A history entry is one appended at the end (or over what follows it).
+      const bool whole_unit =
+          to_history ? w.offset >= header && w.offset <= std::max(size, header) &&
+                           w.length >= storage::kHistoryEntryHeader &&
+                           w.length <= storage::kHistoryEntryHeader + storage::kMaxHistoryPayload
+                     : w.offset >= header && (w.offset - header) % unit == 0 &&
+                           w.length == unit && w.offset <= std::max(size, header);
       if (!state_part && !whole_unit)
         return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
     }
@@ -268,10 +290,16 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
 }
 
 Fault KeyedFile::Impl::replay_log() {
-  log_recovery_ = LogRecovery{};
-  auto apply_change = [this](const ChangeSet& change) -> Fault {
+  ChangeSet kept;
+  auto apply_change = [this, &kept](const ChangeSet& change) -> Fault {
     if (files_.read_only) return {};
-    return apply(change, true);
+    // A history made by this open starts with the next change: what the log holds for
+    // one that is gone has no place in it.
+    if (files_.history && !files_.history_new) return apply(change, true);
+    kept.clear();
+    for (const ChangeSet::Write& w : change.writes())
+      if (w.target != Target::kHistory) kept.add(w.target, w.offset, change.bytes_of(w));
+    return apply(kept, true);
   };
   storage::DataState stored;
   const std::uint64_t held = files_.data->stored_state(&stored) ? stored.sequence : 0;
@@ -287,8 +315,13 @@ Fault KeyedFile::Impl::replay_log() {
   // the data file's own record of the batch has been read (undo_open_batch).
   if (stored.batch_open && stored.batch_overwrote) r.half_written = 0;
   if (r.damaged) {
-    log_recovery_ = {true,          r.damage,      r.applied, r.already_held,
-                     r.later_sound, r.later_newer, {},        r.half_written};
+    log_recovery_.damaged = true;
+    log_recovery_.damage = r.damage;
+    log_recovery_.applied = r.applied;
+    log_recovery_.already_held = r.already_held;
+    log_recovery_.later_sound = r.later_sound;
+    log_recovery_.later_newer = r.later_newer;
+    log_recovery_.half_written = r.half_written;
     // Nothing is written: the files stay as they are for --repair (or a closer look).
     // The text is short enough for the stop prompt to show whole.
     if (!mend) return Fault::code(data::kRunTimeMessage, base_name_of(log_path));
@@ -301,9 +334,7 @@ Fault KeyedFile::Impl::replay_log() {
       if (Fault f = files_.data->write_state(now); f.failed()) return f;
     }
     if (Fault f = files_.data->sync(); f.failed()) return f;
-    if (files_.memo) {
-      if (Fault f = files_.memo->sync(); f.failed()) return f;
-    }
+    if (Fault f = sync_companions(); f.failed()) return f;
     // A log that is gone has nothing to set aside.
     if (fs_.exists(log_path) != ENOENT) {
       SetAside moved;
@@ -317,9 +348,7 @@ Fault KeyedFile::Impl::replay_log() {
   session_.changed = true;
   if (files_.read_only) return {};
   if (Fault f = files_.data->sync(); f.failed()) return f;
-  if (files_.memo) {
-    if (Fault f = files_.memo->sync(); f.failed()) return f;
-  }
+  if (Fault f = sync_companions(); f.failed()) return f;
   return files_.log->reset();
 }
 
@@ -354,17 +383,27 @@ Fault KeyedFile::Impl::undo_open_batch() {
     if (memo_before.free_head > memo_before.block_count) memo_before.free_head = 0;
     files_.memo->plan_state(memo_before, &change);
   }
+  storage::HistoryState history_before;
+  if (files_.history) {
+    history_before = files_.history->state();
+    if (history_before.batch_end != 0) {
+      history_before.end = history_before.batch_end;
+      history_before.entries = history_before.batch_entries;
+      history_before.batch_end = 0;
+      history_before.batch_entries = 0;
+    }
+    files_.history->plan_state(history_before, &change);
+  }
   batch_taken_back_ = true;
   session_.changed = true;
   if (!files_.read_only) {
     if (Fault f = apply(change, false); f.failed()) return f;
     if (Fault f = files_.data->sync(); f.failed()) return f;
-    if (files_.memo) {
-      if (Fault f = files_.memo->sync(); f.failed()) return f;
-    }
+    if (Fault f = sync_companions(); f.failed()) return f;
   }
   state = before;
   if (files_.memo) files_.memo->state() = memo_before;
+  if (files_.history) files_.history->state() = history_before;
   return {};
 }
 
@@ -376,6 +415,11 @@ Fault KeyedFile::Impl::measure_room() {
   if (const int e = files_.data->handle()->size(&files_.data_room); e != 0)
     return Fault::from_errno(e, files_.data->path());
   files_.memo_room = 0;
+  files_.history_room = 0;
+  if (files_.history) {
+    if (const int e = files_.history->handle()->size(&files_.history_room); e != 0)
+      return Fault::from_errno(e, files_.history->path());
+  }
   if (files_.memo) {
     if (const int e = files_.memo->handle()->size(&files_.memo_room); e != 0)
       return Fault::from_errno(e, files_.memo->path());
@@ -415,9 +459,7 @@ Fault KeyedFile::Impl::finish_session() {
     if (Fault f = files_.data->write_state(behind); f.failed()) return f;
   }
   if (Fault f = files_.data->sync(); f.failed()) return f;
-  if (files_.memo) {
-    if (Fault f = files_.memo->sync(); f.failed()) return f;
-  }
+  if (Fault f = sync_companions(); f.failed()) return f;
   if (Fault f = files_.log->reset(); f.failed()) return f;
   storage::DataState next = files_.data->state();
   ++next.generation;
@@ -496,6 +538,23 @@ Fault KeyedFile::Impl::create_files() {
     files_.memo->attach(std::make_unique<ReadAheadFile>(std::move(memo)));
     if (Fault f = files_.memo->initialise(file_id); f.failed()) return f;
     if (Fault f = files_.memo->sync(); f.failed()) return f;
+  }
+  // An empty history of the new identity: it starts with the file.
+  if (declaration_.keeps_history) {
+    const std::string path = companion_of(declaration_.name, kHistoryExtension);
+    const auto bytes = storage::HistoryFile::empty_file(file_id, {});
+    if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), {}},
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                bytes.size()));
+        f.failed())
+      return f;
+    files_.history = std::make_unique<storage::HistoryFile>(path);
+    std::unique_ptr<FileHandle> history;
+    if (const int e = fs_.open(path, OpenMode::kReadWrite, &history); e != 0)
+      return Fault::from_errno(e, path);
+    files_.history->attach(std::make_unique<ReadAheadFile>(std::move(history)));
+    if (Fault f = files_.history->load_header(file_id); f.failed()) return f;
+    if (Fault f = files_.history->load_state(); f.failed()) return f;
   }
   // An empty log of the new identity, so that no record of an earlier file is replayed.
   files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),

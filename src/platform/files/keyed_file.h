@@ -38,6 +38,9 @@ struct LogRecovery {
   // A batch that never committed had overwritten records it began with, and the log
   // could not take it back: its adds are taken back, the overwritten records stay.
   bool batch_overwrites_kept = false;
+  // A history that was not this file's, or whose header or counts were damaged, was
+  // moved here and a new one begun (its entries are still in it).
+  std::string history_set_aside_as;
 };
 
 class KeyedFile {

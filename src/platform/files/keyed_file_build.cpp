@@ -48,9 +48,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   if (Fault f = flush_pending(); f.failed()) return f;
   if (files_.log->has_records() && !session_.checkpoint_failure.failed()) {
     if (Fault f = files_.data->sync(); f.failed()) return f;
-    if (files_.memo) {
-      if (Fault f = files_.memo->sync(); f.failed()) return f;
-    }
+    if (Fault f = sync_companions(); f.failed()) return f;
     if (Fault f = files_.log->reset(); f.failed()) return f;
   }
 

@@ -82,13 +82,26 @@ Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, s
 Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
   constexpr std::uint64_t kChunk = 64 * 1024;
   for (const ChangeSet::Write& w : change.writes()) {
-    const bool to_data = w.target == Target::kData;
-    FileHandle* file =
-        to_data ? files_.data->handle() : (files_.memo ? files_.memo->handle() : nullptr);
+    FileHandle* file = nullptr;
+    std::uint64_t* room_of = nullptr;
+    const std::string* path_of = nullptr;
+    if (w.target == Target::kData) {
+      file = files_.data->handle();
+      room_of = &files_.data_room;
+      path_of = &files_.data->path();
+    } else if (w.target == Target::kMemo && files_.memo) {
+      file = files_.memo->handle();
+      room_of = &files_.memo_room;
+      path_of = &files_.memo->path();
+    } else if (w.target == Target::kHistory && files_.history) {
+      file = files_.history->handle();
+      room_of = &files_.history_room;
+      path_of = &files_.history->path();
+    }
     if (file == nullptr) continue;  // apply() reports it
-    std::uint64_t& room = to_data ? files_.data_room : files_.memo_room;
+    std::uint64_t& room = *room_of;
     const std::uint64_t end = w.offset + w.length;
-    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    const std::string& path = *path_of;
     if (end > files_.size_limit) return Fault::from_errno(EFBIG, path);
     if (end <= room) continue;
     const std::size_t need = static_cast<std::size_t>(end - room);
@@ -114,6 +127,16 @@ Fault KeyedFile::Impl::commit(const ChangeSet& change) {
     // The header's record of the batch is durable before anything of the batch is
     // written: a failure here leaves nothing of the change anywhere.
     if (Fault f = flush_pending(); f.failed()) return after_commit(std::move(f));
+    // The history's record of where the batch began goes first: the data file's record
+    // of an open batch is what makes an open look for it.
+    if (files_.history) {
+      ChangeSet marks;
+      files_.history->plan_state(files_.history->state(), &marks);
+      if (Fault f = apply(marks, false); f.failed()) return f;
+      if (options_.durable) {
+        if (Fault f = files_.history->sync(); f.failed()) return f;
+      }
+    }
     if (Fault f = files_.data->write_state(files_.data->state()); f.failed()) return f;
     if (options_.durable) {
       if (Fault f = files_.data->sync(); f.failed()) return f;
@@ -174,9 +197,12 @@ Fault KeyedFile::Impl::flush_pending() {
       return f;
   }
   return files_.pending.write_out(
-      files_.data->handle(), files_.data->path(), storage::kDataStateOffset,
-      files_.memo ? files_.memo->handle() : nullptr,
-      files_.memo ? files_.memo->path() : declaration_.name, storage::kMemoStateOffset);
+      {files_.data->handle(), files_.data->path(), storage::kDataStateOffset},
+      {files_.memo ? files_.memo->handle() : nullptr,
+       files_.memo ? files_.memo->path() : declaration_.name, storage::kMemoStateOffset},
+      {files_.history ? files_.history->handle() : nullptr,
+       files_.history ? files_.history->path() : declaration_.name,
+       storage::kHistoryStateOffset});
 }
 
 void KeyedFile::Impl::connect_flushing() {
@@ -206,6 +232,7 @@ void KeyedFile::Impl::checkpoint() {
   if (options_.durable) {
     Fault f = files_.data->sync();
     if (!f.failed() && files_.memo) f = files_.memo->sync();
+    if (!f.failed() && files_.history) f = files_.history->sync();
     if (f.failed()) {
       session_.checkpoint_failure = std::move(f);
       return;
@@ -262,6 +289,7 @@ Fault KeyedFile::Impl::begin_batch() {
   batch_.undo.clear();
   files_.data->plan_state(state, &batch_.undo);
   if (files_.memo) files_.memo->plan_state(files_.memo->state(), &batch_.undo);
+  if (files_.history) files_.history->plan_state(files_.history->state(), &batch_.undo);
   if (Fault f = files_.log->append(batch_.undo, log::LogRecord::kUndo, true); f.failed())
     return after_commit(std::move(f));
   batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
@@ -277,6 +305,11 @@ Fault KeyedFile::Impl::begin_batch() {
   open.batch_live = state.live_count;
   open.batch_memo_blocks = files_.memo ? files_.memo->state().block_count : 0;
   files_.data->state() = open;
+  if (files_.history) {
+    storage::HistoryState& history = files_.history->state();
+    history.batch_end = history.end;
+    history.batch_entries = history.entries;
+  }
   batch_.open = true;
   batch_.recorded = false;
   if (files_.memo) files_.memo->set_append_only(true);
@@ -300,7 +333,8 @@ Fault KeyedFile::Impl::commit_batch() {
   done.applying_span = 0;
   if (Fault f = files_.data->write_state(done); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
-    Fault f = files_.data->sync();
+    Fault f = files_.history ? files_.history->sync() : Fault{};
+    if (!f.failed()) f = files_.data->sync();
     if (!f.failed() && files_.memo) f = files_.memo->sync();
     if (f.failed()) return after_commit(std::move(f));
   }
@@ -308,6 +342,17 @@ Fault KeyedFile::Impl::commit_batch() {
   // abandoned (the log's undo records still take it back).
   if (Fault f = files_.log->append(ChangeSet{}, log::LogRecord::kCommit); f.failed()) return f;
   batch_.open = false;
+  if (files_.history) {
+    // The history's record of the batch means nothing once the data file's is gone; it
+    // is cleared here (and synced with the next checkpoint) all the same, so that no
+    // later batch can be taken for this one.
+    storage::HistoryState& history = files_.history->state();
+    history.batch_end = 0;
+    history.batch_entries = 0;
+    ChangeSet cleared;
+    files_.history->plan_state(history, &cleared);
+    if (Fault f = apply(cleared, false); f.failed()) return after_commit(std::move(f));
+  }
   if (files_.memo) files_.memo->set_append_only(false);
   for (auto& key : files_.keys) key->set_cache_pages(key->default_cache_pages());
   maybe_checkpoint();
@@ -498,6 +543,11 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   // Outside a batch every change carries its log record's number into the state; a
   // batch's changes are not logged, and its state keeps the number it began with.
   if (!batch_.open) state.sequence = files_.log->next_sequence();
+  storage::HistoryState history;
+  if (files_.history) {
+    if (Fault f = plan_history(edit, old, slot, state.sequence, &history, &change); f.failed())
+      return f;
+  }
   if (state != files_.data->state()) files_.data->plan_state(state, &change);
 
   // 3. and 4. commit() logs the after-images and hands them on to be written; the state
@@ -505,6 +555,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   if (Fault f = commit(change); f.failed()) return f;
   files_.data->state() = state;
   if (files_.memo) files_.memo->state() = memo_state;
+  if (files_.history) files_.history->state() = history;
   if (edit.to_buffer) keep_written(slot, memo_ref, std::move(chain));
   if (Fault f = move_entries(before, after, slot); f.failed()) return f;
   current_ = edit.to_buffer ? static_cast<std::int32_t>(slot) : 0;
@@ -526,6 +577,11 @@ Status KeyedFile::put() {
 Status KeyedFile::remove() {
   return impl_->report(Operation::kDelete,
                        impl_->change_record({.from_stored = true, .to_buffer = false}));
+}
+Status KeyedFile::restore() {
+  return impl_->report(
+      Operation::kAdd,
+      impl_->change_record({.from_stored = false, .to_buffer = true, .restores = true}));
 }
 Status KeyedFile::begin_batch() {
   return impl_->report(Operation::kBeginBatch, impl_->begin_batch());

@@ -17,6 +17,7 @@
 #include "platform/files/log/pending_writes.h"
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/data_file.h"
+#include "platform/files/storage/history_file.h"
 #include "platform/files/storage/memo_file.h"
 
 namespace zentory::files {
@@ -60,12 +61,19 @@ struct RecordBuffer {
 struct OpenFiles {
   std::unique_ptr<storage::DataFile> data;
   std::unique_ptr<storage::MemoFile> memo;  // none when no memo is declared
+  // None when the declaration keeps no history, or a file opened for reading only has
+  // none yet.
+  std::unique_ptr<storage::HistoryFile> history;
+  // The history was made by this open (the data file's earlier changes have none): what
+  // the log holds for an earlier history is not replayed into it.
+  bool history_new = false;
   std::unique_ptr<log::RedoLog> log;
   std::vector<std::unique_ptr<btree::KeyFile>> keys;
   log::PendingWrites pending;  // committed, not yet written to the data and memo files
   bool read_only = false;
   std::uint64_t data_room = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room = 0;
+  std::uint64_t history_room = 0;
   // No byte may be written at or past this offset (the process's file-size limit, as
   // `ulimit -f` sets it): a change that would is refused before it is logged, where the
   // write itself, put off until later, would fail after the save was reported done.
@@ -92,6 +100,7 @@ struct Scratch {
   std::vector<std::uint8_t> probe;      // the entry value_taken looks for
   std::vector<std::uint8_t> entry;      // the entry a read found
   ChangeSet change;                     // a change's after-images
+  std::vector<std::uint8_t> old_memo;   // a changed record's memo as stored, for its entry
   KeyEntries before;                    // a changed record's entries as stored,
   KeyEntries after;                     // and as the change leaves them
 };
@@ -101,6 +110,7 @@ struct Scratch {
 struct RecordEdit {
   bool from_stored = false;
   bool to_buffer = false;
+  bool restores = false;  // an add the history records as a restore
 };
 
 class KeyedFile::Impl {
@@ -124,6 +134,10 @@ class KeyedFile::Impl {
   // Opening (keyed_file.cpp).
   Fault check_declaration() const;
   Fault open_data_and_memo();
+  Fault open_history(OpenMode mode);
+  // Syncs the memo and history files (the data file is synced on its own).
+  Fault sync_companions();
+  Fault load_history();
   Fault open_keys();
   Fault measure_room();
   Fault replay_log();
@@ -178,6 +192,10 @@ class KeyedFile::Impl {
                        std::uint32_t record_number);
   Fault take_slot(storage::DataState* state, std::uint32_t* slot);
   Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
+  // The change's history entry and the history's new state, when a history is kept.
+  Fault plan_history(RecordEdit edit, const StoredRecord& old, std::uint32_t slot,
+                     std::uint64_t sequence, storage::HistoryState* state, ChangeSet* change);
+  HistoryStamp next_stamp();
   // Batches (keyed_file_change.cpp).
   storage::DataState overwriting(storage::DataState state) const;
   Fault begin_batch();
@@ -189,6 +207,10 @@ class KeyedFile::Impl {
 
   // Checking (keyed_file_check.cpp).
   Fault check(std::vector<std::string>* problems);
+
+  // The history (keyed_file_history.cpp).
+  Fault read_history(const std::function<bool(const HistoryEntry&)>& each,
+                     HistoryReading* reading);
 
   // The operation's status for `f`; a fatal failure also puts the file in kFailed.
   Status report(Operation op, const Fault& f);
@@ -211,6 +233,7 @@ class KeyedFile::Impl {
   std::vector<SetAside> set_aside_;  // by the last create
   LogRecovery log_recovery_;         // by the last open
   bool batch_taken_back_ = false;    // by the last open
+  std::string history_user_;         // who the entries name, looked up once
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files/log/redo_log.h"
+#include "platform/files/storage/history_file.h"
 
 namespace zentory::files::inspect {
 namespace {
@@ -47,6 +48,9 @@ Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration
     candidates.push_back({companion_of(declaration.name, key_extension(k)), 0});
   candidates.push_back(
       {companion_of(declaration.name, kLogExtension), log::RedoLog::kHeaderLength});
+  if (declaration.keeps_history)
+    candidates.push_back(
+        {companion_of(declaration.name, kHistoryExtension), storage::kHistoryHeaderLength});
 
   std::vector<std::string> kept;
   for (const Candidate& c : candidates) {

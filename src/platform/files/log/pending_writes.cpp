@@ -9,7 +9,7 @@ namespace zentory::files::log {
 namespace {
 
 std::size_t side(Target target) {
-  return target == Target::kData ? 0 : 1;
+  return static_cast<std::size_t>(target) - 1;
 }
 
 }  // namespace
@@ -44,8 +44,7 @@ void PendingWrites::add(const ChangeSet& change, std::uint64_t sequence) {
 
 void PendingWrites::clear() {
   writes_.clear();
-  ranges_[0].clear();
-  ranges_[1].clear();
+  for (auto& ranges : ranges_) ranges.clear();
   newest_logged_ = 0;
 }
 
@@ -56,29 +55,31 @@ bool PendingWrites::overlaps(Target target, std::uint64_t offset, std::uint64_t 
   return it != ranges.begin() && std::prev(it)->second > offset;
 }
 
-Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
-                               std::uint64_t data_state_offset, FileHandle* memo,
-                               const std::string& memo_path, std::uint64_t memo_state_offset) {
+Fault PendingWrites::write_out(const WriteTarget& data, const WriteTarget& memo,
+                               const WriteTarget& history) {
   std::vector<std::uint8_t> run;
-  const ChangeSet::Write* last_state[2] = {nullptr, nullptr};
-  for (const Target target : {Target::kMemo, Target::kData}) {
-    FileHandle* file = target == Target::kData ? data : memo;
-    const std::string& path = target == Target::kData ? data_path : memo_path;
-    const std::uint64_t state_offset =
-        target == Target::kData ? data_state_offset : memo_state_offset;
+  const ChangeSet::Write* last_state[3] = {nullptr, nullptr, nullptr};
+  // The history and the notes before the data file; each file's state part after all.
+  constexpr Target kOrder[] = {Target::kHistory, Target::kMemo, Target::kData};
+  auto target_of = [&](Target target) -> const WriteTarget& {
+    return target == Target::kData ? data : target == Target::kMemo ? memo : history;
+  };
+  for (const Target target : kOrder) {
+    const WriteTarget& to = target_of(target);
     std::uint64_t run_at = 0;
     run.clear();
     auto write_run = [&]() -> Fault {
       if (run.empty()) return {};
-      if (const int e = file->write_at(run_at, run); e != 0) return Fault::fatal_errno(e, path);
+      if (const int e = to.file->write_at(run_at, run); e != 0)
+        return Fault::fatal_errno(e, to.path);
       run.clear();
       return {};
     };
     for (const ChangeSet::Write& w : writes_.writes()) {
       if (w.target != target) continue;
-      if (file == nullptr)
-        return Fault::fatal(data::kInvalidDataFile, path + ": no file to write to");
-      if (w.offset == state_offset) {
+      if (to.file == nullptr)
+        return Fault::fatal(data::kInvalidDataFile, to.path + ": no file to write to");
+      if (w.offset == to.state_offset) {
         last_state[side(target)] = &w;  // only the newest state counts
         continue;
       }
@@ -91,12 +92,12 @@ Fault PendingWrites::write_out(FileHandle* data, const std::string& data_path,
     }
     if (Fault f = write_run(); f.failed()) return f;
   }
-  for (const Target target : {Target::kMemo, Target::kData}) {
+  for (const Target target : kOrder) {
     const ChangeSet::Write* w = last_state[side(target)];
     if (w == nullptr) continue;
-    FileHandle* file = target == Target::kData ? data : memo;
-    if (const int e = file->write_at(w->offset, writes_.bytes_of(*w)); e != 0)
-      return Fault::fatal_errno(e, target == Target::kData ? data_path : memo_path);
+    const WriteTarget& to = target_of(target);
+    if (const int e = to.file->write_at(w->offset, writes_.bytes_of(*w)); e != 0)
+      return Fault::fatal_errno(e, to.path);
   }
   clear();
   return {};

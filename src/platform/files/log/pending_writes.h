@@ -1,13 +1,14 @@
-// Committed changes' after-images waiting to be written to the data and memo files.
-// Writing them a batch at a time saves a call per record: the state parts, rewritten
-// by every change, are written once per batch, and records appended one after another
-// go out as one write. They must be written before those files are read, and after the
-// log records that describe them. The state parts go out last, the data file's after the
-// memo file's: a process killed on the way leaves the data file's state as it was (with
-// the mark that says changes are being written), never one that claims notes not yet
-// written.
+// Committed changes' after-images waiting to be written to the data, memo and history
+// files. Writing them a batch at a time saves a call per record: the state parts,
+// rewritten by every change, are written once per batch, and records appended one after
+// another go out as one write. They must be written before those files are read, and
+// after the log records that describe them. The state parts go out last, the data
+// file's after the others: a process killed on the way leaves the data file's state as
+// it was (with the mark that says changes are being written), never one that claims
+// notes or history entries not yet written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +19,13 @@
 #include "platform/files/file_system.h"
 
 namespace zentory::files::log {
+
+// A file the waiting writes go to, and where its state part lies.
+struct WriteTarget {
+  FileHandle* file = nullptr;  // nullptr: the file is not kept
+  std::string path;
+  std::uint64_t state_offset = 0;
+};
 
 class PendingWrites {
  public:
@@ -35,13 +43,12 @@ class PendingWrites {
 
   // Writes everything out, in order for each file. A failure is fatal: the changes
   // were committed and reported.
-  Fault write_out(FileHandle* data, const std::string& data_path, std::uint64_t data_state_offset,
-                  FileHandle* memo, const std::string& memo_path, std::uint64_t memo_state_offset);
+  Fault write_out(const WriteTarget& data, const WriteTarget& memo, const WriteTarget& history);
 
  private:
   ChangeSet writes_;
-  // The ranges written, per file: start -> end, ranges that meet merged.
-  std::map<std::uint64_t, std::uint64_t> ranges_[2];
+  // The ranges written, per file (by Target - 1): start -> end, ranges that meet merged.
+  std::array<std::map<std::uint64_t, std::uint64_t>, 3> ranges_;
   std::uint64_t newest_logged_ = 0;
 };
 
