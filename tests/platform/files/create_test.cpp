@@ -54,6 +54,7 @@ TEST_F(CreateTest, EarlierFilesAreSetAsideUnderANewNumberEachTime) {
 
   std::vector<std::string> expected_from = {"INV.MEM"};
   expected_from.insert(expected_from.end(), kKeyFiles.begin(), kKeyFiles.end());
+  expected_from.push_back("INV.HST");
   ASSERT_EQ(file->set_aside().size(), expected_from.size());
   for (std::size_t i = 0; i < expected_from.size(); ++i) {
     EXPECT_EQ(file->set_aside()[i].from, expected_from[i]);
@@ -96,6 +97,7 @@ TEST_F(CreateTest, OnlyFilesThatHoldSomethingAreKept) {
   make_inventory_then_lose_the_data_file(fs_);
   fs_.set_bytes("INV.MEM", {});
   for (const std::string& key : kKeyFiles) fs_.set_bytes(key, {});
+  fs_.set_bytes("INV.HST", {});
   fs_.set_bytes(kData, std::vector<std::uint8_t>(100, 7));
   std::vector<std::uint8_t> log = fs_.bytes("INV.LOG");
   log.resize(log.size() + 40, 1);

@@ -33,13 +33,20 @@ class FileSizeLimitTest : public SimFileTest {
 
 TEST_F(FileSizeLimitTest, AChangePastTheLimitIsRefusedAtOnceAndTheFileStaysUsable) {
   constexpr int kItems = 400;
+  // The data file's limit alone: its history, which grows faster, is left out.
+  FileDeclaration plain = item_declaration(kData);
+  plain.keeps_history = false;
+  ASSERT_TRUE(file_->close().ok());
+  ASSERT_EQ(fs_.remove("INV.HST"), 0);
+  file_ = make_file(nullptr, plain);
+  ASSERT_TRUE(file_->open().ok());
   for (int n = 1; n <= kItems; ++n) add(named(static_cast<std::int16_t>(n), "item"));
   ASSERT_TRUE(file_->close().ok());
   // Records of 64 bytes and more: record 400 starts past 25,000 bytes.
   ASSERT_GT(fs_.bytes(kData).size(), 26'000u);
 
   lower_limit_to(16'384);
-  file_ = make_file();
+  file_ = make_file(nullptr, plain);
   ASSERT_TRUE(file_->open().ok());
   // The first record lies below the limit, the last past it.
   ASSERT_TRUE(file_->get(1).ok());
@@ -59,7 +66,7 @@ TEST_F(FileSizeLimitTest, AChangePastTheLimitIsRefusedAtOnceAndTheFileStaysUsabl
 
   setrlimit(RLIMIT_FSIZE, &saved_);
   lowered_ = false;
-  file_ = make_file();
+  file_ = make_file(nullptr, plain);
   ASSERT_TRUE(file_->open().ok());
   EXPECT_EQ(file_->records(), kItems);
   ASSERT_TRUE(file_->get(1).ok());

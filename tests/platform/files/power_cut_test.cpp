@@ -140,7 +140,7 @@ TEST_P(PowerCut, AcknowledgedChangesSurvive) {
     fs = fs->after_power_cut(rng);
     auto file = make(*fs);
     const Status s = open_recovering(*file);
-    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where() << " " << s.message();
     model = expect_model_or_pending(*file, model, pending);
     if (::testing::Test::HasFailure()) return;
     ASSERT_TRUE(file->close().ok());

@@ -368,7 +368,15 @@ Fault RedoLog::reset() {
   unwritten_.clear();
   end_ = 0;
   salt_ = random_u64();
+  // The new header is durable before the old records go: a cut between the two steps
+  // could otherwise keep the cutting off and lose the header, leaving the old header
+  // with none of its records, which reads as a log that lost changes the data file holds.
+  // Under the new salt the old records never check, so once the header is there the
+  // log is empty whether or not they are cut off yet.
   if (Fault f = write_header(); f.failed()) return f;
+  if (durable_) {
+    if (const int e = file_->sync(); e != 0) return Fault::from_errno(e, path_);
+  }
   if (const int e = file_->truncate(kHeaderLength); e != 0) return Fault::from_errno(e, path_);
   allocated_ = kHeaderLength;
   if (durable_) {

@@ -12,7 +12,7 @@ Status open_recovering(KeyedFile& file) {
   return s;
 }
 
-bool holds_exactly(KeyedFile& file, const Model& model, std::string* why) {
+bool holds_exactly(KeyedFile& file, const Model& model, std::string* why, bool with_history) {
   if (file.records() != static_cast<std::int32_t>(model.size())) {
     *why = std::to_string(file.records()) + " records, expected " + std::to_string(model.size());
     for (const auto& [number, item] : model) {
@@ -36,12 +36,71 @@ bool holds_exactly(KeyedFile& file, const Model& model, std::string* why) {
       return false;
     }
   }
+  if (with_history && !history_agrees(file, why)) return false;
   std::vector<std::string> problems;
   const Status s = file.check(&problems);
   if (!s.ok()) {
     *why = "check: " + std::to_string(s.code()) + " " + s.where() +
            (problems.empty() ? "" : " " + problems.front());
     return false;
+  }
+  return true;
+}
+
+bool history_agrees(KeyedFile& file, std::string* why) {
+  if (!file.declaration().keeps_history) return true;
+  struct Stored {
+    std::vector<std::uint8_t> record;
+    std::vector<std::uint8_t> memo;  // without trailing blanks
+  };
+  std::map<std::uint32_t, Stored> replayed;
+  std::uint64_t previous = 0;
+  std::string wrong;
+  HistoryReading reading;
+  const Status s = file.read_history(
+      [&](const HistoryEntry& e) {
+        if (e.number != previous + 1) wrong = "entry " + std::to_string(e.number) + " after " +
+                                              std::to_string(previous);
+        previous = e.number;
+        const bool held = replayed.contains(e.record_number);
+        const bool adds = e.action == HistoryAction::kAdd || e.action == HistoryAction::kRestore;
+        if (adds == held && wrong.empty())
+          wrong = "entry " + std::to_string(e.number) + " does not follow from the ones before";
+        if (e.action == HistoryAction::kDelete) {
+          replayed.erase(e.record_number);
+        } else {
+          replayed[e.record_number] = {{e.new_record.begin(), e.new_record.end()},
+                                       {e.new_memo.begin(), e.new_memo.end()}};
+        }
+        return wrong.empty();
+      },
+      &reading);
+  if (!s.ok()) {
+    *why = "history: read gives " + std::to_string(s.code()) + " " + s.where();
+    return false;
+  }
+  if (!wrong.empty() || !reading.damaged.empty()) {
+    *why = "history: " + (wrong.empty() ? reading.damaged.front() : wrong);
+    return false;
+  }
+  // What the history began with is not in it.
+  if (reading.began_after_change != 0) return true;
+  if (replayed.size() != static_cast<std::size_t>(file.records())) {
+    *why = "history: it leaves " + std::to_string(replayed.size()) + " records, the file has " +
+           std::to_string(file.records());
+    return false;
+  }
+  for (const auto& [number, stored] : replayed) {
+    if (!file.get(static_cast<std::int32_t>(number)).ok()) {
+      *why = "history: record " + std::to_string(number) + " is not in the file";
+      return false;
+    }
+    std::vector<std::uint8_t> memo(file.memo().begin(), file.memo().end());
+    while (!memo.empty() && memo.back() == ' ') memo.pop_back();
+    if (!std::ranges::equal(stored.record, file.record()) || stored.memo != memo) {
+      *why = "history: record " + std::to_string(number) + " differs from its last entry";
+      return false;
+    }
   }
   return true;
 }

@@ -16,7 +16,14 @@ Status open_recovering(KeyedFile& file);
 
 // Whether the file holds exactly `model` (record count, each record by number, the
 // file's own check); `why` says what differs.
-bool holds_exactly(KeyedFile& file, const Model& model, std::string* why);
+// `with_history`: the history must also agree (history_agrees).
+bool holds_exactly(KeyedFile& file, const Model& model, std::string* why,
+                   bool with_history = true);
+
+// Whether the history, replayed from its first entry, gives exactly the records the file
+// holds (a file that keeps none agrees): a change is never there without its entry, nor
+// an entry without its change. `why` says what differs.
+bool history_agrees(KeyedFile& file, std::string* why);
 
 // The record number of the record with item number `number`, 0 when there is none.
 std::int32_t find_item(KeyedFile& file, std::int16_t number);

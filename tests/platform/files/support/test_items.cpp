@@ -55,6 +55,8 @@ FileDeclaration item_declaration(const std::string& path, std::uint16_t memo_len
       {{22, 12, KeyKind::kText}, kKeyDuplicates | kKeyCaseFold},
       {{34, 4, KeyKind::kSigned32}, kKeyDuplicates | kKeyKeepBlank},
   };
+  // Every test of changes then also holds the history to them (recovery.h).
+  d.keeps_history = true;
   return d;
 }
 
