@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/error_codes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
 #include "records/record_codec.h"
@@ -29,8 +30,6 @@
 namespace zentory::tools::exchange {
 namespace {
 
-constexpr std::string_view kHistoryExtension = ".HST";
-
 bool opened_for_reading(const files::Status& s) {
   return s.ok() || s.code() == data::kKeyFileMustBeRebuilt || s.code() == data::kFileOpenedReadOnly;
 }
@@ -38,7 +37,7 @@ bool opened_for_reading(const files::Status& s) {
 void tell_damage(Console& console, const files::KeyedFile& file,
                  const files::HistoryReading& reading) {
   for (const std::string& part : reading.damaged)
-    console.err << "zentory: " << file.companion_name(kHistoryExtension) << ": " << part
+    console.err << "zentory: " << file.companion_name(files::kHistoryExtension) << ": " << part
                 << " cannot be read; left out. zentory --check tells more.\n";
 }
 
