@@ -163,10 +163,14 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old, st
   }
   const std::span<const std::uint8_t> new_memo =
       edit.to_buffer ? without_trailing_blanks(buffer_.memo) : std::span<const std::uint8_t>();
+  // The stored slot's image runs on into its checksum.
+  const std::span<const std::uint8_t> old_record =
+      edit.from_stored ? old.record.first(declaration_.record_length)
+                       : std::span<const std::uint8_t>();
   storage::HistoryChange entry;
   entry.record_number = slot;
   if (edit.from_stored) {
-    entry.old_record = old.record;
+    entry.old_record = old_record;
     entry.old_memo = old_memo;
   }
   if (edit.to_buffer) {
@@ -177,7 +181,7 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old, st
     entry.action = edit.restores ? HistoryAction::kRestore : HistoryAction::kAdd;
   } else if (edit.to_buffer) {
     // A change that changes nothing says nothing.
-    if (std::ranges::equal(old.record, buffer_.record) && std::ranges::equal(old_memo, new_memo))
+    if (std::ranges::equal(old_record, buffer_.record) && std::ranges::equal(old_memo, new_memo))
       return {};
     entry.action = HistoryAction::kChange;
   } else {

@@ -341,7 +341,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     // the notes file's free list does not count yet). The files start again from empty.
     if (file.log_recovery().half_written > 0) {
       EXPECT_TRUE(opened.refused);
-      EXPECT_TRUE(in_change) << "only a change being written may be named half written";
+      // Or one an earlier writer was killed in, whose recovery this writer had not
+      // finished when it was killed in turn.
+      EXPECT_TRUE(in_change || pending.kind != PendingChange::kNone)
+          << "only a change being written may be named half written";
       ++named_half_written;
       ASSERT_TRUE(file.close().ok());
       create_empty(path);

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  read.code == -1 ? "reading loops\n" : "end test disagrees with the read\n");
     std::abort();
   }
+  HistoryReading history;
+  (void)file.read_history([](const HistoryEntry&) { return true; }, &history);
   if (s.ok() && read.code == 0) {
     std::mt19937_64 rng(size);
     for (std::int16_t n = 1; n <= 3; ++n) {
