@@ -241,6 +241,24 @@ TEST_F(HistoryModeTest, RestoreTakesTheLastDeleteOfTheNumber) {
   EXPECT_NE(run({"--find", "Second"}).out.find("Second Of Its Number"), std::string::npos);
 }
 
+// A key file the open says must be rebuilt is rebuilt first, so the restored item is
+// entered in keys that hold every other item too.
+TEST_F(HistoryModeTest, RestoreRebuildsKeyFilesThatMustBeRebuiltFirst) {
+  write_inventory({sample_item(1), sample_item(2), sample_item(3)});
+  write_site();
+  const RunResult before = run({"--export", "-"});
+  delete_item(2);
+  std::filesystem::remove(dir_ / "ZENTORY.K03");
+  const RunResult r = run({"--restore", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Rebuilding the key files of ZENTORY.DAT first.\n"
+            "Restored item 2 (Quattro Pro) to ZENTORY.DAT as its delete left it.\n");
+  EXPECT_EQ(run({"--export", "-"}).out, before.out);
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
 TEST_F(HistoryModeTest, RestoreIsRefusedForANumberInUseOrNeverDeleted) {
   write_inventory({sample_item(1), sample_item(2)});
   write_site();
