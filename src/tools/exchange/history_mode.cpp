@@ -68,7 +68,6 @@ bool record_holding(files::KeyedFile& file, std::int16_t item, Console& console,
 // The item as the last delete of its number left it.
 struct Deleted {
   bool found = false;
-  std::uint64_t entry = 0;
   std::vector<std::uint8_t> record;
   std::vector<std::uint8_t> memo;
 };
@@ -145,7 +144,6 @@ int run_restore(std::int16_t item, Console& console) {
         if (entry.action != files::HistoryAction::kDelete || history_item_number(entry) != item)
           return true;
         deleted.found = true;
-        deleted.entry = entry.number;
         deleted.record.assign(entry.old_record.begin(), entry.old_record.end());
         deleted.memo.assign(entry.old_memo.begin(), entry.old_memo.end());
         return true;
