@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace zentory::reports {
 
@@ -124,7 +125,7 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
   for (Item& item : items) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
-    items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
+    items_.push_back({offset, natural_width(item), std::move(item.content)});
     const Placed& placed = items_.back();
     const std::size_t index = items_.size() - 1;
     if (const auto* text = std::get_if<Literal>(&placed.content)) {
@@ -133,6 +134,14 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
       assigned_.emplace_back(target->slot, index);
     } else {
       bound_.push_back(index);
+    }
+  }
+  for (Placed& item : items_) {
+    for (const Placed& other : items_) {
+      if (&other == &item) continue;
+      const bool apart = other.offset + static_cast<std::size_t>(other.width) <= item.offset ||
+                         item.offset + static_cast<std::size_t>(item.width) <= other.offset;
+      if (!apart) item.shares_places = true;
     }
   }
 }
@@ -153,31 +162,37 @@ void Block::put(const Placed& item, std::initializer_list<std::string_view> piec
   std::fill_n(out, room, ' ');
 }
 
-const std::string& Block::formatted(Placed& item, const data::Picture& picture, double value) {
-  if (item.last_number != value) {
-    item.last_text = picture.format(value);
-    item.last_number = value;
+void Block::show_number(Placed& item, const data::Picture& picture, double value) {
+  if (item.shown_number == value && !item.shares_places) return;
+  const auto width = static_cast<std::size_t>(item.width);
+  if (width == static_cast<std::size_t>(picture.length())) {
+    // A picture's text is its template's characters and digits, never a control byte:
+    // it goes into the image as it is.
+    picture.format_to(value, std::span<char>(image_.data() + item.offset, width));
+  } else {
+    put(item, picture.format(value));
   }
-  return item.last_text;
+  item.shown_number = value;
 }
 
 void Block::assign(int slot, std::string_view text) {
   for (const auto& [item_slot, index] : assigned_) {
     if (item_slot != slot) continue;
-    const Placed& item = items_[index];
+    Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
       put(item, target.picture->format_text(text));
     } else {
       put(item, text);
     }
+    item.shown_number.reset();
   }
 }
 
 void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
   for (const auto& [item_slot, index] : assigned_) {
     if (item_slot != slot) continue;
-    const Placed& item = items_[index];
+    Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
       std::string text;
@@ -186,6 +201,7 @@ void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
     } else {
       put(item, pieces);
     }
+    item.shown_number.reset();
   }
 }
 
@@ -195,7 +211,7 @@ void Block::assign(int slot, double value) {
     Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
-      put(item, formatted(item, *target.picture, value));
+      show_number(item, *target.picture, value);
     } else {
       put(item, plain_digits(value));
     }
@@ -210,7 +226,7 @@ void Block::refresh() {
     } else if (const auto* text = std::get_if<BoundText>(&item.content)) {
       put(item, text->source());
     } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
-      put(item, formatted(item, number->picture, number->source()));
+      show_number(item, number->picture, number->source());
     }
   }
 }

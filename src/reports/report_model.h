@@ -146,14 +146,16 @@ class Block {
     std::size_t offset;  // where the item starts in the image
     int width;
     ItemContent content;
-    // A picture item's last number and its text: the same number is not formatted again.
-    std::optional<double> last_number{};
-    std::string last_text{};
+    // The number a picture item shows in the image now; empty when it shows text.
+    std::optional<double> shown_number{};
+    // Another item takes some of the same places: what the image shows there depends
+    // on the order of the writes, so every write is made again.
+    bool shares_places = false;
   };
   void put(const Placed& item, std::string_view value);
   void put(const Placed& item, std::initializer_list<std::string_view> pieces);
-  // The text of `value` through `picture`, formatted only when it changed.
-  static const std::string& formatted(Placed& item, const data::Picture& picture, double value);
+  // `value` through `picture` into the item's places, unless they show it already.
+  void show_number(Placed& item, const data::Picture& picture, double value);
 
   int lines_;
   std::string image_;
