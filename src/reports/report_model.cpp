@@ -79,11 +79,15 @@ bool all_printable(const char* bytes, std::size_t n) {
 }
 
 // Copies `n` bytes of a value into the image, each as printed(): a value with no control
-// byte, which is nearly every one, is copied as it is.
+// byte, which is nearly every one, is copied as it is. The check reads the source, not
+// the copy: reading back bytes just stored, in other widths than they were stored in,
+// stalls the processor until the stores are done.
 void copy_printed(const char* from, std::size_t n, char* to) {
-  std::memcpy(to, from, n);
-  if (n >= 8 && all_printable(to, n)) return;
-  for (std::size_t i = 0; i < n; ++i) to[i] = printed(to[i]);
+  if (n >= 8 && all_printable(from, n)) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) to[i] = printed(from[i]);
 }
 
 std::string plain_digits(double value) {
