@@ -135,7 +135,11 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
     if (const auto* text = std::get_if<Literal>(&placed.content)) {
       put(placed, text->text);
     } else if (const auto* target = std::get_if<Assigned>(&placed.content)) {
-      assigned_.emplace_back(target->slot, index);
+      assert(target->slot >= 0 && "slots count from 0");
+      if (target->slot < 0) continue;
+      const auto slot = static_cast<std::size_t>(target->slot);
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      slots_[slot].push_back(index);
     } else {
       bound_.push_back(index);
     }
@@ -179,9 +183,13 @@ void Block::show_number(Placed& item, const data::Picture& picture, double value
   item.shown_number = value;
 }
 
+std::span<const std::size_t> Block::items_of(int slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return {};
+  return slots_[static_cast<std::size_t>(slot)];
+}
+
 void Block::assign(int slot, std::string_view text) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
+  for (const std::size_t index : items_of(slot)) {
     Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
@@ -194,8 +202,7 @@ void Block::assign(int slot, std::string_view text) {
 }
 
 void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
+  for (const std::size_t index : items_of(slot)) {
     Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
@@ -210,8 +217,7 @@ void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
 }
 
 void Block::assign(int slot, double value) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
+  for (const std::size_t index : items_of(slot)) {
     Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {

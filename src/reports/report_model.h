@@ -32,6 +32,7 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -129,7 +130,8 @@ class Block {
   // The lines the block takes on a page: the number of line feeds in its text.
   int lines() const { return lines_; }
 
-  // Sets every item of `slot`: text as it is, or through the item's picture.
+  // Sets every item of `slot`: text as it is, or through the item's picture. A slot is a
+  // small number from 0 up; no item has a negative one.
   void assign(int slot, std::string_view text);
   // Text items of `slot` get the pieces one after the other, as if joined first.
   void assign(int slot, std::initializer_list<std::string_view> pieces);
@@ -160,10 +162,13 @@ class Block {
   int lines_;
   std::string image_;
   std::vector<Placed> items_;
+  // The places in items_ of the items of `slot` (none for a slot no item has).
+  std::span<const std::size_t> items_of(int slot) const;
+
   // Where assign() and refresh() look, so that neither walks the whole layout: the
-  // assigned items' slots and places in items_, and the bound items' places, in layout
-  // order.
-  std::vector<std::pair<int, std::size_t>> assigned_;
+  // places in items_ of each slot's assigned items (slots are small numbers, the
+  // procedures' enumerations) and of the bound items, in layout order.
+  std::vector<std::vector<std::size_t>> slots_;
   std::vector<std::size_t> bound_;
 };
 
