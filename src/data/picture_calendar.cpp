@@ -160,18 +160,22 @@ void Picture::place_short_date(double value, char* out) const {
     std::fill_n(out, length_, ' ');
     return;
   }
-  if (!is_whole(value) || value < kFirstDay || value > kLastDay) {
+  // In the range first, so that the conversion is defined; whole when it converts back.
+  const bool in_range = value >= kFirstDay && value <= kLastDay;
+  const auto day_number = in_range ? static_cast<std::int32_t>(value) : 0;
+  if (!in_range || day_number != value) {
     const std::string blank = blank_template();
     std::copy(blank.begin(), blank.end(), out);
     return;
   }
-  std::copy(template_.begin(), template_.end(), out);
-  const CivilDate date = *civil_date(static_cast<std::int32_t>(value));
+  const CivilDate date = *civil_date(day_number);
   const int year = date.year % 100;
   out[0] = date.month >= 10 ? '1' : ' ';
   out[1] = static_cast<char>('0' + date.month % 10);
+  out[2] = template_[2];
   out[3] = static_cast<char>('0' + date.day / 10);
   out[4] = static_cast<char>('0' + date.day % 10);
+  out[5] = template_[5];
   out[6] = static_cast<char>('0' + year / 10);
   out[7] = static_cast<char>('0' + year % 10);
 }
