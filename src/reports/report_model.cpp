@@ -56,36 +56,40 @@ bool holds_control_byte(std::uint64_t word) {
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using Mask16 = signed char __attribute__((vector_size(16)));
 
-Mask16 control_bytes_of(const char* at) {
+// Copies the sixteen bytes at `from` to `to` when none of them is a control byte; false,
+// with nothing copied, otherwise.
+bool copy_16_printable(const char* from, char* to) {
   Bytes16 bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return (bytes < 0x20) | (bytes == 0x7F);
-}
-
-// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: sixteen
-// or eight at a time, the last piece overlapping the ones before where n is no multiple.
-bool all_printable(const char* bytes, std::size_t n) {
-  if (n < 16) {
-    std::uint64_t first, last;
-    std::memcpy(&first, bytes, sizeof first);
-    std::memcpy(&last, bytes + n - 8, sizeof last);
-    return !holds_control_byte(first) && !holds_control_byte(last);
-  }
-  Mask16 any = control_bytes_of(bytes + n - 16);
-  for (std::size_t i = 0; i + 16 <= n; i += 16) any |= control_bytes_of(bytes + i);
+  std::memcpy(&bytes, from, sizeof bytes);
+  const Mask16 control = (bytes < 0x20) | (bytes == 0x7F);
   std::uint64_t halves[2];
-  std::memcpy(halves, &any, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  std::memcpy(halves, &control, sizeof halves);
+  if ((halves[0] | halves[1]) != 0) return false;
+  std::memcpy(to, &bytes, sizeof bytes);
+  return true;
 }
 
-// Copies `n` bytes of a value into the image, each as printed(): a value with no control
-// byte, which is nearly every one, is copied as it is. The check reads the source, not
-// the copy: reading back bytes just stored, in other widths than they were stored in,
-// stalls the processor until the stores are done.
+// Copies `n` bytes of a value into the image, each as printed(). A value with no control
+// byte, which is nearly every one, goes over in one pass of checked pieces of sixteen or
+// eight, the last piece overlapping the ones before where n is no multiple; a value
+// with one is copied again byte by byte.
 void copy_printed(const char* from, std::size_t n, char* to) {
-  if (n >= 8 && all_printable(from, n)) {
-    std::memcpy(to, from, n);
-    return;
+  if (n >= 16) {
+    bool clean = true;
+    for (std::size_t i = 0; clean && i + 16 <= n; i += 16) {
+      clean = copy_16_printable(from + i, to + i);
+    }
+    if (clean && n % 16 != 0) clean = copy_16_printable(from + n - 16, to + n - 16);
+    if (clean) return;
+  } else if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - 8, sizeof last);
+    if (!holds_control_byte(first) && !holds_control_byte(last)) {
+      std::memcpy(to, &first, sizeof first);
+      std::memcpy(to + n - 8, &last, sizeof last);
+      return;
+    }
   }
   for (std::size_t i = 0; i < n; ++i) to[i] = printed(from[i]);
 }
