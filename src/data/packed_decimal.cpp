@@ -1,6 +1,7 @@
 #include "data/packed_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,12 @@ namespace zentory::data {
 namespace {
 
 constexpr std::uint8_t kNegative = 0x8;
+
+// Up to this many digits a whole number is an exact double (10^15 < 2^53), and so is
+// every power of ten up to it.
+constexpr int kExactDigits = 15;
+constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Half-byte `index` of the field: even indexes are high halves.
 void put_nibble(std::span<std::uint8_t> out, int index, std::uint8_t nibble) {
@@ -62,13 +69,26 @@ double decode_packed(std::span<const std::uint8_t> in, int digits, int decimals)
   digits = std::max(digits, 0);
   decimals = std::max(decimals, 0);
   const bool negative = (get_nibble(in, 0) & kNegative) != 0;
-  std::string all;
-  for (int i = 0; i < digits + decimals; ++i) {
-    all += static_cast<char>('0' + std::min<int>(get_nibble(in, i + 1), 9));
+  double magnitude = 0;
+  if (digits + decimals <= kExactDigits) {
+    // The digits as one whole number, divided by a power of ten: both are exact doubles
+    // and a division rounds once, to the double nearest the decimal value, which is
+    // what reading the digits as text gives. No text is made for the cost of every
+    // record read.
+    std::uint64_t whole = 0;
+    for (int i = 0; i < digits + decimals; ++i) {
+      whole = whole * 10 + std::min<std::uint64_t>(get_nibble(in, i + 1), 9);
+    }
+    magnitude = static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
+  } else {
+    std::string all;
+    for (int i = 0; i < digits + decimals; ++i) {
+      all += static_cast<char>('0' + std::min<int>(get_nibble(in, i + 1), 9));
+    }
+    const auto split = static_cast<std::size_t>(digits);
+    magnitude = parse_decimal(false, std::string_view(all).substr(0, split),
+                              std::string_view(all).substr(split));
   }
-  const auto split = static_cast<std::size_t>(digits);
-  const double magnitude = parse_decimal(false, std::string_view(all).substr(0, split),
-                                         std::string_view(all).substr(split));
   // A stored "-0" is simply zero.
   return negative && magnitude != 0 ? -magnitude : magnitude;
 }

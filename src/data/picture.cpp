@@ -1,6 +1,7 @@
 #include "data/picture.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,24 +20,6 @@ bool is_digit(char c) {
 // Below this every whole double is an integer of its own, whose digits are those of the
 // shortest form too.
 constexpr double kExactWholeLimit = 1e15;
-
-// The decimal form of `value` to `places` decimals. Whole numbers (item numbers, counts,
-// page numbers: nearly everything a listing shows) need no rounding and take their digits
-// straight from the integer; the rest go the general way.
-DecimalForm rounded_form(double value, int places) {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < kExactWholeLimit) || magnitude != std::trunc(magnitude))
-    return decimal_form(value, places, Rounding::kHalfAwayFromZero);
-  DecimalForm form;
-  if (const auto n = static_cast<std::uint64_t>(magnitude); n != 0) {
-    char digits[20];
-    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    form.integer.assign(digits, static_cast<std::size_t>(end - digits));
-    form.negative = std::signbit(value);
-  }
-  form.fraction.assign(static_cast<std::size_t>(std::max(places, 0)), '0');
-  return form;
-}
 
 }  // namespace
 
@@ -134,6 +117,14 @@ std::string Picture::format(double value) const {
   return number_to_text(value, length_);
 }
 
+void Picture::format_to(double value, std::span<char> out) const {
+  assert(out.size() == static_cast<std::size_t>(length_));
+  if (kind_ == PictureClass::kNumeric) return place_numeric(value, out.data());
+  if (kind_ == PictureClass::kDate && date_format_ == 1) return place_short_date(value, out.data());
+  const std::string text = format(value);
+  std::copy_n(text.data(), out.size(), out.data());
+}
+
 std::string Picture::format_text(std::string_view text) const {
   if (kind_ == PictureClass::kText) return text_to_text(text, length_);
   return format(value_of(text));
@@ -176,15 +167,43 @@ bool Picture::has_sign() const {
 //     every marked digit position, grouping comma and literal shows a blank.
 //  4. There is no sign position: a negative value shows its digits alone.
 std::string Picture::format_numeric(double value) const {
-  if (!std::isfinite(value)) return overflow();
-  const DecimalForm form = rounded_form(value, decimals_);
-  if (blank_when_zero_ && form.is_zero())
-    return std::string(static_cast<std::size_t>(length_), ' ');
-  const auto width = static_cast<std::size_t>(integer_positions_);
-  if (form.integer.size() > width) return overflow();
-
-  const std::string integer = std::string(width - form.integer.size(), '0') + form.integer;
   std::string out(static_cast<std::size_t>(length_), ' ');
+  place_numeric(value, out.data());
+  return out;
+}
+
+void Picture::place_numeric(double value, char* out) const {
+  if (!std::isfinite(value)) {
+    std::fill_n(out, length_, '*');
+    return;
+  }
+  // Whole numbers (item numbers, counts, page numbers: nearly everything a listing
+  // shows) need no rounding and take their digits straight from the integer; the rest
+  // go the general way.
+  const double magnitude = std::fabs(value);
+  if (magnitude < kExactWholeLimit && magnitude == std::trunc(magnitude)) {
+    char digits[20];
+    const auto n = static_cast<std::uint64_t>(magnitude);
+    char* end = n == 0 ? digits : std::to_chars(digits, digits + sizeof digits, n).ptr;
+    place_digits(std::string_view(digits, static_cast<std::size_t>(end - digits)), {}, out);
+    return;
+  }
+  const DecimalForm form = decimal_form(value, decimals_, Rounding::kHalfAwayFromZero);
+  place_digits(form.integer, form.fraction, out);
+}
+
+void Picture::place_digits(std::string_view integer, std::string_view fraction, char* out) const {
+  const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
+  if (blank_when_zero_ && zero) {
+    std::fill_n(out, length_, ' ');
+    return;
+  }
+  const auto width = static_cast<std::size_t>(integer_positions_);
+  if (integer.size() > width) {
+    std::fill_n(out, length_, '*');
+    return;
+  }
+  const std::size_t leading_zeros = width - integer.size();
   std::size_t next_integer = 0;
   std::size_t next_fraction = 0;
   bool in_fraction = false;
@@ -198,9 +217,12 @@ std::string Picture::format_numeric(double value) const {
         break;
       case CellKind::kDigit:
         if (in_fraction) {
-          out[i] = form.fraction[next_fraction++];
+          out[i] = next_fraction < fraction.size() ? fraction[next_fraction] : '0';
+          ++next_fraction;
         } else {
-          const char digit = integer[next_integer++];
+          const char digit =
+              next_integer < leading_zeros ? '0' : integer[next_integer - leading_zeros];
+          ++next_integer;
           if (digit != '0' || !cell.leading_blank) significant = true;
           out[i] = significant ? digit : ' ';
         }
@@ -212,7 +234,6 @@ std::string Picture::format_numeric(double value) const {
         break;
     }
   }
-  return out;
 }
 
 // Pattern display: the integer digits, right-aligned and zero-filled on the digit

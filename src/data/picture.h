@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ class Picture {
   // midnight plus 1. Values that are not numbers never fail: numeric and pattern
   // pictures show the overflow asterisks, date and time pictures their blank template.
   std::string format(double value) const;
+  // The same text written to `out`, which holds exactly length() characters. Whole
+  // numbers and ##/##/## dates, which every line of a listing shows, are written
+  // there directly, with no text made on the way.
+  void format_to(double value, std::span<char> out) const;
   // Text pictures: the text cut or padded. Other pictures show the value the text
   // reads back as, so a picture text stores "12345" as "12345-0000".
   std::string format_text(std::string_view text) const;
@@ -79,8 +84,15 @@ class Picture {
   std::string blank_template() const;
   std::string overflow() const;
   std::string format_numeric(double value) const;
+  // format_numeric() into `out` (length() characters).
+  void place_numeric(double value, char* out) const;
+  // Steps 2 and 3 of the numeric display for the rounded digits of a value: `integer`
+  // without leading zeros, `fraction` the decimals, missing ones counting as 0.
+  void place_digits(std::string_view integer, std::string_view fraction, char* out) const;
   std::string format_pattern(double value) const;
   std::string format_date(double value) const;
+  // format_date() of the ##/##/## format into `out` (length() characters).
+  void place_short_date(double value, char* out) const;
   std::string format_time(double value) const;
   std::string place_in_runs(std::initializer_list<int> numbers, std::string_view month) const;
   double numeric_value(std::string_view shown) const;

@@ -136,31 +136,48 @@ std::string Picture::place_in_runs(std::initializer_list<int> numbers,
 // positions for anything that is not a day number, else month/day/year in the
 // format's layout.
 std::string Picture::format_date(double value) const {
+  if (date_format_ == 1) {
+    std::string out(static_cast<std::size_t>(length_), ' ');
+    place_short_date(value, out.data());
+    return out;
+  }
   if (blank_when_zero_ && value == 0) return std::string(static_cast<std::size_t>(length_), ' ');
   if (!is_whole(value) || value < kFirstDay || value > kLastDay) return blank_template();
   const CivilDate date = *civil_date(static_cast<std::int32_t>(value));
   const auto month_index = static_cast<std::size_t>(date.month - 1);
-  switch (date_format_) {
-    case 4:
-      return text_to_text(std::string(kMonthNames[month_index]) + " " + integer_to_text(date.day) +
-                              ", " + integer_to_text(date.year),
-                          length_);
-    case 3:
-      return place_in_runs({date.day, date.year}, kMonthAbbreviations[month_index]);
-    default: {
-      // ##/##/##, the month's tens blank for 0: what place_in_runs() makes of month, day
-      // and year, written out directly, as every line of a listing shows dates.
-      const int year = date.year % 100;
-      std::string out = template_;
-      out[0] = date.month >= 10 ? '1' : ' ';
-      out[1] = static_cast<char>('0' + date.month % 10);
-      out[3] = static_cast<char>('0' + date.day / 10);
-      out[4] = static_cast<char>('0' + date.day % 10);
-      out[6] = static_cast<char>('0' + year / 10);
-      out[7] = static_cast<char>('0' + year % 10);
-      return out;
-    }
+  if (date_format_ == 4) {
+    return text_to_text(std::string(kMonthNames[month_index]) + " " + integer_to_text(date.day) +
+                            ", " + integer_to_text(date.year),
+                        length_);
   }
+  return place_in_runs({date.day, date.year}, kMonthAbbreviations[month_index]);
+}
+
+// ##/##/##, the month's tens blank for 0: what place_in_runs() makes of month, day and
+// year, written out directly, as every line of a listing shows dates.
+void Picture::place_short_date(double value, char* out) const {
+  if (blank_when_zero_ && value == 0) {
+    std::fill_n(out, length_, ' ');
+    return;
+  }
+  // In the range first, so that the conversion is defined; whole when it converts back.
+  const bool in_range = value >= kFirstDay && value <= kLastDay;
+  const auto day_number = in_range ? static_cast<std::int32_t>(value) : 0;
+  if (!in_range || day_number != value) {
+    const std::string blank = blank_template();
+    std::copy(blank.begin(), blank.end(), out);
+    return;
+  }
+  const CivilDate date = *civil_date(day_number);
+  const int year = date.year % 100;
+  out[0] = date.month >= 10 ? '1' : ' ';
+  out[1] = static_cast<char>('0' + date.month % 10);
+  out[2] = template_[2];
+  out[3] = static_cast<char>('0' + date.day / 10);
+  out[4] = static_cast<char>('0' + date.day % 10);
+  out[5] = template_[5];
+  out[6] = static_cast<char>('0' + year / 10);
+  out[7] = static_cast<char>('0' + year % 10);
 }
 
 // Time display: hours, minutes, seconds (no hundredths). The first second after

@@ -191,11 +191,10 @@ void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> 
   FieldReader r(record);
   inventory_fields(r, out);
   assert(r.read() == kInventoryRecordLength);
-  // A file without its memo reads as blank notes.
-  out.COMMENTS.fill(' ');
-  if (!memo.empty()) {
-    std::memcpy(out.COMMENTS.data(), memo.data(), std::min<std::size_t>(memo.size(), kMemoLength));
-  }
+  // A file without its memo (or a short one) reads as blank notes where it has none.
+  const std::size_t stored = std::min<std::size_t>(memo.size(), kMemoLength);
+  if (stored > 0) std::memcpy(out.COMMENTS.data(), memo.data(), stored);
+  std::fill(out.COMMENTS.data() + stored, out.COMMENTS.data() + kMemoLength, ' ');
 }
 
 void encode(const SiteRecord& in, std::span<std::uint8_t> record) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace zentory::reports {
 
@@ -55,34 +56,42 @@ bool holds_control_byte(std::uint64_t word) {
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 using Mask16 = signed char __attribute__((vector_size(16)));
 
-Mask16 control_bytes_of(const char* at) {
+// Copies the sixteen bytes at `from` to `to` when none of them is a control byte; false,
+// with nothing copied, otherwise.
+bool copy_16_printable(const char* from, char* to) {
   Bytes16 bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return (bytes < 0x20) | (bytes == 0x7F);
-}
-
-// True when none of the `n` bytes at `bytes` (n at least 8) is a control byte: sixteen
-// or eight at a time, the last piece overlapping the ones before where n is no multiple.
-bool all_printable(const char* bytes, std::size_t n) {
-  if (n < 16) {
-    std::uint64_t first, last;
-    std::memcpy(&first, bytes, sizeof first);
-    std::memcpy(&last, bytes + n - 8, sizeof last);
-    return !holds_control_byte(first) && !holds_control_byte(last);
-  }
-  Mask16 any = control_bytes_of(bytes + n - 16);
-  for (std::size_t i = 0; i + 16 <= n; i += 16) any |= control_bytes_of(bytes + i);
+  std::memcpy(&bytes, from, sizeof bytes);
+  const Mask16 control = (bytes < 0x20) | (bytes == 0x7F);
   std::uint64_t halves[2];
-  std::memcpy(halves, &any, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  std::memcpy(halves, &control, sizeof halves);
+  if ((halves[0] | halves[1]) != 0) return false;
+  std::memcpy(to, &bytes, sizeof bytes);
+  return true;
 }
 
-// Copies `n` bytes of a value into the image, each as printed(): a value with no control
-// byte, which is nearly every one, is copied as it is.
+// Copies `n` bytes of a value into the image, each as printed(). A value with no control
+// byte, which is nearly every one, goes over in one pass of checked pieces of sixteen or
+// eight, the last piece overlapping the ones before where n is no multiple; a value
+// with one is copied again byte by byte.
 void copy_printed(const char* from, std::size_t n, char* to) {
-  std::memcpy(to, from, n);
-  if (n >= 8 && all_printable(to, n)) return;
-  for (std::size_t i = 0; i < n; ++i) to[i] = printed(to[i]);
+  if (n >= 16) {
+    bool clean = true;
+    for (std::size_t i = 0; clean && i + 16 <= n; i += 16) {
+      clean = copy_16_printable(from + i, to + i);
+    }
+    if (clean && n % 16 != 0) clean = copy_16_printable(from + n - 16, to + n - 16);
+    if (clean) return;
+  } else if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - 8, sizeof last);
+    if (!holds_control_byte(first) && !holds_control_byte(last)) {
+      std::memcpy(to, &first, sizeof first);
+      std::memcpy(to + n - 8, &last, sizeof last);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) to[i] = printed(from[i]);
 }
 
 std::string plain_digits(double value) {
@@ -124,15 +133,27 @@ Block::Block(int lines, std::vector<Item> items) : lines_(std::max(lines, 0)) {
   for (Item& item : items) {
     const std::size_t offset = line_start[static_cast<std::size_t>(item.line - 1)] +
                                static_cast<std::size_t>(item.column - 1);
-    items_.push_back({offset, natural_width(item), std::move(item.content), std::nullopt, {}});
+    items_.push_back({offset, natural_width(item), std::move(item.content)});
     const Placed& placed = items_.back();
     const std::size_t index = items_.size() - 1;
     if (const auto* text = std::get_if<Literal>(&placed.content)) {
       put(placed, text->text);
     } else if (const auto* target = std::get_if<Assigned>(&placed.content)) {
-      assigned_.emplace_back(target->slot, index);
+      assert(target->slot >= 0 && "slots count from 0");
+      if (target->slot < 0) continue;
+      const auto slot = static_cast<std::size_t>(target->slot);
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      slots_[slot].push_back(index);
     } else {
       bound_.push_back(index);
+    }
+  }
+  for (Placed& item : items_) {
+    for (const Placed& other : items_) {
+      if (&other == &item) continue;
+      const bool apart = other.offset + static_cast<std::size_t>(other.width) <= item.offset ||
+                         item.offset + static_cast<std::size_t>(item.width) <= other.offset;
+      if (!apart) item.shares_places = true;
     }
   }
 }
@@ -153,31 +174,40 @@ void Block::put(const Placed& item, std::initializer_list<std::string_view> piec
   std::fill_n(out, room, ' ');
 }
 
-const std::string& Block::formatted(Placed& item, const data::Picture& picture, double value) {
-  if (item.last_number != value) {
-    item.last_text = picture.format(value);
-    item.last_number = value;
+void Block::show_number(Placed& item, const data::Picture& picture, double value) {
+  if (item.shown_number == value && !item.shares_places) return;
+  const auto width = static_cast<std::size_t>(item.width);
+  if (width == static_cast<std::size_t>(picture.length())) {
+    // A picture's text is its template's characters and digits, never a control byte:
+    // it goes into the image as it is.
+    picture.format_to(value, std::span<char>(image_.data() + item.offset, width));
+  } else {
+    put(item, picture.format(value));
   }
-  return item.last_text;
+  item.shown_number = value;
+}
+
+std::span<const std::size_t> Block::items_of(int slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return {};
+  return slots_[static_cast<std::size_t>(slot)];
 }
 
 void Block::assign(int slot, std::string_view text) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
-    const Placed& item = items_[index];
+  for (const std::size_t index : items_of(slot)) {
+    Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
       put(item, target.picture->format_text(text));
     } else {
       put(item, text);
     }
+    item.shown_number.reset();
   }
 }
 
 void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
-    const Placed& item = items_[index];
+  for (const std::size_t index : items_of(slot)) {
+    Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
       std::string text;
@@ -186,16 +216,16 @@ void Block::assign(int slot, std::initializer_list<std::string_view> pieces) {
     } else {
       put(item, pieces);
     }
+    item.shown_number.reset();
   }
 }
 
 void Block::assign(int slot, double value) {
-  for (const auto& [item_slot, index] : assigned_) {
-    if (item_slot != slot) continue;
+  for (const std::size_t index : items_of(slot)) {
     Placed& item = items_[index];
     const Assigned& target = std::get<Assigned>(item.content);
     if (target.picture) {
-      put(item, formatted(item, *target.picture, value));
+      show_number(item, *target.picture, value);
     } else {
       put(item, plain_digits(value));
     }
@@ -210,7 +240,7 @@ void Block::refresh() {
     } else if (const auto* text = std::get_if<BoundText>(&item.content)) {
       put(item, text->source());
     } else if (const auto* number = std::get_if<BoundPicture>(&item.content)) {
-      put(item, formatted(item, number->picture, number->source()));
+      show_number(item, number->picture, number->source());
     }
   }
 }

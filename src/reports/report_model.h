@@ -32,6 +32,7 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -129,7 +130,8 @@ class Block {
   // The lines the block takes on a page: the number of line feeds in its text.
   int lines() const { return lines_; }
 
-  // Sets every item of `slot`: text as it is, or through the item's picture.
+  // Sets every item of `slot`: text as it is, or through the item's picture. A slot is a
+  // small number from 0 up; no item has a negative one.
   void assign(int slot, std::string_view text);
   // Text items of `slot` get the pieces one after the other, as if joined first.
   void assign(int slot, std::initializer_list<std::string_view> pieces);
@@ -146,22 +148,27 @@ class Block {
     std::size_t offset;  // where the item starts in the image
     int width;
     ItemContent content;
-    // A picture item's last number and its text: the same number is not formatted again.
-    std::optional<double> last_number{};
-    std::string last_text{};
+    // The number a picture item shows in the image now; empty when it shows text.
+    std::optional<double> shown_number{};
+    // Another item takes some of the same places: what the image shows there depends
+    // on the order of the writes, so every write is made again.
+    bool shares_places = false;
   };
   void put(const Placed& item, std::string_view value);
   void put(const Placed& item, std::initializer_list<std::string_view> pieces);
-  // The text of `value` through `picture`, formatted only when it changed.
-  static const std::string& formatted(Placed& item, const data::Picture& picture, double value);
+  // `value` through `picture` into the item's places, unless they show it already.
+  void show_number(Placed& item, const data::Picture& picture, double value);
 
   int lines_;
   std::string image_;
   std::vector<Placed> items_;
+  // The places in items_ of the items of `slot` (none for a slot no item has).
+  std::span<const std::size_t> items_of(int slot) const;
+
   // Where assign() and refresh() look, so that neither walks the whole layout: the
-  // assigned items' slots and places in items_, and the bound items' places, in layout
-  // order.
-  std::vector<std::pair<int, std::size_t>> assigned_;
+  // places in items_ of each slot's assigned items (slots are small numbers, the
+  // procedures' enumerations) and of the bound items, in layout order.
+  std::vector<std::vector<std::size_t>> slots_;
   std::vector<std::size_t> bound_;
 };
 

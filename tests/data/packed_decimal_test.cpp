@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "data/decimal_form.h"
 
 namespace zentory::data {
 namespace {
@@ -80,6 +86,32 @@ TEST(PackedDecimal, EveryCentRoundTrips) {
   }
   for (double value : {9999999.99, -9999999.99, 0.01, 123456.7}) {
     EXPECT_EQ(decode_packed(encode(value), 7, 2), value);
+  }
+}
+
+// Any digits, at any split, read as the nearest double to the decimal they spell, the
+// value reading the same digits as text gives; also past the fifteen digits a double
+// holds whole.
+TEST(PackedDecimal, DecodesToTheNearestDouble) {
+  std::mt19937_64 random(7);
+  for (const auto& [digits, decimals] :
+       {std::pair{7, 2}, {2, 7}, {0, 9}, {9, 0}, {13, 2}, {9, 6}, {12, 8}, {17, 0}}) {
+    Bytes field(static_cast<std::size_t>(packed_size(digits, decimals)));
+    for (int round = 0; round < 2000; ++round) {
+      for (auto& byte : field) byte = static_cast<std::uint8_t>(random());
+      std::string text;
+      for (int i = 1; i <= digits + decimals; ++i) {
+        const int nibble = i % 2 == 0 ? field[static_cast<std::size_t>(i / 2)] >> 4
+                                      : field[static_cast<std::size_t>(i / 2)] & 0x0F;
+        text += static_cast<char>('0' + std::min(nibble, 9));
+      }
+      const auto split = static_cast<std::size_t>(digits);
+      const double magnitude = parse_decimal(false, std::string_view(text).substr(0, split),
+                                             std::string_view(text).substr(split));
+      const bool negative = (field[0] & 0x80) != 0 && magnitude != 0;
+      ASSERT_EQ(decode_packed(field, digits, decimals), negative ? -magnitude : magnitude)
+          << text << " at " << digits << "." << decimals;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "data/calendar.h"
@@ -41,6 +42,10 @@ void expect_formats(std::initializer_list<FormatCase> cases) {
   for (const FormatCase& c : cases) {
     EXPECT_EQ(c.picture->format(c.value), c.shown) << "value " << c.value;
     EXPECT_EQ(static_cast<int>(c.shown.size()), c.picture->length());
+    // Written in place: the same characters, and none beside them.
+    std::string place = "<" + std::string(c.shown.size(), '?') + ">";
+    c.picture->format_to(c.value, std::span<char>(place).subspan(1, c.shown.size()));
+    EXPECT_EQ(place, "<" + c.shown + ">") << "value " << c.value << " in place";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,10 @@ TEST(InventoryRecordCodec, MemoIsTheThreeLinesInARow) {
   EXPECT_EQ(back.COMMENTS, r.COMMENTS);
   decode(record, {}, back);  // a record without memo text
   EXPECT_TRUE(back.COMMENTS.blank());
+  decode(record, std::span(memo).first(75), back);  // a short one: blanks where it ends
+  EXPECT_EQ(back.comment_line(1), std::string(70, 'a'));
+  EXPECT_EQ(back.comment_line(2), std::string(5, 'b') + std::string(65, ' '));
+  EXPECT_EQ(back.comment_line(3), std::string(70, ' '));
 }
 
 TEST(InventoryRecordCodec, RoundTrip) {

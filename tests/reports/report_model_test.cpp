@@ -180,6 +180,29 @@ TEST(BlockItemTest, BoundFieldsAreCopiedAtEveryRefreshOnly) {
   EXPECT_EQ(block.text(), "second     \n\r  ok    \r\n\r");
 }
 
+// A number that stays the same is not written again, unless something else wrote over
+// its places since: text assigned to its slot, or another item sharing them.
+TEST(BlockItemTest, AnUnchangedNumberStillShowsAfterItsPlacesWereWrittenOver) {
+  const double day = data::day_number({1994, 3, 5});
+  Block dated(1, {{1, 1, 0, assigned(kDate, pictures::short_date_blank())}});
+  dated.assign(kDate, day);
+  dated.assign(kDate, "");
+  EXPECT_EQ(dated.text(), "        \r\n\r");
+  dated.assign(kDate, day);
+  EXPECT_EQ(dated.text(), " 3/05/94\r\n\r");
+
+  // Laid out first, the text is overwritten by the number at every refresh.
+  std::string text = "abcd";
+  std::int16_t number = 12;
+  Block shared(1, {{1, 3, 4, bound([&text] { return text; })},
+                   {1, 1, 4, bound(number, pictures::item_number())}});
+  shared.refresh();
+  EXPECT_EQ(shared.text(), "  12cd\r\n\r");
+  text = "wxyz";
+  shared.refresh();
+  EXPECT_EQ(shared.text(), "  12yz\r\n\r");
+}
+
 // ---------------------------------------------------------------------------------------
 // Reports on the printer
 

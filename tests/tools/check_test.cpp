@@ -391,6 +391,8 @@ TEST_F(CheckTest, SetAsideFilesAreNamedAsSuch) {
   const RunResult r = run({"--check"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
+            "ZENTORY.HST.1: set aside, a history of an earlier ZENTORY.DAT (moved aside when "
+            "that file was made anew; ZenTory does not use it)\n"
             "ZENTORY.K01.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
             "that file was made anew; ZenTory does not use it)\n"
             "ZENTORY.K02.1: set aside, a key file of an earlier ZENTORY.DAT (moved aside when "
@@ -404,6 +406,7 @@ TEST_F(CheckTest, SetAsideFilesAreNamedAsSuch) {
             "ZENTORY.MEM.1: set aside, the notes file of an earlier ZENTORY.DAT (moved aside "
             "when that file was made anew; ZenTory does not use it)\n"
             "ZENTORY.DAT: 0 records, sound.\n"
+            "ZENTORY.HST: 0 entries, from the inventory's first change.\n"
             "SITEINFO.DAT: 1 record, sound.\n"
             "All files are sound.\n");
 }
@@ -413,6 +416,7 @@ TEST_F(CheckTest, ASoundDirectoryIsSummedUpFileByFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "ZENTORY.DAT: 20 records, sound.\n"
+            "ZENTORY.HST: 20 entries, from the inventory's first change.\n"
             "SITEINFO.DAT: 1 record, sound.\n"
             "All files are sound.\n");
   EXPECT_EQ(run({"--repair"}).out, "Nothing to repair: all files are sound.\n");
@@ -557,6 +561,44 @@ TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
       << repair.out;
   EXPECT_EQ(run({"--check"}).status, 0);
   EXPECT_EQ(read_inventory().size(), 25u);
+}
+
+// A damaged history entry is named by the check; the repair sets the history aside whole
+// and keeps every sound entry in the new one. A history of another inventory stops a
+// start, and the repair begins a new one.
+TEST_F(CheckTest, RepairKeepsTheSoundEntriesOfADamagedHistory) {
+  std::string history = bytes_of("ZENTORY.HST");
+  const std::uint32_t first = static_cast<unsigned char>(history[512]) |
+                              (static_cast<unsigned char>(history[513]) << 8);
+  history[512 + 16 + first + 30] ^= 0x01;  // inside the second entry
+  set_bytes("ZENTORY.HST", history);
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("ZENTORY.HST: is damaged at entry 2 (bytes "), std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("ZENTORY.HST: 19 entries"), std::string::npos) << check.out;
+  const RunResult repair = run({"--repair"});
+  EXPECT_EQ(repair.status, 0) << repair.out;
+  EXPECT_NE(repair.out.find("ZENTORY.HST: set aside as ZENTORY.HST.1; its sound entries are "
+                            "kept in a new one. Left out: entry 2 (bytes "),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(bytes_of("ZENTORY.HST.1"), history);
+  const RunResult after = run({"--check"});
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_NE(after.out.find("ZENTORY.HST: 19 entries"), std::string::npos) << after.out;
+
+  std::string stranger = bytes_of("ZENTORY.HST");
+  stranger[20] ^= 0x01;  // its data file's identity
+  set_bytes("ZENTORY.HST", stranger);
+  EXPECT_NE(run({"--check"}).out.find("ZENTORY.HST: is not this inventory's history"),
+            std::string::npos);
+  const RunResult begun = run({"--repair"});
+  EXPECT_NE(begun.out.find("ZENTORY.HST: not this inventory's history, or its header was "
+                           "damaged; set aside as ZENTORY.HST.2, and a new history begun."),
+            std::string::npos)
+      << begun.out;
+  EXPECT_EQ(run({"--check"}).status, 0);
 }
 
 // A change killed while it was being written, whose log record is then damaged: the new

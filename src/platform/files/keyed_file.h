@@ -41,6 +41,9 @@ struct LogRecovery {
   // A history that was not this file's, or whose header or counts were damaged, was
   // moved here and a new one begun (its entries are still in it).
   std::string history_set_aside_as;
+  // Damaged entries a mending open left out of the history it put in its place (the
+  // whole file was set aside as history_set_aside_as first).
+  std::vector<std::string> history_dropped;
 };
 
 class KeyedFile {

@@ -142,6 +142,9 @@ Fault KeyedFile::Impl::load_history() {
     if (!files_.history) return {};
     return files_.history->load_state();
   }
+  if (options_.mend_damaged_log && !files_.read_only) {
+    if (Fault f = mend_history(); f.failed()) return f;
+  }
   // A batch's record in the history stands only beside the data file's.
   storage::HistoryState& state = files_.history->state();
   if (!files_.data->state().batch_open && state.batch_end != 0) {
@@ -149,6 +152,36 @@ Fault KeyedFile::Impl::load_history() {
     state.batch_entries = 0;
   }
   return {};
+}
+
+// A history with damaged entries is set aside whole, and a copy of its sound entries
+// takes its place.
+Fault KeyedFile::Impl::mend_history() {
+  std::vector<std::uint8_t> copy;
+  HistoryReading reading;
+  if (Fault f = files_.history->sound_copy(files_.data->file_id(), &copy, &reading); f.failed())
+    return f;
+  if (reading.damaged.empty()) return {};
+  const std::string path = files_.history->path();
+  files_.history.reset();
+  SetAside moved;
+  if (Fault f = inspect::set_aside_file(fs_, path, &moved); f.failed()) return f;
+  log_recovery_.history_set_aside_as = moved.to;
+  log_recovery_.history_dropped = reading.damaged;
+  if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
+                             std::string_view(reinterpret_cast<const char*>(copy.data()),
+                                              copy.size()));
+      f.failed())
+    return f;
+  files_.history = std::make_unique<storage::HistoryFile>(path);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = fs_.open(path, OpenMode::kReadWrite, &handle); e != 0)
+    return Fault::from_errno(e, path);
+  files_.history->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
+  if (Fault f = files_.history->load_header(files_.data->file_id()); f.failed()) return f;
+  if (const int e = files_.history->handle()->size(&files_.history_room); e != 0)
+    return Fault::from_errno(e, path);
+  return files_.history->load_state();
 }
 
 Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old, std::uint32_t slot,

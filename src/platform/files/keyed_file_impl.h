@@ -138,6 +138,7 @@ class KeyedFile::Impl {
   // Syncs the memo and history files (the data file is synced on its own).
   Fault sync_companions();
   Fault load_history();
+  Fault mend_history();
   Fault open_keys();
   Fault measure_room();
   Fault replay_log();

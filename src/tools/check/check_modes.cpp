@@ -59,6 +59,24 @@ void tell_log_recovery(const files::KeyedFile& file, Console& console) {
                 << " keeps what of it was written, which may be half there.\n";
 }
 
+// A history the open set aside: a stranger's (or one with a damaged header) for a new
+// one, or one with damaged entries for a copy of its sound ones.
+void tell_history_mending(const files::KeyedFile& file, Console& console) {
+  const files::LogRecovery& r = file.log_recovery();
+  if (r.history_set_aside_as.empty()) return;
+  const std::string history = file.companion_name(files::kHistoryExtension);
+  if (r.history_dropped.empty()) {
+    console.out << history << ": not this inventory's history, or its header was damaged; set "
+                << "aside as " << r.history_set_aside_as << ", and a new history begun.\n";
+    return;
+  }
+  console.out << history << ": set aside as " << r.history_set_aside_as
+              << "; its sound entries are kept in a new one. Left out:";
+  for (std::size_t i = 0; i < r.history_dropped.size(); ++i)
+    console.out << (i == 0 ? " " : "; ") << r.history_dropped[i];
+  console.out << ".\n";
+}
+
 files::FileOptions mending(files::FileSystem& fs) {
   files::FileOptions options;
   options.file_system = &fs;
@@ -78,6 +96,7 @@ bool rebuild_inventory(const FileReport& before, Console& console, files::FileSy
   }
   const std::int32_t count = file.records();
   tell_log_recovery(file, console);
+  tell_history_mending(file, console);
   if (file.batch_taken_back())
     console.out << name << ": took back an import that never finished.\n";
   if (file.log_recovery().batch_overwrites_kept)

@@ -21,6 +21,24 @@ void print_summary(std::ostream& out, const FileReport& file) {
     out << file.findings.size() << (file.findings.size() == 1 ? " problem" : " problems") << ".\n";
 }
 
+// Where the history stands: not a problem either way, but what --history can tell.
+void print_history(std::ostream& out, const FileReport& file) {
+  if (!file.opened || !file.history_kept) {
+    if (file.opened && file.records >= 0)
+      out << "ZENTORY.HST: no history yet; it begins with the next change.\n";
+    return;
+  }
+  out << "ZENTORY.HST: " << file.history_entries
+      << (file.history_entries == 1 ? " entry" : " entries");
+  if (file.history_began_after_change == 0 && file.history_began_with_records == 0)
+    out << ", from the inventory's first change.\n";
+  else
+    out << "; the history starts at change " << file.history_began_after_change + 1
+        << ", when the inventory held " << file.history_began_with_records
+        << (file.history_began_with_records == 1 ? " item" : " items")
+        << " (a version that kept none made the changes before).\n";
+}
+
 }  // namespace
 
 void print_finding(std::ostream& out, const Finding& finding) {
@@ -40,6 +58,7 @@ void print_report(std::ostream& out, const CheckReport& report) {
     out << f.name << ": set aside, " << f.what
         << " (moved aside when that file was made anew; ZenTory does not use it)\n";
   print_summary(out, report.inventory);
+  print_history(out, report.inventory);
   print_summary(out, report.site);
   const std::size_t problems = problem_count(report);
   if (problems == 0) {

@@ -89,6 +89,12 @@ constexpr Words kWords[] = {
     {Problem::kBatchOverwrote,
      "an unfinished batch overwrote records and its log is damaged: ZenTory will not start on "
      "it; zentory --repair takes back the records the batch added, but not those it overwrote"},
+    {Problem::kHistoryNotOurs,
+     "is not this inventory's history, or its header is damaged: ZenTory will not start on it; "
+     "zentory --repair sets it aside and begins a new history"},
+    {Problem::kHistoryDamaged,
+     "is damaged at {fault}: --history and --restore skip it; zentory --repair keeps every "
+     "sound entry"},
     {Problem::kSlotsUnreadable, "cannot be read from record {1} on: {fault}"},
     {Problem::kSlotDamaged,
      "its bytes are damaged (the record's checksum fails): ZenTory refuses to read it"},
@@ -283,6 +289,9 @@ std::vector<SetAsideFile> find_set_aside_files() {
       originals.push_back(
           {files::companion_of(d.name, files::key_extension(k)), "a key file" + of});
     originals.push_back({files::companion_of(d.name, files::kLogExtension), "the change log" + of});
+    if (d.keeps_history)
+      originals.push_back(
+          {files::companion_of(d.name, files::kHistoryExtension), "a history" + of});
   }
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(".", error)) {

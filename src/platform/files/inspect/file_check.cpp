@@ -19,6 +19,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/inspect/check_passes.h"
 #include "platform/files/log/redo_log.h"
+#include "platform/files/storage/history_file.h"
 
 namespace zentory::files::inspect {
 
@@ -27,6 +28,7 @@ Remedy Finding::remedy() const {
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
   for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kBatchOverwrote,
+                    P::kHistoryNotOurs, P::kHistoryDamaged,
                     P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
                     P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
@@ -52,9 +54,13 @@ class ViewCheck {
   CheckedFile run(const FieldJudge& judge) {
     if (!open_data()) return std::move(out_);
     open_memo();
+    open_history();
     replay_log();
     const inspect::KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
-    if (load_states()) check_parts(data_, memo_.get(), judge, key_file, &out_);
+    if (load_states()) {
+      check_history();
+      check_parts(data_, memo_.get(), judge, key_file, &out_);
+    }
     return std::move(out_);
   }
 
@@ -66,6 +72,8 @@ class ViewCheck {
   }
   bool open_data();
   void open_memo();
+  void open_history();
+  void check_history();
   void replay_log();
   void undo_open_batch();
   bool load_states();
@@ -75,6 +83,7 @@ class ViewCheck {
   const FileDeclaration& declaration_;
   storage::DataFile data_;
   std::unique_ptr<storage::MemoFile> memo_;
+  std::unique_ptr<storage::HistoryFile> history_;
   std::unique_ptr<btree::KeyFile> key_;  // the one being checked
   CheckedFile out_;
 };
@@ -129,6 +138,36 @@ void ViewCheck::open_memo() {
   }
 }
 
+// A missing history is none yet (the next change begins one).
+void ViewCheck::open_history() {
+  if (!declaration_.keeps_history) return;
+  const std::string path = companion_of(declaration_.name, kHistoryExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (view_.open(path, OpenMode::kReadOnly, &handle) != 0) return;
+  history_ = std::make_unique<storage::HistoryFile>(path);
+  history_->attach(std::move(handle));
+  if (Fault f = history_->load_header(data_.file_id()); f.failed()) {
+    out_.add(Problem::kHistoryNotOurs, path);
+    history_.reset();
+  }
+}
+
+void ViewCheck::check_history() {
+  if (!history_) return;
+  HistoryReading reading;
+  if (Fault f = history_->read([](const HistoryEntry&) { return true; }, &reading); f.failed()) {
+    out_.add(Problem::kHistoryDamaged, history_->path()).fault = std::move(f);
+    return;
+  }
+  out_.history_kept = true;
+  out_.history_entries = reading.entries;
+  out_.history_began_after_change = history_->start().after_change;
+  out_.history_began_with_records = history_->start().records;
+  for (const std::string& damaged : reading.damaged)
+    out_.add(Problem::kHistoryDamaged, history_->path()).fault =
+        Fault::code(data::kRunTimeMessage, damaged);
+}
+
 void ViewCheck::replay_log() {
   const std::string path = companion_of(declaration_.name, kLogExtension);
   log::RedoLog log(view_, path, data_.file_id(), false);
@@ -140,8 +179,9 @@ void ViewCheck::replay_log() {
   Fault f = log.replay(
       [this](const ChangeSet& change) -> Fault {
         for (const ChangeSet::Write& w : change.writes()) {
-          FileHandle* to =
-              w.target == Target::kData ? data_.handle() : (memo_ ? memo_->handle() : nullptr);
+          FileHandle* to = w.target == Target::kData    ? data_.handle()
+                           : w.target == Target::kHistory ? (history_ ? history_->handle() : nullptr)
+                                                          : (memo_ ? memo_->handle() : nullptr);
           if (to == nullptr) continue;
           if (const int e = to->write_at(w.offset, change.bytes_of(w)); e != 0)
             return Fault::from_errno(e, declaration_.name);
@@ -197,6 +237,14 @@ void ViewCheck::undo_open_batch() {
     (void)memo_->handle()->write_at(w.offset, change.bytes_of(w));
     memo_->state() = memo;
   }
+  if (history_ && history_->state().batch_end != 0) {
+    storage::HistoryState history = history_->state();
+    history.end = history.batch_end;
+    history.entries = history.batch_entries;
+    history.batch_end = 0;
+    history.batch_entries = 0;
+    history_->state() = history;
+  }
 }
 
 bool ViewCheck::load_states() {
@@ -207,6 +255,10 @@ bool ViewCheck::load_states() {
   if (memo_ && memo_->load_state().failed()) {
     out_.add(Problem::kMemoStateDamaged, memo_->path());
     memo_.reset();
+  }
+  if (history_ && history_->load_state().failed()) {
+    out_.add(Problem::kHistoryNotOurs, history_->path());
+    history_.reset();
   }
   undo_open_batch();
   const bool told = out_.unfinished_changes > 0 ||

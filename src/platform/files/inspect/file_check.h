@@ -59,6 +59,12 @@ enum class Problem : std::uint8_t {
   kBatchUnfinished,
   // That batch had overwritten records it began with, and its log cannot take them back.
   kBatchOverwrote,
+  // The history: not this data file's, or its header or counts are damaged (an open
+  // refuses it; a repair sets it aside and begins anew).
+  kHistoryNotOurs,
+  // Damaged entries (`fault`'s message: which), skipped by its readers; a repair keeps
+  // every sound entry.
+  kHistoryDamaged,
   // The data file's slots (`record`: the slot).
   kSlotsUnreadable,  // from the slot in figures on
   kSlotDamaged,      // its checksum fails
@@ -113,6 +119,12 @@ struct CheckSummary {
   std::int32_t records = -1;  // live records found; -1 when they could not be counted
   std::size_t unfinished_changes = 0;  // waiting in its log
   bool earlier_layout = false;         // its slots have no checksums yet: an open mends it
+  // Its history: whether there is one, its sound entries, and where it began (the data
+  // file's newest change and its live records then; 0 and 0: with the file).
+  bool history_kept = false;
+  std::size_t history_entries = 0;
+  std::uint64_t history_began_after_change = 0;
+  std::uint32_t history_began_with_records = 0;
 };
 
 struct CheckedFile : CheckSummary {

@@ -206,8 +206,37 @@ void HistoryFile::plan_entry(const HistoryChange& entry, HistoryState* state,
   ++state->entries;
 }
 
+Fault HistoryFile::sound_copy(std::uint64_t file_id, std::vector<std::uint8_t>* out,
+                              HistoryReading* reading) const {
+  *out = empty_file(file_id, start_);
+  HistoryState state = state_;
+  state.batch_end = 0;
+  state.batch_entries = 0;
+  Fault f = scan(
+      [&](const HistoryEntry& entry, std::span<const std::uint8_t> raw) {
+        out->insert(out->end(), raw.begin(), raw.end());
+        state.entries = entry.number;
+        return true;
+      },
+      reading);
+  if (f.failed()) return f;
+  state.end = out->size();
+  ChangeSet part;
+  plan_state(state, &part);
+  const auto bytes = part.bytes_of(part.writes().front());
+  std::copy(bytes.begin(), bytes.end(), out->begin() + kHistoryStateOffset);
+  return {};
+}
+
 Fault HistoryFile::read(const std::function<bool(const HistoryEntry&)>& each,
                         HistoryReading* reading) const {
+  return scan([&](const HistoryEntry& entry, std::span<const std::uint8_t>) { return each(entry); },
+              reading);
+}
+
+Fault HistoryFile::scan(
+    const std::function<bool(const HistoryEntry&, std::span<const std::uint8_t>)>& each,
+    HistoryReading* reading) const {
   const std::uint64_t end = state_.end;
   std::vector<std::uint8_t> entry;
   std::uint64_t last = 0;  // the number of the last sound entry
@@ -242,7 +271,7 @@ Fault HistoryFile::read(const std::function<bool(const HistoryEntry&)>& each,
       last = decoded.number;
       at += entry.size();
       ++reading->entries;
-      if (!each(decoded)) return {};
+      if (!each(decoded, {entry.data(), entry.size()})) return {};
       continue;
     }
     // Damage: the next entry that checks, numbered after the last sound one, is where the

@@ -88,10 +88,17 @@ class HistoryFile {
   // it stops); a damaged stretch is skipped, named in `reading`, and the reading goes
   // on at the next entry that checks.
   Fault read(const std::function<bool(const HistoryEntry&)>& each, HistoryReading* reading) const;
+  // The whole file with only its sound entries (their numbers kept), what a repair puts
+  // in its place; `reading` names what was left out.
+  Fault sound_copy(std::uint64_t file_id, std::vector<std::uint8_t>* out,
+                   HistoryReading* reading) const;
 
   Fault sync();
 
  private:
+  Fault scan(const std::function<bool(const HistoryEntry&, std::span<const std::uint8_t>)>& each,
+             HistoryReading* reading) const;
+
   std::string path_;
   std::unique_ptr<FileHandle> file_;
   HistoryState state_;
