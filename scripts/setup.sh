@@ -3,7 +3,7 @@
 zentory_packages=(cmake g++ make pkg-config libncurses-dev libtermkey-dev zlib1g-dev
                   libdeflate-dev libgtest-dev libgmock-dev)
 zentory_test_packages=(tmux python3 libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev
-                       xvfb xterm xdotool)
+                       xvfb xterm xdotool strace)
 
 zentory_ensure_packages() {
   local missing=() p

@@ -1,6 +1,8 @@
 #include "command_line/tool_modes.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "tools/exchange/csv_formats.h"
 #include "tools/exchange/export_mode.h"
 #include "tools/exchange/find_mode.h"
+#include "tools/exchange/history_mode.h"
 #include "tools/exchange/import_mode.h"
 
 namespace zentory::command_line {
@@ -29,10 +32,10 @@ const char* const kToolUsage =
     "                          left out and exits with 1\n"
     "  --export-licences FILE  write it in the licence CSV import format of web asset\n"
     "                          managers\n"
-    "  --spreadsheet-safe      with the exports and --find: put an apostrophe before a\n"
-    "                          value that starts with = + - @, a tab or a CR, so that a\n"
-    "                          spreadsheet does not run it as a formula (the file then\n"
-    "                          no longer imports back exactly)\n"
+    "  --spreadsheet-safe      with the exports, --find and --history: put an\n"
+    "                          apostrophe before a value that starts with = + - @, a\n"
+    "                          tab or a CR, so that a spreadsheet does not run it as a\n"
+    "                          formula (the file then no longer imports back exactly)\n"
     "  --list ORDER            write a listing to standard output exactly as it goes to\n"
     "                          the printer; ORDER is item, product, whereins (installed)\n"
     "                          or wheresto (stored), or the listing's number 1 to 4\n"
@@ -42,12 +45,30 @@ const char* const kToolUsage =
     "                          none\n"
     "  --import FILE           add the rows of a CSV file as written by --export as new\n"
     "                          items; bad rows are reported and left out\n"
-    "  --dry-run               with --import: check and report, write nothing\n";
+    "  --dry-run               with --import: check and report, write nothing\n"
+    "  --history [ITEM]        write every add, change, delete and restore of an item\n"
+    "                          as CSV on standard output, one row per field, oldest\n"
+    "                          first (only item ITEM's with ITEM); exit status 0 when\n"
+    "                          a row was written, 1 when none\n"
+    "  --restore ITEM          add the deleted item ITEM back under its number, as its\n"
+    "                          last delete found it; refused (exit status 1) when the\n"
+    "                          number is in use or the history holds no delete of it\n";
 
 namespace {
 
 constexpr std::string_view kDryRun = "--dry-run";
 constexpr std::string_view kSpreadsheetSafe = "--spreadsheet-safe";
+constexpr const char* kSafeModes = "--export, --export-licences, --find or --history";
+
+// An item number as the item form takes it: 1 to 32767, digits only.
+std::optional<std::int16_t> item_number(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > std::numeric_limits<std::int16_t>::max())
+    return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
 
 // Takes every `flag` out of `rest`; whether it was there.
 bool take_flag(std::vector<std::string_view>& rest, std::string_view flag) {
@@ -70,8 +91,8 @@ int reported(int status, Console& console) {
 
 std::optional<int> run_mode(std::span<const std::string_view> arguments, Console& console) {
   static constexpr std::string_view kModes[] = {
-      "--check", "--repair", "--export", "--export-licences", "--import",
-      "--list",  "--find",   kDryRun,    kSpreadsheetSafe};
+      "--check",   "--repair",  "--export", "--export-licences", "--import", "--list", "--find",
+      "--history", "--restore", kDryRun,    kSpreadsheetSafe};
   if (arguments.empty() ||
       std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
@@ -85,16 +106,14 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
   std::vector<std::string_view> words(find == rest.end() ? rest.end() : find + 1, rest.end());
   if (find != rest.end()) rest.erase(find + 1, rest.end());
   if (rest.empty())
-    return usage_error(console,
-                       std::string(dry_run ? kDryRun : kSpreadsheetSafe) + " goes with " +
-                           (dry_run ? "--import FILE" : "--export, --export-licences or --find"));
+    return usage_error(console, std::string(dry_run ? kDryRun : kSpreadsheetSafe) + " goes with " +
+                                    (dry_run ? "--import FILE" : kSafeModes));
   const std::string_view mode = rest[0];
   if (dry_run && mode != "--import")
     return usage_error(console, "--dry-run goes with --import FILE");
   if (options.spreadsheet_safe && mode != "--export" && mode != "--export-licences" &&
-      mode != "--find")
-    return usage_error(console,
-                       "--spreadsheet-safe goes with --export, --export-licences or --find");
+      mode != "--find" && mode != "--history")
+    return usage_error(console, std::string("--spreadsheet-safe goes with ") + kSafeModes);
   if (mode == "--find") {
     if (rest.size() != 1) return usage_error(console, "--find comes after the other arguments");
     return exchange::run_find(words, options, console);
@@ -108,6 +127,21 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
       return usage_error(console, "--list knows no order '" + data::shown_text(rest[1]) +
                                       "': " + kListingNames + ", or 1 to 4");
     return run_list(*order, terminal::system_today(), console);
+  }
+  if (mode == "--history" || mode == "--restore") {
+    const bool restore = mode == "--restore";
+    if (rest.size() > 2 || (restore && rest.size() != 2))
+      return usage_error(console, std::string(mode) + (restore ? " needs" : " takes at most") +
+                                      " one item number");
+    std::optional<std::int16_t> item;
+    if (rest.size() == 2) {
+      item = item_number(rest[1]);
+      if (!item)
+        return usage_error(console,
+                           "'" + data::shown_text(rest[1]) + "' is no item number (1 to 32767)");
+    }
+    if (restore) return reported(exchange::run_restore(*item, console), console);
+    return reported(exchange::run_history(item, options.spreadsheet_safe, console), console);
   }
   const bool takes_file = mode == "--export" || mode == "--export-licences" || mode == "--import";
   if (takes_file && rest.size() != 2)

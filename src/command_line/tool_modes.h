@@ -1,6 +1,7 @@
 // The command-line modes of the zentory command beside the interactive program:
 // --check, --repair, --export FILE, --export-licences FILE, --import FILE [--dry-run],
-// --list ORDER, --find TEXT..., and --spreadsheet-safe with the exports and --find.
+// --list ORDER, --find TEXT..., --history [ITEM], --restore ITEM, and --spreadsheet-safe
+// with the exports, --find and --history.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // The modes that only read (--export to a file elsewhere and to standard output,
-// --export-licences, --list, --find, --check) leave every file of the data directory as
+// --export-licences, --list, --find, --history, --check) leave every file of the data directory as
 // it was, byte for byte, and make none there: on sound files, on files a killed writer
 // left with changes in the log (which they show, replayed in memory, without finishing
 // them), and on files the user may only read.
@@ -46,6 +46,7 @@ const ReadingMode kModes[] = {
     {"ExportLicences", {"--export-licences", "-"}, 0, 0},
     {"List", {"--list", "1"}, 0, 0},
     {"Find", {"--find", "Replayed"}, 1, 0},  // on sound files, nothing is found
+    {"History", {"--history"}, 0, 0},
     // The log's changes are still to be finished and the keys are behind: a problem.
     {"Check", {"--check"}, 0, 1},
 };
@@ -128,6 +129,11 @@ class ReadingModesTest : public ToolsTest {
       return output.find("ZENTORY.DAT: 22 records") != std::string::npos ? "" : output;
     if (output.find("Replayed Product") == std::string::npos) return "no renamed item: " + output;
     if (first == "--find") return "";
+    if (first == "--history")
+      return output.find(",23,add,") != std::string::npos &&
+                     output.find(",3,delete,") != std::string::npos
+                 ? ""
+                 : "no add of item 23 or delete of item 3: " + output;
     const std::string added = std::string(sample_item(23).SERIAL.trimmed());
     const std::string deleted = std::string(sample_item(3).SERIAL.trimmed());
     if (output.find(added) == std::string::npos) return "no item 23: " + output;

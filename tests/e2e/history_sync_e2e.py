@@ -1,0 +1,78 @@
+"""A save on the item form costs one sync with the history kept: the real program runs
+under strace in tmux, and the fdatasync and fsync calls made from the moment the form
+is filled in to the moment the saved item shows in the list are counted. The change
+and its history entry are written in that one commit. --history then shows the add."""
+
+import csv
+import io
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+from hardening_steps import data_directory, to_item_list, to_main_menu, tool
+from tmux_harness import TmuxSession, e2e_args, e2e_main
+
+PRODUCT = "Synced Once"
+SYNC = re.compile(r"^\d+\s+(fdatasync|fsync)\(")
+
+
+def syncs(trace):
+    """The sync calls strace has written to `trace` so far, by name."""
+    try:
+        with open(trace) as f:
+            return [m.group(1) for m in map(SYNC.match, f) if m]
+    except FileNotFoundError:
+        return []
+
+
+def strace_works():
+    if shutil.which("strace") is None:
+        return False
+    probe = subprocess.run(["strace", "-f", "-e", "trace=fsync", "-o", os.devnull, "true"],
+                           capture_output=True, timeout=30)
+    return probe.returncode == 0
+
+
+class SaveSyncs(unittest.TestCase):
+    def test_a_save_on_the_item_form_makes_one_fdatasync(self):
+        if not strace_works():
+            self.skipTest("strace is missing or may not trace here")
+        work = data_directory(3, prefix="zt-history-sync-")
+        trace = os.path.join(work, "..", os.path.basename(work) + ".strace")
+        self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
+        t = TmuxSession(["strace", "-f", "-e", "trace=fdatasync,fsync", "-o", trace,
+                         e2e_args.zentory], cwd=work)
+        self.addCleanup(t.close)
+        t.start()
+        to_main_menu(t)
+        to_item_list(t)
+        t.send_keys("IC")
+        t.wait_for("Record will be Added")
+        t.send_text(PRODUCT)
+        t.wait_for(PRODUCT)
+        before = syncs(trace)
+        t.send_keys("C-Enter")
+        t.wait_for(f"Product: {PRODUCT}")
+        # A sync made after the list shows the item would still belong to the save.
+        time.sleep(0.5)
+        made = syncs(trace)[len(before):]
+        self.assertEqual(made, ["fdatasync"])
+        t.close()  # the hang-up closes the files; a mode runs once they are free
+        deadline = time.monotonic() + 20
+        while "another ZenTory" in (done := tool(work, "--history", check=False)).stderr:
+            self.assertLess(time.monotonic(), deadline, done.stderr)
+            time.sleep(0.1)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        history = done.stdout
+        rows = list(csv.DictReader(io.StringIO(history)))
+        self.assertIn({"Field": "Product Name", "Action": "add", "Old Value": "",
+                       "New Value": PRODUCT},
+                      [{k: r[k] for k in ("Field", "Action", "Old Value", "New Value")}
+                       for r in rows])
+
+
+if __name__ == "__main__":
+    e2e_main()
