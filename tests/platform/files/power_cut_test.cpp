@@ -238,6 +238,8 @@ TEST_P(PowerCut, ADamagedLogAfterACutLosesNothingUnsaid) {
       ASSERT_TRUE(mended.close().ok());
     } else {
       ++mend_failed;
+      // It may still hold the files open (for a rebuild): let go of them before they go.
+      if (mended.is_open()) (void)mended.close();
     }
     fs = fresh_files();
     model.clear();
