@@ -568,8 +568,8 @@ TEST_F(CheckTest, AWriterThatDiedLeavesALogThatRepairFinishes) {
 // start, and the repair begins a new one.
 TEST_F(CheckTest, RepairKeepsTheSoundEntriesOfADamagedHistory) {
   std::string history = bytes_of("ZENTORY.HST");
-  const std::uint32_t first = static_cast<unsigned char>(history[512]) |
-                              (static_cast<unsigned char>(history[513]) << 8);
+  const std::uint32_t first =
+      static_cast<unsigned char>(history[512]) | (static_cast<unsigned char>(history[513]) << 8);
   history[512 + 16 + first + 30] ^= 0x01;  // inside the second entry
   set_bytes("ZENTORY.HST", history);
   const RunResult check = run({"--check"});

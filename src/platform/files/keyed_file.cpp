@@ -278,8 +278,8 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
           to_history ? w.offset >= header && w.offset <= std::max(size, header) &&
                            w.length >= storage::kHistoryEntryHeader &&
                            w.length <= storage::kHistoryEntryHeader + storage::kMaxHistoryPayload
-                     : w.offset >= header && (w.offset - header) % unit == 0 &&
-                           w.length == unit && w.offset <= std::max(size, header);
+                     : w.offset >= header && (w.offset - header) % unit == 0 && w.length == unit &&
+                           w.offset <= std::max(size, header);
       if (!state_part && !whole_unit)
         return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
     }
@@ -543,9 +543,9 @@ Fault KeyedFile::Impl::create_files() {
   if (declaration_.keeps_history) {
     const std::string path = companion_of(declaration_.name, kHistoryExtension);
     const auto bytes = storage::HistoryFile::empty_file(file_id, {});
-    if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), {}},
-                               std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                bytes.size()));
+    if (Fault f = replace_file(
+            fs_, {path, path + std::string(kTemporaryExtension), {}},
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         f.failed())
       return f;
     files_.history = std::make_unique<storage::HistoryFile>(path);

@@ -201,8 +201,7 @@ Fault KeyedFile::Impl::flush_pending() {
       {files_.memo ? files_.memo->handle() : nullptr,
        files_.memo ? files_.memo->path() : declaration_.name, storage::kMemoStateOffset},
       {files_.history ? files_.history->handle() : nullptr,
-       files_.history ? files_.history->path() : declaration_.name,
-       storage::kHistoryStateOffset});
+       files_.history ? files_.history->path() : declaration_.name, storage::kHistoryStateOffset});
 }
 
 void KeyedFile::Impl::connect_flushing() {

@@ -56,7 +56,8 @@ HistoryStamp stamp_at(std::string user) {
   stamp.time = static_cast<std::int64_t>(std::time(nullptr));
   const std::time_t t = static_cast<std::time_t>(stamp.time);
   std::tm local{};
-  if (localtime_r(&t, &local) != nullptr) stamp.utc_offset = static_cast<std::int32_t>(local.tm_gmtoff);
+  if (localtime_r(&t, &local) != nullptr)
+    stamp.utc_offset = static_cast<std::int32_t>(local.tm_gmtoff);
   stamp.user = std::move(user);
   return stamp;
 }
@@ -99,9 +100,9 @@ Fault KeyedFile::Impl::open_history(OpenMode mode) {
     const bool known = files_.data->stored_state(&stored);
     const storage::HistoryStart start{known ? stored.sequence : 0, known ? stored.live_count : 0};
     const auto bytes = storage::HistoryFile::empty_file(files_.data->file_id(), start);
-    const Fault made = replace_file(
-        fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const Fault made =
+        replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     // A folder that takes no new file (or a view that writes nothing) keeps no history
     // this session; the data is no less usable for it.
     if (made.failed()) return {};
@@ -168,9 +169,9 @@ Fault KeyedFile::Impl::mend_history() {
   if (Fault f = inspect::set_aside_file(fs_, path, &moved); f.failed()) return f;
   log_recovery_.history_set_aside_as = moved.to;
   log_recovery_.history_dropped = reading.damaged;
-  if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
-                             std::string_view(reinterpret_cast<const char*>(copy.data()),
-                                              copy.size()));
+  if (Fault f =
+          replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
+                       std::string_view(reinterpret_cast<const char*>(copy.data()), copy.size()));
       f.failed())
     return f;
   files_.history = std::make_unique<storage::HistoryFile>(path);

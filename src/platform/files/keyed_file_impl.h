@@ -210,8 +210,7 @@ class KeyedFile::Impl {
   Fault check(std::vector<std::string>* problems);
 
   // The history (keyed_file_history.cpp).
-  Fault read_history(const std::function<bool(const HistoryEntry&)>& each,
-                     HistoryReading* reading);
+  Fault read_history(const std::function<bool(const HistoryEntry&)>& each, HistoryReading* reading);
 
   // The operation's status for `f`; a fatal failure also puts the file in kFailed.
   Status report(Operation op, const Fault& f);

@@ -49,12 +49,16 @@ class HistoryTest : public SimFileTest {
     HistoryReading local;
     const Status s = file.read_history(
         [&](const HistoryEntry& e) {
-          seen.push_back({e.number, e.action, e.record_number,
+          seen.push_back({e.number,
+                          e.action,
+                          e.record_number,
                           {e.old_record.begin(), e.old_record.end()},
                           {e.new_record.begin(), e.new_record.end()},
                           {e.old_memo.begin(), e.old_memo.end()},
                           {e.new_memo.begin(), e.new_memo.end()},
-                          e.time, e.utc_offset, std::string(e.user)});
+                          e.time,
+                          e.utc_offset,
+                          std::string(e.user)});
           return true;
         },
         reading != nullptr ? reading : &local);
@@ -180,8 +184,7 @@ TEST_F(HistoryTest, ADamagedEntryIsNamedAndTheRestIsRead) {
   EXPECT_EQ(seen[1].number, 3u);
   EXPECT_EQ(seen.back().number, 6u);
   ASSERT_EQ(reading.damaged.size(), 1u);
-  EXPECT_EQ(reading.damaged[0].rfind("entry 2 (bytes " + std::to_string(512 + first_length), 0),
-            0u)
+  EXPECT_EQ(reading.damaged[0].rfind("entry 2 (bytes " + std::to_string(512 + first_length), 0), 0u)
       << reading.damaged[0];
 }
 

@@ -11,7 +11,6 @@
 #include "platform/files/inspect/file_check.h"
 
 #include <algorithm>
-
 #include <cerrno>
 #include <memory>
 
@@ -28,9 +27,9 @@ Remedy Finding::remedy() const {
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
   for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kBatchOverwrote,
-                    P::kHistoryNotOurs, P::kHistoryDamaged,
-                    P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
-                    P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
+                    P::kHistoryNotOurs, P::kHistoryDamaged, P::kKeysBehind, P::kLiveCountWrong,
+                    P::kFreeListDamaged, P::kFreeSlotsMissing, P::kMemoFreeListDamaged,
+                    P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.
   return problem > P::kValueRepeated ? Remedy::kRebuild : Remedy::kBackup;
@@ -179,9 +178,10 @@ void ViewCheck::replay_log() {
   Fault f = log.replay(
       [this](const ChangeSet& change) -> Fault {
         for (const ChangeSet::Write& w : change.writes()) {
-          FileHandle* to = w.target == Target::kData    ? data_.handle()
-                           : w.target == Target::kHistory ? (history_ ? history_->handle() : nullptr)
-                                                          : (memo_ ? memo_->handle() : nullptr);
+          FileHandle* to = w.target == Target::kData ? data_.handle()
+                           : w.target == Target::kHistory
+                               ? (history_ ? history_->handle() : nullptr)
+                               : (memo_ ? memo_->handle() : nullptr);
           if (to == nullptr) continue;
           if (const int e = to->write_at(w.offset, change.bytes_of(w)); e != 0)
             return Fault::from_errno(e, declaration_.name);

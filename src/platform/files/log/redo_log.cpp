@@ -82,8 +82,8 @@ bool parse_payload(std::span<const std::uint8_t> payload, std::uint16_t version,
     const std::uint32_t length = load_u32(payload.data() + at + 9);
     at += 13;
     if (target < static_cast<std::uint8_t>(Target::kData) ||
-        target > static_cast<std::uint8_t>(Target::kHistory) ||
-        offset > kMaxOffset || payload.size() - at < length)
+        target > static_cast<std::uint8_t>(Target::kHistory) || offset > kMaxOffset ||
+        payload.size() - at < length)
       return false;
     out->add(static_cast<Target>(target), offset, payload.subspan(at, length));
     at += length;

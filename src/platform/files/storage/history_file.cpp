@@ -184,8 +184,8 @@ void HistoryFile::plan_entry(const HistoryChange& entry, HistoryState* state,
   const std::size_t payload = 1 + 4 + 8 + 4 + 2 + user_length + 16 + entry.old_record.size() +
                               entry.old_memo.size() + entry.new_record.size() +
                               entry.new_memo.size();
-  std::span<std::uint8_t> out = change->add(Target::kHistory, state->end,
-                                            static_cast<std::uint32_t>(kHistoryEntryHeader + payload));
+  std::span<std::uint8_t> out = change->add(
+      Target::kHistory, state->end, static_cast<std::uint32_t>(kHistoryEntryHeader + payload));
   std::uint8_t* p = out.data();
   store_u32(p, static_cast<std::uint32_t>(payload));
   store_u64(p + 8, state->entries + 1);
@@ -262,10 +262,9 @@ Fault HistoryFile::scan(
   while (at < end) {
     bool sound = false;
     if (Fault f = sound_at(at, &sound); f.failed()) return f;
-    const bool decodes =
-        sound && decode_history_payload({entry.data() + kHistoryEntryHeader,
-                                         entry.size() - kHistoryEntryHeader},
-                                        &decoded);
+    const bool decodes = sound && decode_history_payload({entry.data() + kHistoryEntryHeader,
+                                                          entry.size() - kHistoryEntryHeader},
+                                                         &decoded);
     if (decodes) {
       decoded.number = load_u64(entry.data() + 8);
       last = decoded.number;
@@ -281,9 +280,9 @@ Fault HistoryFile::scan(
     for (std::uint64_t p = at + 1; p + kHistoryEntryHeader <= end; ++p) {
       bool found = false;
       if (Fault f = sound_at(p, &found); f.failed()) return f;
-      if (found && decode_history_payload({entry.data() + kHistoryEntryHeader,
-                                           entry.size() - kHistoryEntryHeader},
-                                          &decoded)) {
+      if (found &&
+          decode_history_payload(
+              {entry.data() + kHistoryEntryHeader, entry.size() - kHistoryEntryHeader}, &decoded)) {
         next = p;
         break;
       }
@@ -291,8 +290,8 @@ Fault HistoryFile::scan(
     std::string words = "entry " + std::to_string(last + 1);
     if (next < end) {
       const std::uint64_t resumes = load_u64(entry.data() + 8);
-      if (resumes > last + 2) words = "entries " + std::to_string(last + 1) + " to " +
-                                      std::to_string(resumes - 1);
+      if (resumes > last + 2)
+        words = "entries " + std::to_string(last + 1) + " to " + std::to_string(resumes - 1);
     } else {
       words += " and any after it";
     }

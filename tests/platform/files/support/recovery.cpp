@@ -59,8 +59,8 @@ bool history_agrees(KeyedFile& file, std::string* why) {
   HistoryReading reading;
   const Status s = file.read_history(
       [&](const HistoryEntry& e) {
-        if (e.number != previous + 1) wrong = "entry " + std::to_string(e.number) + " after " +
-                                              std::to_string(previous);
+        if (e.number != previous + 1)
+          wrong = "entry " + std::to_string(e.number) + " after " + std::to_string(previous);
         previous = e.number;
         const bool held = replayed.contains(e.record_number);
         const bool adds = e.action == HistoryAction::kAdd || e.action == HistoryAction::kRestore;

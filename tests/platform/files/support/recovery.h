@@ -17,8 +17,7 @@ Status open_recovering(KeyedFile& file);
 // Whether the file holds exactly `model` (record count, each record by number, the
 // file's own check); `why` says what differs.
 // `with_history`: the history must also agree (history_agrees).
-bool holds_exactly(KeyedFile& file, const Model& model, std::string* why,
-                   bool with_history = true);
+bool holds_exactly(KeyedFile& file, const Model& model, std::string* why, bool with_history = true);
 
 // Whether the history, replayed from its first entry, gives exactly the records the file
 // holds (a file that keeps none agrees): a change is never there without its entry, nor
