@@ -541,20 +541,10 @@ Fault KeyedFile::Impl::create_files() {
   }
   // An empty history of the new identity: it starts with the file.
   if (declaration_.keeps_history) {
-    const std::string path = companion_of(declaration_.name, kHistoryExtension);
-    const auto bytes = storage::HistoryFile::empty_file(file_id, {});
-    if (Fault f = replace_file(
-            fs_, {path, path + std::string(kTemporaryExtension), {}},
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (Fault f = put_history(companion_of(declaration_.name, kHistoryExtension),
+                              storage::HistoryFile::empty_file(file_id, {}), {}, file_id);
         f.failed())
       return f;
-    files_.history = std::make_unique<storage::HistoryFile>(path);
-    std::unique_ptr<FileHandle> history;
-    if (const int e = fs_.open(path, OpenMode::kReadWrite, &history); e != 0)
-      return Fault::from_errno(e, path);
-    files_.history->attach(std::make_unique<ReadAheadFile>(std::move(history)));
-    if (Fault f = files_.history->load_header(file_id); f.failed()) return f;
-    if (Fault f = files_.history->load_state(); f.failed()) return f;
   }
   // An empty log of the new identity, so that no record of an earlier file is replayed.
   files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),

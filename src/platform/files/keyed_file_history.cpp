@@ -169,9 +169,14 @@ Fault KeyedFile::Impl::mend_history() {
   if (Fault f = inspect::set_aside_file(fs_, path, &moved); f.failed()) return f;
   log_recovery_.history_set_aside_as = moved.to;
   log_recovery_.history_dropped = reading.damaged;
-  if (Fault f =
-          replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
-                       std::string_view(reinterpret_cast<const char*>(copy.data()), copy.size()));
+  return put_history(path, copy, declaration_.name, files_.data->file_id());
+}
+
+Fault KeyedFile::Impl::put_history(const std::string& path, std::span<const std::uint8_t> bytes,
+                                   const std::string& access_of, std::uint64_t file_id) {
+  if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), access_of},
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                              bytes.size()));
       f.failed())
     return f;
   files_.history = std::make_unique<storage::HistoryFile>(path);
@@ -179,7 +184,7 @@ Fault KeyedFile::Impl::mend_history() {
   if (const int e = fs_.open(path, OpenMode::kReadWrite, &handle); e != 0)
     return Fault::from_errno(e, path);
   files_.history->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
-  if (Fault f = files_.history->load_header(files_.data->file_id()); f.failed()) return f;
+  if (Fault f = files_.history->load_header(file_id); f.failed()) return f;
   if (const int e = files_.history->handle()->size(&files_.history_room); e != 0)
     return Fault::from_errno(e, path);
   return files_.history->load_state();

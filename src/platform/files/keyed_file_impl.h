@@ -139,6 +139,10 @@ class KeyedFile::Impl {
   Fault sync_companions();
   Fault load_history();
   Fault mend_history();
+  // Writes `bytes` as the whole history file (replaced under a scratch name), then opens
+  // it with its header and state.
+  Fault put_history(const std::string& path, std::span<const std::uint8_t> bytes,
+                    const std::string& access_of, std::uint64_t file_id);
   Fault open_keys();
   Fault measure_room();
   Fault replay_log();
