@@ -62,8 +62,8 @@ struct FileOptions {
   // provably holds that the data file lacks, takes back an open batch by the data
   // file's own record of it, and sets the damaged log aside (log_recovery() says what).
   bool mend_damaged_log = false;
-  // Who and when each history entry says; nullptr = stamp_now() (the clock and the
-  // process's user). Tests fix it.
+  // Who and when each history entry says; nullptr = the system's clock and the login
+  // name of the process's real user. Tests fix it.
   HistoryStamp (*history_stamp)() = nullptr;
 };
 

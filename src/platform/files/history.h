@@ -27,9 +27,6 @@ struct HistoryStamp {
   std::string user;             // the login name of the process's real user
 };
 
-// The system's clock and the process's user: the default stamp of every entry.
-HistoryStamp stamp_now();
-
 // One entry as read back. The spans point into the reader's buffer and hold only during
 // the call that hands the entry over.
 struct HistoryEntry {

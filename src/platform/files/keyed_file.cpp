@@ -249,41 +249,47 @@ Fault KeyedFile::Impl::open_data_and_memo() {
 // the changes make: a state part, or a whole slot or memo block that lies in the file or
 // just past its end (so a damaged log cannot write elsewhere, or make a file of absurd
 // length).
+TargetFile KeyedFile::Impl::target_file(Target target) {
+  switch (target) {
+    case Target::kData:
+      return {files_.data->handle(), &files_.data->path(), &files_.data_room,
+              storage::kDataHeaderLength, storage::kDataStateOffset, storage::kDataStateLength,
+              files_.data->stored_length()};
+    case Target::kMemo:
+      if (!files_.memo) break;
+      return {files_.memo->handle(), &files_.memo->path(), &files_.memo_room,
+              storage::kMemoHeaderLength, storage::kMemoStateOffset, storage::kMemoStateLength,
+              storage::kMemoBlockLength};
+    case Target::kHistory:
+      if (!files_.history) break;
+      return {files_.history->handle(), &files_.history->path(), &files_.history_room,
+              storage::kHistoryHeaderLength, storage::kHistoryStateOffset,
+              storage::kHistoryStateLength, 0};
+  }
+  return {nullptr, &declaration_.name};
+}
+
 Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
   for (const ChangeSet::Write& w : change.writes()) {
-    const bool to_data = w.target == Target::kData;
-    const bool to_history = w.target == Target::kHistory;
-    FileHandle* file = to_data      ? files_.data->handle()
-                       : to_history ? (files_.history ? files_.history->handle() : nullptr)
-                                    : (files_.memo ? files_.memo->handle() : nullptr);
-    const std::string& path = to_data ? files_.data->path() : declaration_.name;
-    const std::uint64_t header = to_data      ? storage::kDataHeaderLength
-                                 : to_history ? storage::kHistoryHeaderLength
-                                              : storage::kMemoHeaderLength;
-    const std::uint64_t unit = to_data ? files_.data->stored_length() : storage::kMemoBlockLength;
-    const std::uint64_t state_offset = to_data      ? storage::kDataStateOffset
-                                       : to_history ? storage::kHistoryStateOffset
-                                                    : storage::kMemoStateOffset;
-    const std::uint64_t state_length = to_data      ? storage::kDataStateLength
-                                       : to_history ? storage::kHistoryStateLength
-                                                    : storage::kMemoStateLength;
-    if (file == nullptr)
+    const TargetFile to = target_file(w.target);
+    const std::string& path = *to.path;
+    if (to.file == nullptr)
       return Fault::fatal(data::kInvalidDataFile, path + ": log writes to no file");
     if (from_log) {
       std::uint64_t size = 0;
-      if (const int e = file->size(&size); e != 0) return Fault::fatal_errno(e, path);
-      const bool state_part = w.offset == state_offset && w.length == state_length;
-      // A history entry is one appended at the end (or over what follows it).
+      if (const int e = to.file->size(&size); e != 0) return Fault::fatal_errno(e, path);
+      const bool state_part = w.offset == to.state_offset && w.length == to.state_length;
+      // A whole record (a history entry: one of any length that checks) in the file or
+      // just past its end.
+      const bool in_place = w.offset >= to.header && w.offset <= std::max(size, to.header);
       const bool whole_unit =
-          to_history ? w.offset >= header && w.offset <= std::max(size, header) &&
-                           w.length >= storage::kHistoryEntryHeader &&
-                           w.length <= storage::kHistoryEntryHeader + storage::kMaxHistoryPayload
-                     : w.offset >= header && (w.offset - header) % unit == 0 && w.length == unit &&
-                           w.offset <= std::max(size, header);
-      if (!state_part && !whole_unit)
+          to.unit != 0 ? (w.offset - to.header) % to.unit == 0 && w.length == to.unit
+                       : w.length >= storage::kHistoryEntryHeader &&
+                             w.length <= storage::kHistoryEntryHeader + storage::kMaxHistoryPayload;
+      if (!state_part && !(in_place && whole_unit))
         return Fault::fatal(data::kInvalidDataFile, path + ": log writes outside the records");
     }
-    if (const int e = file->write_at(w.offset, change.bytes_of(w)); e != 0)
+    if (const int e = to.file->write_at(w.offset, change.bytes_of(w)); e != 0)
       return Fault::fatal_errno(e, path);
   }
   return {};
@@ -385,13 +391,7 @@ Fault KeyedFile::Impl::undo_open_batch() {
   }
   storage::HistoryState history_before;
   if (files_.history) {
-    history_before = files_.history->state();
-    if (history_before.batch_end != 0) {
-      history_before.end = history_before.batch_end;
-      history_before.entries = history_before.batch_entries;
-      history_before.batch_end = 0;
-      history_before.batch_entries = 0;
-    }
+    history_before = files_.history->state().before_batch();
     files_.history->plan_state(history_before, &change);
   }
   batch_taken_back_ = true;

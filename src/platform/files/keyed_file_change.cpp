@@ -82,26 +82,12 @@ Fault KeyedFile::Impl::value_taken(std::size_t key, const std::uint8_t* value, s
 Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
   constexpr std::uint64_t kChunk = 64 * 1024;
   for (const ChangeSet::Write& w : change.writes()) {
-    FileHandle* file = nullptr;
-    std::uint64_t* room_of = nullptr;
-    const std::string* path_of = nullptr;
-    if (w.target == Target::kData) {
-      file = files_.data->handle();
-      room_of = &files_.data_room;
-      path_of = &files_.data->path();
-    } else if (w.target == Target::kMemo && files_.memo) {
-      file = files_.memo->handle();
-      room_of = &files_.memo_room;
-      path_of = &files_.memo->path();
-    } else if (w.target == Target::kHistory && files_.history) {
-      file = files_.history->handle();
-      room_of = &files_.history_room;
-      path_of = &files_.history->path();
-    }
-    if (file == nullptr) continue;  // apply() reports it
-    std::uint64_t& room = *room_of;
+    const TargetFile to = target_file(w.target);
+    if (to.file == nullptr) continue;  // apply() reports it
+    FileHandle* file = to.file;
+    std::uint64_t& room = *to.room;
     const std::uint64_t end = w.offset + w.length;
-    const std::string& path = *path_of;
+    const std::string& path = *to.path;
     if (end > files_.size_limit) return Fault::from_errno(EFBIG, path);
     if (end <= room) continue;
     const std::size_t need = static_cast<std::size_t>(end - room);
@@ -196,12 +182,12 @@ Fault KeyedFile::Impl::flush_pending() {
     if (Fault f = files_.data->write_applying_mark(files_.log->next_sequence() - 1); f.failed())
       return f;
   }
-  return files_.pending.write_out(
-      {files_.data->handle(), files_.data->path(), storage::kDataStateOffset},
-      {files_.memo ? files_.memo->handle() : nullptr,
-       files_.memo ? files_.memo->path() : declaration_.name, storage::kMemoStateOffset},
-      {files_.history ? files_.history->handle() : nullptr,
-       files_.history ? files_.history->path() : declaration_.name, storage::kHistoryStateOffset});
+  auto destination = [this](Target target) -> log::WriteTarget {
+    const TargetFile to = target_file(target);
+    return {to.file, *to.path, to.state_offset};
+  };
+  return files_.pending.write_out(destination(Target::kData), destination(Target::kMemo),
+                                  destination(Target::kHistory));
 }
 
 void KeyedFile::Impl::connect_flushing() {

@@ -64,10 +64,6 @@ HistoryStamp stamp_at(std::string user) {
 
 }  // namespace
 
-HistoryStamp stamp_now() {
-  return stamp_at(login_name());
-}
-
 HistoryStamp KeyedFile::Impl::next_stamp() {
   if (options_.history_stamp != nullptr) return options_.history_stamp();
   if (history_user_.empty()) history_user_ = login_name();
@@ -91,39 +87,34 @@ Fault KeyedFile::Impl::open_history(OpenMode mode) {
   files_.history_new = false;
   if (!declaration_.keeps_history) return {};
   const std::string path = companion_of(declaration_.name, kHistoryExtension);
-  auto history = std::make_unique<storage::HistoryFile>(path);
   std::unique_ptr<FileHandle> handle;
-  int err = fs_.open(path, mode, &handle);
-  bool begun = false;
-  if (err == ENOENT && !files_.read_only) {
+  const int err = fs_.open(path, mode, &handle);
+  if (err == ENOENT) {
+    if (files_.read_only) return {};
     storage::DataState stored;
     const bool known = files_.data->stored_state(&stored);
     const storage::HistoryStart start{known ? stored.sequence : 0, known ? stored.live_count : 0};
-    const auto bytes = storage::HistoryFile::empty_file(files_.data->file_id(), start);
-    const Fault made =
-        replace_file(fs_, {path, path + std::string(kTemporaryExtension), declaration_.name},
-                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     // A folder that takes no new file (or a view that writes nothing) keeps no history
     // this session; the data is no less usable for it.
-    if (made.failed()) return {};
-    err = fs_.open(path, mode, &handle);
-    begun = true;
+    if (put_history(path, storage::HistoryFile::empty_file(files_.data->file_id(), start),
+                    declaration_.name, files_.data->file_id())
+            .failed()) {
+      files_.history.reset();
+      return {};
+    }
+    files_.history_new = true;
+    return {};
   }
-  if (err == ENOENT) return {};
   if (err != 0) return Fault::from_errno(err, path);
-  history->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
-  if (Fault f = history->load_header(files_.data->file_id()); f.failed()) {
+  files_.history = std::make_unique<storage::HistoryFile>(path);
+  files_.history->attach(std::make_unique<ReadAheadFile>(std::move(handle)));
+  if (Fault f = files_.history->load_header(files_.data->file_id()); f.failed()) {
     // Not this file's history, or its header is damaged: it is never written over. A
     // mending open sets it aside and begins anew.
     if (!options_.mend_damaged_log || files_.read_only) return f;
-    history.reset();
-    SetAside moved;
-    if (Fault s = inspect::set_aside_file(fs_, path, &moved); s.failed()) return s;
-    log_recovery_.history_set_aside_as = moved.to;
+    if (Fault s = set_history_aside(); s.failed()) return s;
     return open_history(mode);
   }
-  files_.history = std::move(history);
-  files_.history_new = begun;
   return {};
 }
 
@@ -133,15 +124,8 @@ Fault KeyedFile::Impl::load_history() {
   if (Fault f = files_.history->load_state(); f.failed()) {
     if (!options_.mend_damaged_log || files_.read_only) return f;
     // Its counts are lost: a mending open sets it aside whole and begins anew.
-    const std::string path = files_.history->path();
-    files_.history.reset();
-    SetAside moved;
-    if (Fault s = inspect::set_aside_file(fs_, path, &moved); s.failed()) return s;
-    log_recovery_.history_set_aside_as = moved.to;
-    const OpenMode mode = OpenMode::kReadWrite;
-    if (Fault o = open_history(mode); o.failed()) return o;
-    if (!files_.history) return {};
-    return files_.history->load_state();
+    if (Fault s = set_history_aside(); s.failed()) return s;
+    return open_history(OpenMode::kReadWrite);
   }
   if (options_.mend_damaged_log && !files_.read_only) {
     if (Fault f = mend_history(); f.failed()) return f;
@@ -164,12 +148,19 @@ Fault KeyedFile::Impl::mend_history() {
     return f;
   if (reading.damaged.empty()) return {};
   const std::string path = files_.history->path();
+  if (Fault f = set_history_aside(); f.failed()) return f;
+  log_recovery_.history_dropped = reading.damaged;
+  return put_history(path, copy, declaration_.name, files_.data->file_id());
+}
+
+// The history as it is goes aside whole: a mend never writes over one.
+Fault KeyedFile::Impl::set_history_aside() {
+  const std::string path = files_.history->path();
   files_.history.reset();
   SetAside moved;
   if (Fault f = inspect::set_aside_file(fs_, path, &moved); f.failed()) return f;
   log_recovery_.history_set_aside_as = moved.to;
-  log_recovery_.history_dropped = reading.damaged;
-  return put_history(path, copy, declaration_.name, files_.data->file_id());
+  return {};
 }
 
 Fault KeyedFile::Impl::put_history(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -80,6 +80,17 @@ struct OpenFiles {
   std::uint64_t size_limit = ~std::uint64_t{0};
 };
 
+// One of the files a change writes to (Target), as the writes see it.
+struct TargetFile {
+  FileHandle* file = nullptr;  // nullptr: the file is not kept
+  const std::string* path = nullptr;
+  std::uint64_t* room = nullptr;  // its length, the room taken ahead included
+  std::uint64_t header = 0;       // its header's length: the records start there
+  std::uint64_t state_offset = 0;
+  std::uint64_t state_length = 0;
+  std::uint64_t unit = 0;  // the length of each record; 0: entries of any length
+};
+
 // The open batch: the data and memo files' ends when it began (bytes from there on need
 // no before-image: the state it began with does not count them).
 struct Batch {
@@ -139,6 +150,7 @@ class KeyedFile::Impl {
   Fault sync_companions();
   Fault load_history();
   Fault mend_history();
+  Fault set_history_aside();
   // Writes `bytes` as the whole history file (replaced under a scratch name), then opens
   // it with its header and state.
   Fault put_history(const std::string& path, std::span<const std::uint8_t> bytes,
@@ -172,6 +184,7 @@ class KeyedFile::Impl {
   Fault commit(const ChangeSet& change);
   Fault flush_pending();
   void connect_flushing();
+  TargetFile target_file(Target target);
   Fault apply(const ChangeSet& change, bool from_log);
   void maybe_checkpoint();
   void checkpoint();

@@ -5,7 +5,7 @@
 //   3. Write the header and the rows in one go.
 // Restore:
 //   1. Open ZENTORY.DAT for writing (the key files rebuilt first when they must be).
-//   2. Read every record by number: the item number must be in none of them.
+//   2. Look the item number up by its key: no record may hold it.
 //   3. Find the last delete of that item number in the history: its record image and
 //      its notes, padded back with the blanks the history leaves out.
 //   4. Add them back in one change that the history enters as a restore, and close.
@@ -20,6 +20,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
 #include "records/declarations.h"
+#include "records/files.h"
 #include "records/record_codec.h"
 #include "tools/exchange/csv_writer.h"
 #include "tools/exchange/exchanged_text.h"
@@ -41,27 +42,25 @@ void tell_damage(Console& console, const files::KeyedFile& file,
                 << " cannot be read; left out. zentory --check tells more.\n";
 }
 
-// The record that holds item number `item` (0: none), read by record number so that
-// the key files need not be right. False when a record could not be read, said.
+// The record that holds item number `item` (0: none), found by the item number's key
+// (right once the files are open: a restore rebuilds them first). False when the key
+// could not be read, said.
 bool record_holding(files::KeyedFile& file, std::int16_t item, Console& console,
                     std::int32_t* record) {
   *record = 0;
   records::InventoryRecord read;
-  for (std::int32_t n = 1; n <= file.last_record_number(); ++n) {
-    const files::Status s = file.get(n);
-    if (s.code() == data::kRecordNotFound) continue;
-    if (!s.ok()) {
-      console.err << "zentory: " << file.declaration().name << " record " << n
-                  << " cannot be read (" << status_in_words(s)
-                  << "); nothing restored. zentory --check tells more.\n";
-      return false;
-    }
-    records::decode(file.record(), file.memo(), read);
-    if (read.ITEM == item) {
-      *record = n;
-      return true;
-    }
+  read.ITEM = item;
+  records::encode(read, file.record(), file.memo());
+  files::Status s = file.set_at_value(records::BY_ITEM - 1);
+  if (s.ok()) s = file.next();
+  if (s.code() == data::kRecordNotAvailable) return true;  // past the highest number
+  if (!s.ok()) {
+    console.err << "zentory: " << file.declaration().name << " cannot be read by item number ("
+                << status_in_words(s) << "); nothing restored. zentory --check tells more.\n";
+    return false;
   }
+  records::decode(file.record(), file.memo(), read);
+  if (read.ITEM == item) *record = file.pointer();
   return true;
 }
 

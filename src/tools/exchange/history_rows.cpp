@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "data/conversions.h"
@@ -20,8 +21,6 @@
 
 namespace zentory::tools::exchange {
 namespace {
-
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 std::string_view action_word(files::HistoryAction action) {
   switch (action) {
@@ -71,33 +70,16 @@ std::vector<std::string> texts_of(const records::InventoryRecord& item,
 std::string local_time_text(std::int64_t time, std::int32_t utc_offset) {
   // Far beyond any clock's reach, but a time must not overflow on its way to a date.
   constexpr std::int64_t kFarthest = std::int64_t{1} << 52;
-  const std::int64_t local = std::clamp(time, -kFarthest, kFarthest) + utc_offset;
-  std::int64_t days = local / kSecondsPerDay;
-  std::int64_t second = local % kSecondsPerDay;
-  if (second < 0) {
-    second += kSecondsPerDay;
-    --days;
-  }
-  // The civil date of a day count from 1970-01-01, in 400-year eras from 0000-03-01.
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t day_of_era = days - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-  const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  const std::int64_t east = std::llabs(static_cast<long long>(utc_offset));
+  // The local time read as if it were UTC gives its own date and clock.
+  const std::time_t local =
+      static_cast<std::time_t>(std::clamp(time, -kFarthest, kFarthest) + utc_offset);
+  std::tm t{};
+  if (gmtime_r(&local, &t) == nullptr) return {};
+  const long long east = std::llabs(static_cast<long long>(utc_offset));
   char text[96];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld%c%02lld:%02lld",
-                static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day), static_cast<long long>(second / 3600),
-                static_cast<long long>(second / 60 % 60), static_cast<long long>(second % 60),
-                utc_offset < 0 ? '-' : '+', static_cast<long long>(east / 3600),
-                static_cast<long long>(east / 60 % 60));
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld",
+                static_cast<long long>(t.tm_year) + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec, utc_offset < 0 ? '-' : '+', east / 3600, east / 60 % 60);
   return text;
 }
 

@@ -237,14 +237,7 @@ void ViewCheck::undo_open_batch() {
     (void)memo_->handle()->write_at(w.offset, change.bytes_of(w));
     memo_->state() = memo;
   }
-  if (history_ && history_->state().batch_end != 0) {
-    storage::HistoryState history = history_->state();
-    history.end = history.batch_end;
-    history.entries = history.batch_entries;
-    history.batch_end = 0;
-    history.batch_entries = 0;
-    history_->state() = history;
-  }
+  if (history_) history_->state() = history_->state().before_batch();
 }
 
 bool ViewCheck::load_states() {

@@ -38,6 +38,11 @@ struct HistoryState {
   // the batch back takes the history back there.
   std::uint64_t batch_end = 0;
   std::uint64_t batch_entries = 0;
+  // The state as it was when the open batch began (as it is, when none is open).
+  HistoryState before_batch() const {
+    if (batch_end == 0) return *this;
+    return {batch_end, batch_entries, sequence, 0, 0};
+  }
   bool operator==(const HistoryState&) const = default;
 };
 
