@@ -296,24 +296,58 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
 }
 
 Fault KeyedFile::Impl::replay_log() {
+  // A replay of a whole log writes every record's after-images again, the oldest first:
+  // until it ends the records may be older than the data file's number says. So the data
+  // file is marked first (its number back to before the log's first record), its own
+  // state parts wait, and only the last of them is written, at the end: a replay cut
+  // short is then never taken for a sound older file, even when the log is damaged next.
+  bool marked = false;
+  std::vector<std::uint8_t> last_state;
   ChangeSet kept;
-  auto apply_change = [this, &kept](const ChangeSet& change) -> Fault {
+  auto apply_change = [this, &kept, &marked, &last_state](const ChangeSet& change) -> Fault {
     if (files_.read_only) return {};
     // A history made by this open starts with the next change: what the log holds for
     // one that is gone has no place in it.
-    if (files_.history && !files_.history_new) return apply(change, true);
+    const bool keep_history = files_.history && !files_.history_new;
+    if (keep_history && !marked) return apply(change, true);
     kept.clear();
-    for (const ChangeSet::Write& w : change.writes())
-      if (w.target != Target::kHistory) kept.add(w.target, w.offset, change.bytes_of(w));
+    for (const ChangeSet::Write& w : change.writes()) {
+      if (w.target == Target::kHistory && !keep_history) continue;
+      const std::span<const std::uint8_t> bytes = change.bytes_of(w);
+      if (marked && w.target == Target::kData && w.offset == storage::kDataStateOffset &&
+          w.length == storage::kDataStateLength) {
+        last_state.assign(bytes.begin(), bytes.end());
+        continue;
+      }
+      kept.add(w.target, w.offset, bytes);
+    }
     return apply(kept, true);
   };
   storage::DataState stored;
   const std::uint64_t held = files_.data->stored_state(&stored) ? stored.sequence : 0;
   const bool mend = options_.mend_damaged_log && !files_.read_only;
+  auto mark = [this, &marked](std::uint64_t base, std::uint64_t newest) -> Fault {
+    if (files_.read_only) return {};
+    marked = true;
+    return files_.data->write_replay_mark(base, newest);
+  };
+  std::uint8_t state_before[storage::kDataStateLength] = {};
+  std::size_t got = 0;
+  if (const int e = files_.data->handle()->read_at(storage::kDataStateOffset, state_before, &got);
+      e != 0)
+    return Fault::from_errno(e, files_.data->path());
   log::LogReplay r;
-  if (Fault f = files_.log->replay(apply_change, held, mend, &r, stored.applying_newest());
+  if (Fault f = files_.log->replay(apply_change, held, mend, &r, stored.applying_newest(), mark);
       f.failed())
     return f;
+  if (marked) {
+    // The newest state the log gives, or the file's own when no record wrote one.
+    const std::span<const std::uint8_t> state =
+        last_state.empty() ? std::span<const std::uint8_t>(state_before, got)
+                           : std::span<const std::uint8_t>(last_state);
+    if (const int e = files_.data->handle()->write_at(storage::kDataStateOffset, state); e != 0)
+      return Fault::fatal_errno(e, files_.data->path());
+  }
   files_.log->continue_after(held);
   batch_taken_back_ = r.undone;
   const std::string& log_path = companion_of(declaration_.name, kLogExtension);

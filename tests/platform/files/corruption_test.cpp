@@ -294,6 +294,58 @@ TEST_F(CorruptionTest, MendingOpenAppliesWholeRecordsPastTheDamage) {
   }
 }
 
+// A recovery killed part way through its replay of the log, and the log then damaged
+// (cut to its first half): the next open holds every acknowledged change, or refuses
+// naming the log. A replay writes older after-images before newer ones, so what it left
+// must never be taken for a sound older state.
+TEST_F(CorruptionTest, ARecoveryCutShortAndThenADamagedLogIsRefused) {
+  std::unique_ptr<SimFileSystem> died;
+  {
+    auto file = make_file();
+    ASSERT_TRUE(file->open().ok());
+    for (std::int16_t n = 500; n < 540; ++n) {
+      const Item item = random_item_for(n);
+      store_item(*file, item);
+      ASSERT_TRUE(file->add().ok());
+      model_[file->pointer()] = item;
+    }
+    died = fs_.copy();  // killed with the 40 adds in its log
+  }
+  int cut_short = 0;
+  int refused = 0;
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE("the recovery dies at its call " + std::to_string(call));
+    auto recovering = died->copy();
+    recovering->cut_power_at(call);
+    {
+      FileOptions options;
+      options.file_system = recovering.get();
+      KeyedFile file(item_declaration(kData), options);
+      (void)file.open();
+      if (!recovering->power_is_off()) break;  // the recovery got through
+    }
+    ++cut_short;
+    std::unique_ptr<SimFileSystem> left = recovering->copy();
+    Bytes log = left->bytes("INV.LOG");
+    std::size_t used = log.size();
+    while (used > 64 && log[used - 1] == 0) --used;
+    log.resize(std::max<std::size_t>(64, used / 2));
+    left->set_bytes("INV.LOG", log);
+    auto file = make_file(left.get());
+    const Status s = open_recovering(*file);
+    if (s.code() == data::kRunTimeMessage) {
+      EXPECT_NE(s.message().find("INV.LOG"), std::string::npos) << s.message();
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    std::string why;
+    EXPECT_TRUE(holds_exactly(*file, model_, &why)) << why;
+  }
+  EXPECT_GT(cut_short, 10);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(CorruptionTest, DamagedLogNeverReadsOutOfBounds) {
   // A writer that died with changes in its log.
   {

@@ -113,7 +113,8 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply, std::
 
 Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
                       std::uint64_t file_sequence, bool mend, LogReplay* out,
-                      std::uint64_t needed) {
+                      std::uint64_t needed,
+                      const std::function<Fault(std::uint64_t, std::uint64_t)>& before_applying) {
   *out = LogReplay{};
   end_ = 0;
   // A log with nothing for the changes the data file was writing.
@@ -264,6 +265,11 @@ Fault RedoLog::replay(const std::function<Fault(const ChangeSet&)>& apply,
   }
   // The newest change the files hold once the records below are handed over.
   std::uint64_t reached = file_sequence;
+  if (!out->damaged && before_applying && !whole_records.empty()) {
+    if (Fault f = before_applying(whole_records.front().sequence - 1, out->log_newest);
+        f.failed())
+      return f;
+  }
 
   // Undo records after the last commit record belong to a batch that never committed.
   std::vector<std::uint64_t> undo_at;

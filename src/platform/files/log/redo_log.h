@@ -57,8 +57,13 @@ class RedoLog {
   // serves for that). A missing log is an empty one. Opens nothing for writing.
   // `needed`: the data file says the changes after `file_sequence` up to this one were
   // being written (0: none); a log that cannot give them all is damage, missing or not.
+  // `before_applying`, when given, runs once before the first record of a log that
+  // checks to its end is handed over, with the number before its first record and its
+  // newest.
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::uint64_t file_sequence,
-               bool mend, LogReplay* out, std::uint64_t needed = 0);
+               bool mend, LogReplay* out, std::uint64_t needed = 0,
+               const std::function<Fault(std::uint64_t base, std::uint64_t newest)>&
+                   before_applying = {});
   // The same without a data file state to compare with: for counting.
   Fault replay(const std::function<Fault(const ChangeSet&)>& apply, std::size_t* replayed);
 

@@ -178,6 +178,20 @@ Fault DataFile::write_applying_mark(std::uint64_t newest) {
   return {};
 }
 
+Fault DataFile::write_replay_mark(std::uint64_t base, std::uint64_t newest) {
+  DataState s;
+  if (!stored_state(&s)) return Fault::fatal(data::kInvalidDataFile, path_ + ": header damaged");
+  s.sequence = std::min(s.sequence, base);
+  s.applying = true;
+  s.applying_span = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(newest > s.sequence ? newest - s.sequence : 0, kMaxApplyingSpan));
+  std::uint8_t bytes[kDataStateLength];
+  encode_state(s, bytes);
+  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0)
+    return Fault::fatal_errno(e, path_);
+  return {};
+}
+
 void DataFile::encode_state(const DataState& state, std::span<std::uint8_t> out) const {
   std::fill(out.begin(), out.end(), 0);
   store_u64(out.data(), state.generation);

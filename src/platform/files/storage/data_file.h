@@ -113,6 +113,12 @@ class DataFile {
   // Marks the stored state as being written up to change `newest` (DataState::applying),
   // before the writes of the changes after its own sequence number go out.
   Fault write_applying_mark(std::uint64_t newest);
+  // The same for a replay of the log's changes after `base` up to `newest`: it writes
+  // their after-images in order, the oldest first, so until it ends the file may hold
+  // records older than its own number says. The stored number goes back to `base` with
+  // the mark, so that an open which finds the replay cut short, and a log that cannot
+  // give those changes again, refuses instead of taking the file for a sound older one.
+  Fault write_replay_mark(std::uint64_t base, std::uint64_t newest);
 
   // The after-image of the state part holding `state`.
   void encode_state(const DataState& state, std::span<std::uint8_t> out) const;
