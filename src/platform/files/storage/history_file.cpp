@@ -275,16 +275,32 @@ Fault HistoryFile::scan(
     }
     // Damage: the next entry that checks, numbered after the last sound one, is where the
     // reading goes on; what lies between is named and skipped.
+    // The bytes are looked through a window at a time; only a place whose header could
+    // start the next entry is read whole.
     const std::uint64_t from = at;
     std::uint64_t next = end;
-    for (std::uint64_t p = at + 1; p + kHistoryEntryHeader <= end; ++p) {
-      bool found = false;
-      if (Fault f = sound_at(p, &found); f.failed()) return f;
-      if (found &&
-          decode_history_payload(
-              {entry.data() + kHistoryEntryHeader, entry.size() - kHistoryEntryHeader}, &decoded)) {
-        next = p;
-        break;
+    constexpr std::size_t kWindow = 1u << 20;
+    std::vector<std::uint8_t> window;
+    for (std::uint64_t start = at + 1; next == end && start + kHistoryEntryHeader <= end;
+         start += kWindow) {
+      window.resize(static_cast<std::size_t>(
+          std::min<std::uint64_t>(kWindow + kHistoryEntryHeader, end - start)));
+      std::size_t got = 0;
+      if (const int e = file_->read_at(start, window, &got); e != 0)
+        return Fault::from_errno(e, path_);
+      for (std::size_t i = 0; i < kWindow && i + kHistoryEntryHeader <= got; ++i) {
+        const std::uint64_t number = load_u64(window.data() + i + 8);
+        if (number <= last || number - last > kMaxNumberGap ||
+            load_u32(window.data() + i) > kMaxHistoryPayload)
+          continue;
+        bool found = false;
+        if (Fault f = sound_at(start + i, &found); f.failed()) return f;
+        if (found && decode_history_payload({entry.data() + kHistoryEntryHeader,
+                                             entry.size() - kHistoryEntryHeader},
+                                            &decoded)) {
+          next = start + i;
+          break;
+        }
       }
     }
     std::string words = "entry " + std::to_string(last + 1);
