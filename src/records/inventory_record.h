@@ -16,6 +16,18 @@ inline constexpr int kMemoLength = 210;
 inline constexpr int kMemoLineLength = 70;
 inline constexpr int kMemoLines = 3;
 
+// An item's licence terms. They are kept beside its record, in a companion file of
+// their own, so that the record's bytes in ZENTORY.DAT stay as they were. All four zero:
+// the item has no terms (and no entry in that file).
+struct LicenceTerms {
+  std::int32_t EXPIRES = 0;       // a date (day number); 0 = none
+  std::int16_t TERM_MONTHS = 0;   // 0-999; 0 = perpetual
+  double RENEWAL_COST = 0;        // as COST: a whole number of cents, packed 7.2 on disk
+  std::int16_t SEATS_IN_USE = 0;  // 0-999, against NUM_USERS
+  bool operator==(const LicenceTerms&) const = default;
+  bool none() const { return *this == LicenceTerms{}; }
+};
+
 struct InventoryRecord {
   std::int16_t ITEM = 0;
   std::uint8_t DELETE_IT = 0;
@@ -37,6 +49,7 @@ struct InventoryRecord {
   data::FixedText<30> WHEREDOCS;
   // The memo: three lines of 70 characters, one after the other.
   data::FixedText<kMemoLength> COMMENTS;
+  LicenceTerms TERMS;
 
   // Line n (1..3) of COMMENTS, 70 characters.
   std::string_view comment_line(int n) const {

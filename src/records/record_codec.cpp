@@ -178,16 +178,17 @@ void site_fields(Fields& f, Record& r) {
 
 }  // namespace
 
-void encode(const InventoryRecord& in, std::span<std::uint8_t> record,
-            std::span<std::uint8_t> memo) {
+void encode(const InventoryRecord& in, std::span<std::uint8_t> record, std::span<std::uint8_t> memo,
+            std::span<std::uint8_t> terms) {
   FieldWriter w(record);
   inventory_fields(w, in);
   assert(w.written() == kInventoryRecordLength);
   std::copy_n(in.COMMENTS.data(), std::min<std::size_t>(memo.size(), kMemoLength), memo.begin());
+  if (!terms.empty()) encode(in.TERMS, terms);
 }
 
 void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> memo,
-            InventoryRecord& out) {
+            InventoryRecord& out, std::span<const std::uint8_t> terms) {
   FieldReader r(record);
   inventory_fields(r, out);
   assert(r.read() == kInventoryRecordLength);
@@ -195,6 +196,30 @@ void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> 
   const std::size_t stored = std::min<std::size_t>(memo.size(), kMemoLength);
   if (stored > 0) std::memcpy(out.COMMENTS.data(), memo.data(), stored);
   std::fill(out.COMMENTS.data() + stored, out.COMMENTS.data() + kMemoLength, ' ');
+  decode(terms, out.TERMS);
+}
+
+void encode(const LicenceTerms& in, std::span<std::uint8_t> terms) {
+  assert(terms.size() == kTermsLength);
+  std::fill(terms.begin(), terms.end(), std::uint8_t{0});
+  FieldWriter w(terms);
+  w.field(in.EXPIRES);
+  w.field(in.TERM_MONTHS);
+  w.cost(in.RENEWAL_COST);
+  w.field(in.SEATS_IN_USE);
+  assert(w.written() <= kTermsLength);
+}
+
+void decode(std::span<const std::uint8_t> terms, LicenceTerms& out) {
+  // Through a zeroed copy: a short image (or none) reads as no terms where it ends.
+  std::uint8_t bytes[kTermsLength] = {};
+  if (!terms.empty())
+    std::memcpy(bytes, terms.data(), std::min<std::size_t>(terms.size(), kTermsLength));
+  FieldReader r(bytes);
+  r.field(out.EXPIRES);
+  r.field(out.TERM_MONTHS);
+  r.cost(out.RENEWAL_COST);
+  r.field(out.SEATS_IN_USE);
 }
 
 void encode(const SiteRecord& in, std::span<std::uint8_t> record) {
@@ -213,6 +238,7 @@ void clear_record(InventoryRecord& record, ClearTo how) {
   FieldClearer clearer(how);
   inventory_fields(clearer, record);
   record.COMMENTS.fill(cleared_char(how));
+  record.TERMS = {};
 }
 
 void clear_record(SiteRecord& record, ClearTo how) {

@@ -24,11 +24,21 @@ inline constexpr std::uint16_t kWhereSto = 248;
 inline constexpr int kCostDigits = 7;
 inline constexpr int kCostDecimals = 2;
 
-// REQUIRES: record holds kInventoryRecordLength bytes, memo kMemoLength.
-void encode(const InventoryRecord& in, std::span<std::uint8_t> record,
-            std::span<std::uint8_t> memo);
+// The bytes of an item's licence terms in the terms file: the expiry date, the term, the
+// renewal cost (packed as the cost) and the seats in use, little-endian; all zero when the
+// item has none.
+inline constexpr std::uint16_t kTermsLength = 16;
+
+// REQUIRES: record holds kInventoryRecordLength bytes, memo kMemoLength, terms
+// kTermsLength or none (the terms are then neither written nor read: decode leaves the
+// item without terms).
+void encode(const InventoryRecord& in, std::span<std::uint8_t> record, std::span<std::uint8_t> memo,
+            std::span<std::uint8_t> terms = {});
 void decode(std::span<const std::uint8_t> record, std::span<const std::uint8_t> memo,
-            InventoryRecord& out);
+            InventoryRecord& out, std::span<const std::uint8_t> terms = {});
+void encode(const LicenceTerms& in, std::span<std::uint8_t> terms);
+// Shorter input (none included) reads as zeros.
+void decode(std::span<const std::uint8_t> terms, LicenceTerms& out);
 
 // REQUIRES: record holds kSiteRecordLength bytes.
 void encode(const SiteRecord& in, std::span<std::uint8_t> record);
@@ -36,7 +46,7 @@ void decode(std::span<const std::uint8_t> record, SiteRecord& out);
 
 // Blank: texts to spaces, numbers to 0. Lowest: texts to bytes 00, numbers to their
 // minimum. Highest: texts to bytes FF, numbers to their maximum. The memo goes with
-// the record.
+// the record; the licence terms are always left as none (no key is built from them).
 void clear_record(InventoryRecord& record, ClearTo how);
 void clear_record(SiteRecord& record, ClearTo how);
 

@@ -42,6 +42,10 @@ struct HistoryEntry {
   std::span<const std::uint8_t> old_memo;
   std::span<const std::uint8_t> new_record;
   std::span<const std::uint8_t> new_memo;
+  // The side record before and after (FileDeclaration::side); empty where there was none,
+  // and in entries written before side records were kept.
+  std::span<const std::uint8_t> old_side;
+  std::span<const std::uint8_t> new_side;
 };
 
 // What a reading of the history found.

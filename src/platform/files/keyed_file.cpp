@@ -91,7 +91,8 @@ KeyedFile::Impl::Impl(FileDeclaration declaration, FileOptions options)
       options_(options),
       fs_(options.file_system != nullptr ? *options.file_system : os_file_system()),
       buffer_{std::vector<std::uint8_t>(declaration_.record_length, ' '),
-              std::vector<std::uint8_t>(declaration_.memo_length, ' ')} {
+              std::vector<std::uint8_t>(declaration_.memo_length, ' '),
+              std::vector<std::uint8_t>(declaration_.side.length, 0)} {
   scratch_.slot.resize(storage::kRecordHeaderLength + declaration_.record_length);
 }
 
@@ -658,6 +659,12 @@ std::span<std::uint8_t> KeyedFile::memo() {
 }
 std::span<const std::uint8_t> KeyedFile::memo() const {
   return impl_->buffer_.memo;
+}
+std::span<std::uint8_t> KeyedFile::side() {
+  return impl_->buffer_.side;
+}
+std::span<const std::uint8_t> KeyedFile::side() const {
+  return impl_->buffer_.side;
 }
 
 Status KeyedFile::open() {

@@ -78,11 +78,15 @@ class KeyedFile {
   Status close();  // 37 when not open
   bool is_open() const;
 
-  // The record buffer: the record's bytes and its memo (empty span when none declared).
+  // The record buffer: the record's bytes, its memo and its side record (each an empty
+  // span when none is declared). A side record of all zeros is none: the side file holds
+  // no entry for it.
   std::span<std::uint8_t> record();
   std::span<const std::uint8_t> record() const;
   std::span<std::uint8_t> memo();
   std::span<const std::uint8_t> memo() const;
+  std::span<std::uint8_t> side();
+  std::span<const std::uint8_t> side() const;
 
   // Positioning for next()/previous() in key `key` (0-based):
   //   set: next reads the first record in key order, previous the last;

@@ -54,6 +54,7 @@ struct KeyEntries {
 struct RecordBuffer {
   std::vector<std::uint8_t> record;
   std::vector<std::uint8_t> memo;  // empty when no memo is declared
+  std::vector<std::uint8_t> side;  // empty when no side record is declared
 };
 
 // The files of an open session, and what is known of them. close_all lets them go in the

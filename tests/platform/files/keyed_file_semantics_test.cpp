@@ -472,7 +472,7 @@ TEST_F(SimFileTest, MemoBlocksAndSlotsOfDeletedRecordsAreReused) {
 // ---- Files without keys or memo (the site file) ------------------------------------------
 
 TEST_F(SimFileTest, OneRecordFileWithoutKeysOrMemo) {
-  FileDeclaration site{"SITE.DAT", 6, 145, 0, {}};
+  FileDeclaration site{"SITE.DAT", 6, 145, 0, {}, false, {}};
   auto file = make_file(&fs_, site);
   ASSERT_TRUE(file->create().ok());
   EXPECT_FALSE(fs_.has("SITE.MEM"));
