@@ -135,6 +135,33 @@ TEST_F(RecordFilesTest, WholeRecordAndMemoComeBack) {
   EXPECT_EQ(ZEN.comment_line(3).substr(0, 5), "third");
 }
 
+// An item's licence terms come back with it, read in any order, and go when it goes; an
+// item read after one with terms has none of them.
+TEST_F(RecordFilesTest, LicenceTermsTravelWithTheirItem) {
+  create_inventory();
+  add_item(1, "With terms");
+  inventory().get(1);
+  ZEN.TERMS = {.EXPIRES = 82000, .TERM_MONTHS = 12, .RENEWAL_COST = 99.95, .SEATS_IN_USE = 7};
+  const LicenceTerms terms = ZEN.TERMS;
+  inventory().put();
+  ASSERT_EQ(error_code(), 0) << error_text();
+  add_item(2, "Without");
+  inventory().close();
+  reset_files(testing::fast_files());
+  EXPECT_EQ(items_by(BY_PRODUCT), (std::vector<int>{1, 2}));
+  inventory().get(1);
+  EXPECT_EQ(ZEN.TERMS, terms);
+  inventory().get(2);
+  EXPECT_TRUE(ZEN.TERMS.none());
+  inventory().get(1);
+  inventory().remove();
+  ASSERT_EQ(error_code(), 0) << error_text();
+  add_item(3, "Takes the slot");
+  inventory().get(1);
+  EXPECT_EQ(ZEN.ITEM, 3);
+  EXPECT_TRUE(ZEN.TERMS.none());
+}
+
 TEST_F(RecordFilesTest, BlankMemoReadsAsSpaces) {
   create_inventory();
   add_item(1, "one");

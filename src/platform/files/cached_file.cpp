@@ -63,12 +63,13 @@ int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> byt
   const std::uint64_t end = offset + bytes.size();
   for (Window& w : windows_) {
     const std::uint64_t start = w.index * kWindow;
+    // A window the file ended in grows with the file: a write past its end leaves zeros
+    // between (in this window, or all of its rest when the write lies beyond it).
+    if (w.bytes.size() < kWindow && end > start + w.bytes.size())
+      w.bytes.resize(static_cast<std::size_t>(std::min(end - start, kWindow)), 0);
     if (end <= start || offset >= start + kWindow) continue;
     const std::uint64_t from = std::max(offset, start);
     const std::uint64_t to = std::min(end, start + kWindow);
-    // A write past what the window held makes the file longer there (any gap before it
-    // reads as zeros).
-    if (to - start > w.bytes.size()) w.bytes.resize(static_cast<std::size_t>(to - start), 0);
     std::memcpy(w.bytes.data() + (from - start), bytes.data() + (from - offset),
                 static_cast<std::size_t>(to - from));
   }

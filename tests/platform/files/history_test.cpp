@@ -236,7 +236,11 @@ TEST_F(HistoryTest, AFileWithoutAHistoryBeginsOneAndAStrangersIsRefused) {
 TEST_F(HistoryTest, AChangeWithItsEntryIsOneSync) {
   add(named(1, "Warm"));
   const std::uint64_t before = fs_.syncs();
-  for (std::int16_t n = 2; n <= 21; ++n) add(named(n, "Counted", "Shelf", "with notes"));
+  for (std::int16_t n = 2; n <= 21; ++n) {
+    Item item = named(n, "Counted", "Shelf", "with notes");
+    item.side = "terms";  // the side file's slot goes in the same commit
+    add(item);
+  }
   EXPECT_EQ(fs_.syncs() - before, 20u);
 }
 
