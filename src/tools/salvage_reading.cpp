@@ -19,7 +19,7 @@ SalvagedItems salvage_items(files::FileSystem& fs) {
       });
   for (files::inspect::SalvagedRecord& r : out.read.records) {
     NumberedItem numbered{r.record, {}};
-    records::decode(r.bytes, r.memo, numbered.item);
+    records::decode(r.bytes, r.memo, numbered.item, r.side);
     out.items.push_back(std::move(numbered));
     if (!r.memo_damage.empty()) out.partial_notes.push_back({r.record, std::move(r.memo_damage)});
   }

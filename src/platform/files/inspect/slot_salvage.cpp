@@ -29,6 +29,7 @@
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/memo_file.h"
+#include "platform/files/storage/side_file.h"
 
 namespace zentory::files::inspect {
 namespace {
@@ -91,6 +92,34 @@ std::unique_ptr<storage::MemoFile> open_notes(FileSystem& fs, const FileDeclarat
     memo->state().free_head = 0;
   }
   return memo;
+}
+
+// The side file, or nothing when there is none or it is not this data file's.
+std::unique_ptr<storage::SideFile> open_side(FileSystem& fs, const FileDeclaration& declaration,
+                                             const storage::DataFile* data, SlotSalvage* out) {
+  if (declaration.side.length == 0) return nullptr;
+  const std::string path = companion_of(declaration.name, kSideExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (const int e = fs.open(path, OpenMode::kReadOnly, &handle); e != 0) {
+    if (e != ENOENT)
+      out->damage.push_back(path + " cannot be opened: " + std::string(std::strerror(e)) +
+                            ": the items' licence terms are left out");
+    return nullptr;
+  }
+  // As for the notes: without the data file's identity, the one the side file names.
+  std::uint64_t file_id = data != nullptr ? data->file_id() : 0;
+  std::uint8_t named[8] = {};
+  std::size_t got = 0;
+  if (data == nullptr && handle->read_at(16, named, &got) == 0 && got == sizeof named)
+    file_id = load_u64(named);
+  auto side = std::make_unique<storage::SideFile>(path, declaration.side.length);
+  side->attach(std::move(handle));
+  if (side->load_header(file_id).failed()) {
+    out->damage.push_back(path + " is not the licence terms file of " + declaration.name +
+                          ", or its header is damaged: the items' licence terms are left out");
+    return nullptr;
+  }
+  return side;
 }
 
 // Whether the log holds changes not yet in the files. A clean close leaves just the log's
@@ -162,6 +191,9 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
               : whole_units(size, storage::kDataHeaderLength, data.stored_length());
   std::unique_ptr<storage::MemoFile> memo =
       open_notes(fs, declaration, header_sound ? &data : nullptr, &out);
+  std::unique_ptr<storage::SideFile> side =
+      open_side(fs, declaration, header_sound ? &data : nullptr, &out);
+  std::vector<std::uint8_t> side_slot;
 
   const std::string log = companion_of(name, kLogExtension);
   out.unfinished_log = log_holds_changes(fs, log, header_sound ? &data : nullptr);
@@ -205,7 +237,23 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
       if (ref != 0 && memo != nullptr) {
         if (const Fault f = memo->read(ref, notes); f.failed()) notes_damage = f.where();
       }
-      out.records.push_back({n, {record.begin(), record.end()}, notes, std::move(notes_damage)});
+      std::vector<std::uint8_t> side_record(declaration.side.length, 0);
+      if (side != nullptr) {
+        storage::SideSlot stored;
+        if (side->read(static_cast<std::uint32_t>(n), &side_slot, &stored).failed() ||
+            stored.kind == storage::SideSlot::Kind::kDamaged) {
+          out.damage.push_back(side->path() + " record " + std::to_string(n) +
+                               ": its licence terms are damaged and left out");
+        } else if (stored.kind == storage::SideSlot::Kind::kEntry &&
+                   stored.owner == storage::owner_of(declaration.side, record)) {
+          std::copy(stored.record.begin(), stored.record.end(), side_record.begin());
+        }
+      }
+      out.records.push_back({n,
+                             {record.begin(), record.end()},
+                             notes,
+                             std::move(notes_damage),
+                             std::move(side_record)});
     }
   }
   out.read = true;

@@ -21,6 +21,9 @@ struct SalvagedRecord {
   // Empty when the memo read back whole; otherwise why `memo` holds only the text before
   // the damage in its chain (spaces after it).
   std::string memo_damage;
+  // declaration.side.length bytes: the record's side record, zeros when it has none (or
+  // it cannot be read: the damage says so).
+  std::vector<std::uint8_t> side;
 };
 
 struct SkippedRecord {
@@ -51,7 +54,9 @@ using RecordJudge = std::function<std::string(std::span<const std::uint8_t> reco
 // skipped with the reason. A damaged memo costs the record only its memo (what reads
 // back of it is kept, memo_damage says why); a memo file that cannot be read, or that
 // names another data file, costs every record its memo, and is named among the damage.
-// A log with changes in it is not applied (that would write): it is named too.
+// A log with changes in it is not applied (that would write): it is named too. Side
+// records are taken where they check and belong to their record; a side file that names
+// another data file, or a damaged side record, is named among the damage.
 SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                           const RecordJudge& judge);
 
