@@ -112,12 +112,14 @@ void UPD_ZENTORY() {
     FORM_MESSAGE = data::centre(FORM_MESSAGE.view(), static_cast<int>(FORM_MESSAGE.size()));
     if (!finishing()) refresh_header();
     set_standard_terminators();
-    if (edits_terms(ACTION)) TERMINATOR_KEYS(kLicenceTermsKey);
+    const bool terms_key = edits_terms(ACTION);
+    if (terms_key) TERMINATOR_KEYS(kLicenceTermsKey);
     ACCEPT();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
     if (key == kCtrlEsc) return cancel();
-    if (key == kLicenceTermsKey) {
+    // In a delete F2 reaches the confirmation stop as any other key does.
+    if (terms_key && key == kLicenceTermsKey) {
       edit_licence_terms();
       GO_TO_FIELD(kThisField);
       continue;
