@@ -261,6 +261,22 @@ TEST_F(LicenceTermsTest, FormSavesTheTermsWithTheItemAndWhatItWasTyped) {
   EXPECT_EQ(r->SERIAL.trimmed(), "SN-9");  // the cursor came back to Serial No
 }
 
+// A refused save's message stays until a field of the form completes: a visit to the
+// window is not one.
+TEST_F(LicenceTermsTest, VisitLeavesTheFormsMessageAsItWas) {
+  items({{.item = 5, .product = "Old"}});
+  script().type("New").key(kCtrlEnter).keys({kF2, kEsc});
+  EXPECT_EQ(run([] {
+              records::ZENTORY_FILE().clear();
+              records::ZEN.ITEM = 5;
+              records::ACTION = 1;
+              UPD_ZENTORY();
+            }),
+            runtime::kExitScriptEnded);
+  EXPECT_TRUE(shows(shown(), 3, 26, data::centre("CREATES DUPLICATE KEY", 30)));
+  EXPECT_FALSE(shows_anywhere("Licence Terms"));
+}
+
 TEST_F(LicenceTermsTest, CancellingTheFormForgetsTheTermsTyped) {
   items({{.item = 1, .product = "Editor"}});
   // Esc on an untouched Product Name, or Ctrl-Esc anywhere.
