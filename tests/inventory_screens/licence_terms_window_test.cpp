@@ -37,13 +37,24 @@ class LicenceTermsTest : public InventoryTest {
  protected:
   LicenceTermsTest() { script().set_clock(day_of(2026, 3, 5), 1); }
 
-  // The form asked to change (2) or delete (3) the stored item `item`, its buffer
-  // holding `terms`. True when the form returned by itself.
-  bool act_on(int action, int item, LicenceTerms terms = kEarlier) {
+  // The items in the file (as items() makes them), each with the terms kEarlier.
+  void termed_items(const std::vector<Item>& list) {
+    items(list);
+    auto& file = records::ZENTORY_FILE();
+    file.set(records::BY_ITEM);
+    for (file.next(); records::error_code() == 0; file.next()) {
+      records::ZEN.TERMS = kEarlier;
+      file.put();
+      ASSERT_EQ(records::error_code(), 0) << records::error_text();
+    }
+    file.close();
+  }
+  // The form asked to change (2) or delete (3) the stored item `item` as read from the
+  // file. True when the form returned by itself.
+  bool act_on(int action, int item) {
     const std::int32_t pointer = pointer_of(item);
-    return run([action, pointer, terms] {
+    return run([action, pointer] {
              records::ZENTORY_FILE().get(pointer);
-             records::ZEN.TERMS = terms;
              records::ACTION = static_cast<std::int16_t>(action);
              UPD_ZENTORY();
            }) != runtime::kExitScriptEnded;
@@ -64,7 +75,7 @@ class LicenceTermsTest : public InventoryTest {
 // ---- Layout ----
 
 TEST_F(LicenceTermsTest, WindowShowsTheTermsOverTheForm) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   script().key(kF2);
   EXPECT_FALSE(act_on(2, 1));
   const auto& s = shown();
@@ -137,13 +148,15 @@ class LicenceTermsKeysTest : public LicenceTermsTest,
 
 TEST_P(LicenceTermsKeysTest, WindowKeepsOrForgetsWhatWasTyped) {
   const KeysCase& c = GetParam();
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   play(c.script);
   script().key(kCtrlEnter);  // the form saves
   EXPECT_TRUE(act_on(2, 1));
   EXPECT_EQ(records::ACTION, 0);
   EXPECT_EQ(records::ZEN.TERMS, c.kept);
-  EXPECT_EQ(stored_item(1)->PRODUCT.trimmed(), "Editor");
+  const auto r = stored_item(1);
+  EXPECT_EQ(r->PRODUCT.trimmed(), "Editor");
+  EXPECT_EQ(r->TERMS, c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kEarlier.EXPIRES, 6, 99.5, 4}}));
 
 TEST_F(LicenceTermsTest, VisitAfterEscShowsTheTermsKeptBefore) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   script().key(kF2).key(kDown);
   retype("6");
   script().key(kCtrlEnter).key(kF2);
@@ -200,7 +213,7 @@ TEST_F(LicenceTermsTest, VisitAfterEscShowsTheTermsKeptBefore) {
 // A date that does not exist is refused by Enter, Down and Ctrl-Enter alike: a beep,
 // the typed text stays for mending with the cursor in it, and nothing is kept.
 TEST_F(LicenceTermsTest, DateThatDoesNotExistIsRefused) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   for (const int key : {kEnter, kDown, kCtrlEnter}) {
     script().key(kF2);
     retype("023027");
@@ -234,7 +247,7 @@ TEST_F(LicenceTermsTest, FormBeneathIsRestoredExactly) {
   };
   for (const Case& c : {Case{0, {kEsc}}, Case{6, {kCtrlEsc}}, Case{12, {kCtrlEnter}},
                         Case{15, {kDown, kDown, kDown, kEnter}}, Case{11, {kDown, kUp, kEsc}}}) {
-    items({{.item = 1, .product = "Editor", .notes = "First note", .users = 5}});
+    termed_items({{.item = 1, .product = "Editor", .notes = "First note", .users = 5}});
     for (int i = 0; i < c.downs; ++i) script().key(kDown);
     EXPECT_FALSE(act_on(2, 1));
     const terminal::CellScreen before = shown();
@@ -249,7 +262,7 @@ TEST_F(LicenceTermsTest, FormBeneathIsRestoredExactly) {
 }
 
 TEST_F(LicenceTermsTest, FormSavesTheTermsWithTheItemAndWhatItWasTyped) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   retype("Renamed");
   script().key(kDown).key(kF2);
   retype("063027");
@@ -259,6 +272,8 @@ TEST_F(LicenceTermsTest, FormSavesTheTermsWithTheItemAndWhatItWasTyped) {
   const auto r = stored_item(1);
   EXPECT_EQ(r->PRODUCT.trimmed(), "Renamed");
   EXPECT_EQ(r->SERIAL.trimmed(), "SN-9");  // the cursor came back to Serial No
+  EXPECT_EQ(r->TERMS.EXPIRES, day_of(2027, 6, 30));
+  EXPECT_EQ(r->TERMS.TERM_MONTHS, kEarlier.TERM_MONTHS);
 }
 
 // A refused save's message stays until a field of the form completes: a visit to the
@@ -278,7 +293,7 @@ TEST_F(LicenceTermsTest, VisitLeavesTheFormsMessageAsItWas) {
 }
 
 TEST_F(LicenceTermsTest, CancellingTheFormForgetsTheTermsTyped) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   // Esc on an untouched Product Name, or Ctrl-Esc anywhere.
   for (const int key : {kEsc, kCtrlEsc}) {
     script().key(kF2);
@@ -289,11 +304,12 @@ TEST_F(LicenceTermsTest, CancellingTheFormForgetsTheTermsTyped) {
     EXPECT_TRUE(act_on(2, 1)) << key;
     EXPECT_EQ(records::ACTION, 2) << key;
     EXPECT_EQ(records::ZEN.TERMS, kEarlier) << key;
+    EXPECT_EQ(stored_item(1)->TERMS, kEarlier) << key;
   }
 }
 
 TEST_F(LicenceTermsTest, F2DoesNothingInADelete) {
-  items({{.item = 8, .product = "Editor"}});
+  termed_items({{.item = 8, .product = "Editor"}});
   script().key(kF2);
   EXPECT_FALSE(act_on(3, 8));
   EXPECT_FALSE(shows_anywhere("Licence Terms"));
@@ -303,10 +319,20 @@ TEST_F(LicenceTermsTest, F2DoesNothingInADelete) {
   script().keys({kF2, kEnter});
   EXPECT_TRUE(act_on(3, 8));
   EXPECT_TRUE(stored().empty());
+
+  // The item's terms went with it: the same number added again has none.
+  script().type("Editor").keys({kF2, kCtrlEnter, kCtrlEnter});
+  EXPECT_TRUE(run([] {
+                records::ZENTORY_FILE().clear();
+                records::ZEN.ITEM = 8;
+                records::ACTION = 1;
+                UPD_ZENTORY();
+              }) != runtime::kExitScriptEnded);
+  EXPECT_TRUE(stored_item(8)->TERMS.none());
 }
 
 TEST_F(LicenceTermsTest, NewItemStartsWithNoTerms) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   // A change that keeps terms, then Ins on the list: the new item's window is empty.
   script().key(kEnter).key(kF2);
   retype("010130");
@@ -321,7 +347,7 @@ TEST_F(LicenceTermsTest, NewItemStartsWithNoTerms) {
 }
 
 TEST_F(LicenceTermsTest, F1ShowsTheWindowsOwnTopic) {
-  items({{.item = 1, .product = "Editor"}});
+  termed_items({{.item = 1, .product = "Editor"}});
   std::ofstream("ZENTORY.HLP") << "help\n@topic UPDATE_1 Form\nFill in the item here.\n"
                                << "@topic TERMS Terms\nWhen the licence runs out.\n";
   script().keys({kF2, kF1});
