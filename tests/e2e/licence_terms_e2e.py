@@ -1,7 +1,8 @@
 """Licence terms typed on the item form: the real program in tmux, F2 on the form opens
 the Licence Terms window, the four values are typed and kept, a second visit typed and
-forgotten with Esc, and the form saved. The form comes back as it was under the window,
-and --export then shows the terms kept (once the export has their columns)."""
+forgotten with Esc, and the form saved. The form comes back as it was under the window;
+the next start shows the terms kept in the window again, and --export shows them (once
+the export has their columns)."""
 
 import csv
 import io
@@ -69,6 +70,26 @@ class LicenceTerms(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, done.stderr)
             time.sleep(0.1)
         self.assertEqual(done.returncode, 0, done.stderr)
+
+        # The next start: the item's form shows the kept terms in its window.
+        again = TmuxSession([e2e_args.zentory], cwd=work)
+        self.addCleanup(again.close)
+        again.start()
+        to_main_menu(again)
+        to_item_list(again)
+        again.send_text("3")  # the new item's number: the list moves to it
+        again.wait_for(f"Product: {PRODUCT}")
+        again.send_keys("Enter")
+        again.wait_for("Record will be Changed")
+        again.wait_for(PRODUCT)
+        again.send_keys("F2")
+        again.wait_for("Licence Terms")
+        screen = again.wait_for(" 6/30/27")
+        self.assertTrue(any("149.50" in row for row in screen), screen)
+        self.assertTrue(any("Seats In Use....." in row and "  4" in row for row in screen),
+                        screen)
+        again.close()
+
         reader = csv.DictReader(io.StringIO(done.stdout))
         rows = [r for r in reader if r["Product Name"] == PRODUCT]
         self.assertEqual(len(rows), 1, done.stdout)
