@@ -1,8 +1,11 @@
 // The item form.
 //
 // Each pass: centre the message; refresh the header (item number, message, date)
-// unless the form is finishing; terminators Ctrl-Enter and Ctrl-Esc; accept; then
+// unless the form is finishing; terminators Ctrl-Enter and Ctrl-Esc, and F2 in an add
+// or a change; accept; then
 //   Ctrl-Esc cancels;
+//   F2 opens the Licence Terms window over the form and, once it closes, sends the
+//     cursor back to the field it was in; the message line is left as it was;
 //   the mode's message is set ("Record will be Added", ...);
 //   Ctrl-Enter takes every field's value and finishes the form: every remaining field
 //     completes without input, through the rules below, up to the save marker;
@@ -14,6 +17,8 @@
 //     the stop prompt; then ACTION = 0 and the form returns;
 //   the confirmation stop goes on to the save marker on Enter, Ctrl-Enter or while
 //     finishing, and beeps at any other key.
+// Cancelling puts the buffer's licence terms back as they were when the form opened:
+// terms typed in the window are written with the item or not at all.
 #include "inventory_screens/item_form.h"
 
 #include <cstdint>
@@ -23,6 +28,7 @@
 #include "data/conversions.h"
 #include "data/error_codes.h"
 #include "inventory_screens/item_form_layout.h"
+#include "inventory_screens/licence_terms_window.h"
 #include "platform/runtime/run_control.h"
 #include "platform/terminal/keys.h"
 #include "records/files.h"
@@ -40,6 +46,7 @@ using records::ACTION;
 using records::FORM_MESSAGE;
 
 constexpr int kMostUsers = 254;
+constexpr int kLicenceTermsKey = function_key(2);
 
 struct ActionTexts {
   std::string_view message;  // the mode's message line
@@ -85,9 +92,16 @@ void write_record(int action) {
   }
 }
 
+// Adds and changes have licence terms to edit; a delete shows the item as it stands.
+bool edits_terms(int action) {
+  return action == 1 || action == 2;
+}
+
 }  // namespace
 
 void UPD_ZENTORY() {
+  const records::LicenceTerms terms_on_entry = records::ZEN.TERMS;
+  const auto cancel = [&terms_on_entry] { records::ZEN.TERMS = terms_on_entry; };
   std::int16_t users = records::ZEN.NUM_USERS;
   const ScreenDefinition definition = item_form_definition(&users);
   Screen screen = OPEN_SCREEN(definition);
@@ -97,13 +111,22 @@ void UPD_ZENTORY() {
   for (;;) {
     FORM_MESSAGE = data::centre(FORM_MESSAGE.view(), static_cast<int>(FORM_MESSAGE.size()));
     if (!finishing()) refresh_header();
-    accept_with_standard_terminators();
+    set_standard_terminators();
+    const bool terms_key = edits_terms(ACTION);
+    if (terms_key) TERMINATOR_KEYS(kLicenceTermsKey);
+    ACCEPT();
     const int key = LAST_KEY();
     const int field = COMPLETED_FIELD();
-    if (key == kCtrlEsc) return;
+    if (key == kCtrlEsc) return cancel();
+    // In a delete F2 reaches the confirmation stop as any other key does.
+    if (terms_key && key == kLicenceTermsKey) {
+      edit_licence_terms();
+      GO_TO_FIELD(kThisField);
+      continue;
+    }
 
     const ActionTexts* texts = texts_of(ACTION);
-    if (texts == nullptr) return;  // not asked for anything the form can do
+    if (texts == nullptr) return cancel();  // not asked for anything the form can do
     FORM_MESSAGE = texts->message;
 
     if (key == kCtrlEnter) {
@@ -113,7 +136,7 @@ void UPD_ZENTORY() {
 
     switch (field) {
       case kFormFirstMarker:
-        if (key == kEsc) return;
+        if (key == kEsc) return cancel();
         if (ACTION == 3) GO_TO_FIELD(kDeleteStop);
         break;
 

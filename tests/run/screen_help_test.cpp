@@ -55,6 +55,8 @@ const std::vector<ScreenCase> kScreens = {
     {"LocateByStorage", Start::kTwoItems, {'a', '5', kEnter}, "LOCATE_1"},
     {"ItemForm", Start::kTwoItems, {'a', kEnter, kEnter}, "UPDATE_1"},
     {"ItemFormAdding", Start::kTwoItems, {'a', kEnter, kIns}, "UPDATE_1"},
+    {"LicenceTerms", Start::kTwoItems, {'a', kEnter, kEnter, function_key(2)}, "TERMS"},
+    {"LicenceTermsAdding", Start::kTwoItems, {'a', kEnter, kIns, function_key(2)}, "TERMS"},
     {"NoItemNumberLeft", Start::kHighestNumber, {'a', kEnter, kIns}, "NONUMBER"},
     {"ReportsMenu", Start::kTwoItems, {'a', '6', kEnter}, "REPORTS_"},
     {"PrinterWarning", Start::kTwoItems, {'a', '6', kEnter, kEnter}, "CONFIRM"},
