@@ -90,7 +90,7 @@ void ToolsTest::write_inventory(const std::vector<records::InventoryRecord>& ite
   files::KeyedFile file(records::inventory_declaration(), options);
   ASSERT_TRUE(file.create().ok());
   for (const records::InventoryRecord& item : items) {
-    records::encode(item, file.record(), file.memo());
+    records::encode(item, file.record(), file.memo(), file.side());
     const files::Status s = file.add();
     ASSERT_TRUE(s.ok()) << "adding item " << item.ITEM << ": " << s.code();
   }
@@ -121,7 +121,7 @@ std::vector<records::InventoryRecord> ToolsTest::read_inventory() {
   for (std::int32_t n = 1; n <= file.last_record_number(); ++n) {
     if (!file.get(n).ok()) continue;
     records::InventoryRecord r;
-    records::decode(file.record(), file.memo(), r);
+    records::decode(file.record(), file.memo(), r, file.side());
     out.push_back(r);
   }
   EXPECT_TRUE(file.close().ok());
