@@ -241,6 +241,10 @@ void expect_same_item(const records::InventoryRecord& want, const records::Inven
   EXPECT_EQ(got.WHERESTO.str(), want.WHERESTO.str()) << context;
   EXPECT_EQ(got.WHEREDOCS.str(), want.WHEREDOCS.str()) << context;
   EXPECT_EQ(got.COMMENTS.str(), want.COMMENTS.str()) << context;
+  EXPECT_EQ(got.TERMS.EXPIRES, want.TERMS.EXPIRES) << context;
+  EXPECT_EQ(got.TERMS.TERM_MONTHS, want.TERMS.TERM_MONTHS) << context;
+  EXPECT_EQ(got.TERMS.RENEWAL_COST, want.TERMS.RENEWAL_COST) << context;
+  EXPECT_EQ(got.TERMS.SEATS_IN_USE, want.TERMS.SEATS_IN_USE) << context;
 }
 
 }  // namespace zentory::tools::testing
