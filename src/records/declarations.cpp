@@ -30,6 +30,8 @@ files::FileDeclaration inventory_declaration() {
   d.keys[BY_WHEREINS - 1] = text_key(inventory_offsets::kWhereIns, 30, kFoldedWithDuplicates);
   d.keys[BY_WHERESTO - 1] = text_key(inventory_offsets::kWhereSto, 30, kFoldedWithDuplicates);
   d.keeps_history = true;
+  // The licence terms, beside each item in ZENTORY.TRM, owned by its item number.
+  d.side = {kTermsLength, {inventory_offsets::kItem, 2, files::KeyKind::kSigned16}};
   return d;
 }
 

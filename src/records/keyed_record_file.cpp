@@ -9,13 +9,13 @@ namespace zentory::records {
 namespace {
 
 void encode_into(const InventoryRecord& r, files::KeyedFile& f) {
-  encode(r, f.record(), f.memo());
+  encode(r, f.record(), f.memo(), f.side());
 }
 void encode_into(const SiteRecord& r, files::KeyedFile& f) {
   encode(r, f.record());
 }
 void decode_from(const files::KeyedFile& f, InventoryRecord& r) {
-  decode(f.record(), f.memo(), r);
+  decode(f.record(), f.memo(), r, f.side());
 }
 void decode_from(const files::KeyedFile& f, SiteRecord& r) {
   decode(f.record(), r);

@@ -1,14 +1,16 @@
-// The bytes one change writes to the data, memo and history files: the after-images that the redo
-// log carries and that are then applied in order.
+// The bytes one change writes to the data, memo, history and side files: the after-images that the
+// redo log carries and that are then applied in order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace zentory::files {
 
-enum class Target : std::uint8_t { kData = 1, kMemo = 2, kHistory = 3 };
+enum class Target : std::uint8_t { kData = 1, kMemo = 2, kHistory = 3, kSide = 4 };
+inline constexpr std::size_t kTargetCount = 4;
 
 class ChangeSet {
  public:

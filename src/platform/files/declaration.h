@@ -36,13 +36,12 @@ struct KeyDeclaration {
 };
 
 // A fixed record kept beside each record of the data file, in a companion file of its own
-// (a file format that must stay as it is gains values this way). It belongs to the
-// record whose `owner` field holds the value it was written with, so that an entry left
-// behind by a program that does not know the side file never passes as another
-// record's. Changed in the same commits as its record, and deleted with it.
+// (".TRM"): a file format that must stay as it is gains values this way. It belongs to
+// the record whose `owner` field holds the value it was written with, so that an entry
+// left behind by a program that does not know the side file never passes as another
+// record's. It is changed in the same commit as its record, and deleted with it.
 struct SideDeclaration {
-  std::string extension;     // e.g. ".TRM"; empty = none
-  std::uint16_t length = 0;  // the side record's bytes
+  std::uint16_t length = 0;  // the side record's bytes; 0 = none
   KeyPart owner;             // kSigned16 or kSigned32: the field that names the record
 };
 
@@ -54,7 +53,7 @@ struct FileDeclaration {
   std::vector<KeyDeclaration> keys;  // key n (from 0) lives in extension .K(n+1), ".K01"...
   // Whether every change is also entered in the file's history (".HST", history.h).
   bool keeps_history = false;
-  SideDeclaration side;  // length 0: none
+  SideDeclaration side;
 };
 
 struct FileOptions {

@@ -49,8 +49,9 @@ int check_data_file_name(std::string_view name) {
   if (base.empty() || base == "." || base == ".." || base.size() > kMaxComponent)
     return data::kInvalidFilename;
   const std::string_view ext = extension_of(name);
-  constexpr std::array<std::string_view, 5> kReserved = {
-      kMemoExtension, kLogExtension, kHistoryExtension, kBuildReportExtension, kTemporaryExtension};
+  constexpr std::array<std::string_view, 6> kReserved = {
+      kMemoExtension, kLogExtension,         kHistoryExtension,
+      kSideExtension, kBuildReportExtension, kTemporaryExtension};
   for (const std::string_view reserved : kReserved)
     if (equal_folded(ext, reserved)) return data::kInvalidFileExtension;
   if (is_key_extension(ext)) return data::kInvalidFileExtension;

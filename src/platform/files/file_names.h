@@ -9,6 +9,7 @@ namespace zentory::files {
 inline constexpr std::string_view kMemoExtension = ".MEM";
 inline constexpr std::string_view kLogExtension = ".LOG";
 inline constexpr std::string_view kHistoryExtension = ".HST";
+inline constexpr std::string_view kSideExtension = ".TRM";
 inline constexpr std::string_view kBuildReportExtension = ".BLD";
 inline constexpr std::string_view kTemporaryExtension = ".TMP";
 

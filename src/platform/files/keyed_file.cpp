@@ -104,6 +104,12 @@ Fault KeyedFile::Impl::check_declaration() const {
     if (!btree::key_part_is_valid(declaration_.keys[k], declaration_.record_length))
       return Fault::fatal(data::kInvalidKeyDeclaration,
                           declaration_.name + ": key " + std::to_string(k + 1));
+  if (const SideDeclaration& side = declaration_.side; side.length > 0) {
+    const bool owner_fits = (side.owner.kind == KeyKind::kSigned16 && side.owner.length == 2) ||
+                            (side.owner.kind == KeyKind::kSigned32 && side.owner.length == 4);
+    if (!owner_fits || side.owner.offset + side.owner.length > declaration_.record_length)
+      return Fault::fatal(data::kInvalidRecordDeclaration, declaration_.name + ": side record");
+  }
   return {};
 }
 
@@ -198,6 +204,10 @@ Fault KeyedFile::Impl::open_data_and_memo() {
     close_all();
     return f;
   }
+  if (Fault f = open_side(mode); f.failed()) {
+    close_all();
+    return f;
+  }
   files_.log = std::make_unique<log::RedoLog>(fs_, companion_of(declaration_.name, kLogExtension),
                                               files_.data->file_id(), options_.durable);
   if (Fault f = replay_log(); f.failed()) {
@@ -266,6 +276,15 @@ TargetFile KeyedFile::Impl::target_file(Target target) {
       return {files_.history->handle(), &files_.history->path(), &files_.history_room,
               storage::kHistoryHeaderLength, storage::kHistoryStateOffset,
               storage::kHistoryStateLength, 0};
+    case Target::kSide:
+      if (!files_.side) break;
+      return {files_.side->handle(),
+              &files_.side->path(),
+              &files_.side_room,
+              storage::kSideHeaderLength,
+              0,
+              0,
+              files_.side->slot_length()};
   }
   return {nullptr, &declaration_.name};
 }
@@ -279,7 +298,8 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
     if (from_log) {
       std::uint64_t size = 0;
       if (const int e = to.file->size(&size); e != 0) return Fault::fatal_errno(e, path);
-      const bool state_part = w.offset == to.state_offset && w.length == to.state_length;
+      const bool state_part =
+          to.state_length > 0 && w.offset == to.state_offset && w.length == to.state_length;
       // A whole record (a history entry: one of any length that checks) in the file or
       // just past its end.
       const bool in_place = w.offset >= to.header && w.offset <= std::max(size, to.header);
@@ -451,6 +471,11 @@ Fault KeyedFile::Impl::measure_room() {
     return Fault::from_errno(e, files_.data->path());
   files_.memo_room = 0;
   files_.history_room = 0;
+  files_.side_room = 0;
+  if (files_.side) {
+    if (const int e = files_.side->handle()->size(&files_.side_room); e != 0)
+      return Fault::from_errno(e, files_.side->path());
+  }
   if (files_.history) {
     if (const int e = files_.history->handle()->size(&files_.history_room); e != 0)
       return Fault::from_errno(e, files_.history->path());
@@ -578,6 +603,11 @@ Fault KeyedFile::Impl::create_files() {
   if (declaration_.keeps_history) {
     if (Fault f = put_history(companion_of(declaration_.name, kHistoryExtension),
                               storage::HistoryFile::empty_file(file_id, {}), {}, file_id);
+        f.failed())
+      return f;
+  }
+  if (declaration_.side.length > 0) {
+    if (Fault f = put_side(companion_of(declaration_.name, kSideExtension), file_id, {});
         f.failed())
       return f;
   }

@@ -44,6 +44,9 @@ struct LogRecovery {
   // Damaged entries a mending open left out of the history it put in its place (the
   // whole file was set aside as history_set_aside_as first).
   std::vector<std::string> history_dropped;
+  // A side file that was not this file's, or whose header was damaged, was moved here and
+  // an empty one begun (its side records are still in it).
+  std::string side_set_aside_as;
 };
 
 class KeyedFile {

@@ -33,12 +33,14 @@
 // files themselves hold the batch, so memory stays bounded whatever its size.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
 #include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/keyed_file_impl.h"
 
@@ -182,12 +184,13 @@ Fault KeyedFile::Impl::flush_pending() {
     if (Fault f = files_.data->write_applying_mark(files_.log->next_sequence() - 1); f.failed())
       return f;
   }
-  auto destination = [this](Target target) -> log::WriteTarget {
-    const TargetFile to = target_file(target);
-    return {to.file, *to.path, to.state_offset};
-  };
-  return files_.pending.write_out(destination(Target::kData), destination(Target::kMemo),
-                                  destination(Target::kHistory));
+  std::array<log::WriteTarget, kTargetCount> destinations;
+  for (std::size_t i = 0; i < kTargetCount; ++i) {
+    const TargetFile to = target_file(static_cast<Target>(i + 1));
+    destinations[i] = {to.file, *to.path,
+                       to.state_length > 0 ? to.state_offset : ~std::uint64_t{0}};
+  }
+  return files_.pending.write_out(destinations);
 }
 
 void KeyedFile::Impl::connect_flushing() {
@@ -198,6 +201,12 @@ void KeyedFile::Impl::connect_flushing() {
   if (files_.memo) {
     files_.memo->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
       if (!files_.pending.overlaps(Target::kMemo, offset, length)) return {};
+      return flush_pending();
+    });
+  }
+  if (files_.side) {
+    files_.side->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
+      if (!files_.pending.overlaps(Target::kSide, offset, length)) return {};
       return flush_pending();
     });
   }
@@ -216,8 +225,7 @@ void KeyedFile::Impl::checkpoint() {
   // Once synced, the data file's keys-behind flag stands for the log that is emptied.
   if (options_.durable) {
     Fault f = files_.data->sync();
-    if (!f.failed() && files_.memo) f = files_.memo->sync();
-    if (!f.failed() && files_.history) f = files_.history->sync();
+    if (!f.failed()) f = sync_companions();
     if (f.failed()) {
       session_.checkpoint_failure = std::move(f);
       return;
@@ -233,16 +241,20 @@ void KeyedFile::Impl::maybe_checkpoint() {
   if (files_.log->size() >= options_.checkpoint_bytes) checkpoint();
 }
 
-// The before-images of what `change` overwrites of the bytes the batch began with.
+// The before-images of what `change` overwrites of the bytes the batch began with. The
+// history's entries only ever append past where it began, and its state part, like the
+// others, is in the batch's first undo record.
 Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
   batch_.undo.clear();
   for (const ChangeSet::Write& w : change.writes()) {
-    const bool to_data = w.target == Target::kData;
-    const std::uint64_t header = to_data ? storage::kDataHeaderLength : storage::kMemoHeaderLength;
-    const std::uint64_t end = to_data ? batch_.data_end : batch_.memo_end;
-    if (w.offset < header || w.offset >= end) continue;
-    FileHandle* file = to_data ? files_.data->handle() : files_.memo->handle();
-    const std::string& path = to_data ? files_.data->path() : files_.memo->path();
+    if (w.target == Target::kHistory) continue;
+    const TargetFile to = target_file(w.target);
+    const std::uint64_t end = w.target == Target::kData   ? batch_.data_end
+                              : w.target == Target::kMemo ? batch_.memo_end
+                                                          : batch_.side_end;
+    if (to.file == nullptr || w.offset < to.header || w.offset >= end) continue;
+    FileHandle* file = to.file;
+    const std::string& path = *to.path;
     if (files_.pending.overlaps(w.target, w.offset, w.length)) {
       if (Fault f = flush_pending(); f.failed()) return f;
     }
@@ -250,8 +262,12 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
     std::size_t got = 0;
     if (const int e = file->read_at(w.offset, before, &got); e != 0)
       return Fault::fatal_errno(e, path);
-    if (got != before.size())
-      return Fault::fatal(data::kInvalidDataFile, path + ": shorter than its records");
+    if (got != before.size()) {
+      // Side slots past the file's end hold nothing yet: zeros are what they were.
+      if (w.target != Target::kSide)
+        return Fault::fatal(data::kInvalidDataFile, path + ": shorter than its records");
+      std::fill(before.begin() + static_cast<std::ptrdiff_t>(got), before.end(), std::uint8_t{0});
+    }
   }
   return {};
 }
@@ -280,6 +296,7 @@ Fault KeyedFile::Impl::begin_batch() {
   batch_.data_end = files_.data->slot_offset(state.slot_count + 1);
   batch_.memo_end =
       files_.memo ? files_.memo->block_offset(files_.memo->state().block_count + 1) : 0;
+  batch_.side_end = files_.side ? files_.side->slot_offset(state.slot_count + 1) : 0;
   // The data file records that a batch is open and the counts it began with (written
   // and synced by its first change, commit()): an open can undo it from this alone.
   storage::DataState open = state;
@@ -318,9 +335,8 @@ Fault KeyedFile::Impl::commit_batch() {
   done.applying_span = 0;
   if (Fault f = files_.data->write_state(done); f.failed()) return after_commit(std::move(f));
   if (options_.durable) {
-    Fault f = files_.history ? files_.history->sync() : Fault{};
+    Fault f = sync_companions();
     if (!f.failed()) f = files_.data->sync();
-    if (!f.failed() && files_.memo) f = files_.memo->sync();
     if (f.failed()) return after_commit(std::move(f));
   }
   // Not committed when this fails: the batch stays open, to be committed again or
@@ -515,6 +531,37 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
       files_.memo->plan_state(memo_state, &change);
     }
   }
+  // The side record: its slot is written when the change leaves one there, or empties a
+  // slot that holds anything (the record's own, or one left behind by a program that
+  // keeps no side records).
+  std::span<const std::uint8_t> old_side;
+  if (!buffer_.side.empty()) {
+    bool occupied = false;
+    if (edit.from_stored) {
+      if (Fault f = stored_side(slot, storage::owner_of(declaration_.side, old.record), &old_side,
+                                &occupied);
+          f.failed())
+        return f;
+    } else if (files_.side) {
+      // A slot taken anew holds nothing of the record's, whatever is left in it.
+      storage::SideSlot left;
+      if (Fault f = files_.side->read(slot, &scratch_.side_slot, &left); f.failed()) return f;
+      occupied = left.kind != storage::SideSlot::Kind::kEmpty;
+    }
+    const bool adds_side = edit.to_buffer && !storage::all_zero(buffer_.side);
+    if (adds_side && !files_.side)
+      return Fault::code(data::kAccessDenied,
+                         companion_of(declaration_.name, kSideExtension) + ": cannot be made");
+    const std::int32_t new_owner = storage::owner_of(declaration_.side, buffer_.record);
+    const bool same = adds_side && !old_side.empty() &&
+                      std::ranges::equal(old_side, buffer_.side) &&
+                      storage::owner_of(declaration_.side, old.record) == new_owner;
+    if ((adds_side || occupied) && !same)
+      files_.side->plan_write(
+          slot, new_owner,
+          adds_side ? std::span<const std::uint8_t>(buffer_.side) : std::span<const std::uint8_t>(),
+          &change);
+  }
   if (edit.to_buffer) {
     files_.data->plan_slot(slot, 0, memo_ref, buffer_.record, &change);
   } else {
@@ -530,7 +577,8 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   if (!batch_.open) state.sequence = files_.log->next_sequence();
   storage::HistoryState history;
   if (files_.history) {
-    if (Fault f = plan_history(edit, old, slot, state.sequence, &history, &change); f.failed())
+    if (Fault f = plan_history(edit, old, old_side, slot, state.sequence, &history, &change);
+        f.failed())
       return f;
   }
   if (state != files_.data->state()) files_.data->plan_state(state, &change);

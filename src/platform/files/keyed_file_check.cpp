@@ -18,7 +18,8 @@ constexpr const char* kProblemNames[] = {
     "earlier layout", "memo file missing", "memo file cannot be opened", "memo file not its own",
     "memo counts damaged", "log unreadable", "unfinished changes", "log damaged (records after it, of them newer, applied)", "change half written (its number)",
     "batch unfinished (records)", "batch overwrote records, log damaged",
-    "history not its own or its header damaged", "history entries damaged", "slots unreadable",
+    "history not its own or its header damaged", "history entries damaged",
+    "side file not its own or its header damaged", "side record damaged", "slots unreadable",
     "damaged (its checksum fails)", "status byte damaged", "live records (header's, found)",
     "free list reaches a slot not deleted", "deleted slots missing from the free list",
     "fields damaged", "memo chain broken", "block in two chains (block, records)",
@@ -46,11 +47,13 @@ std::string line_of(const inspect::Finding& f) {
 Fault KeyedFile::Impl::check(std::vector<std::string>* problems) {
   if (session_.state == State::kClosed) return Fault::code(data::kFileNotOpen);
   if (session_.state == State::kFailed) return session_.failure;
+  // What waits to be written is what the files hold.
+  if (Fault f = flush_pending(); f.failed()) return f;
   inspect::CheckedFile out;
   inspect::KeyFileOf own_key;
   if (session_.state == State::kOpen)
     own_key = [this](std::size_t k) { return files_.keys[k].get(); };
-  inspect::check_parts(*files_.data, files_.memo.get(), {}, own_key, &out);
+  inspect::check_parts(*files_.data, files_.memo.get(), files_.side.get(), {}, own_key, &out);
   // Files that cannot be read through fail the check with the reason. A unique key's
   // value held twice is no disagreement of the files: a build enters every record.
   Fault stopped;

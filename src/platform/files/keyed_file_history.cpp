@@ -77,6 +77,9 @@ Fault KeyedFile::Impl::sync_companions() {
   if (files_.history) {
     if (Fault f = files_.history->sync(); f.failed()) return f;
   }
+  if (files_.side) {
+    if (Fault f = files_.side->sync(); f.failed()) return f;
+  }
   return {};
 }
 
@@ -181,7 +184,8 @@ Fault KeyedFile::Impl::put_history(const std::string& path, std::span<const std:
   return files_.history->load_state();
 }
 
-Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old, std::uint32_t slot,
+Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old,
+                                    std::span<const std::uint8_t> old_side, std::uint32_t slot,
                                     std::uint64_t sequence, storage::HistoryState* state,
                                     ChangeSet* change) {
   *state = files_.history->state();
@@ -197,21 +201,27 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old, st
   const std::span<const std::uint8_t> old_record =
       edit.from_stored ? old.record.first(declaration_.record_length)
                        : std::span<const std::uint8_t>();
+  const std::span<const std::uint8_t> new_side = edit.to_buffer && !storage::all_zero(buffer_.side)
+                                                     ? std::span<const std::uint8_t>(buffer_.side)
+                                                     : std::span<const std::uint8_t>();
   storage::HistoryChange entry;
   entry.record_number = slot;
   if (edit.from_stored) {
     entry.old_record = old_record;
     entry.old_memo = old_memo;
+    entry.old_side = old_side;
   }
   if (edit.to_buffer) {
     entry.new_record = buffer_.record;
     entry.new_memo = new_memo;
+    entry.new_side = new_side;
   }
   if (!edit.from_stored) {
     entry.action = edit.restores ? HistoryAction::kRestore : HistoryAction::kAdd;
   } else if (edit.to_buffer) {
     // A change that changes nothing says nothing.
-    if (std::ranges::equal(old_record, buffer_.record) && std::ranges::equal(old_memo, new_memo))
+    if (std::ranges::equal(old_record, buffer_.record) && std::ranges::equal(old_memo, new_memo) &&
+        std::ranges::equal(old_side, new_side))
       return {};
     entry.action = HistoryAction::kChange;
   } else {

@@ -19,6 +19,7 @@
 #include "platform/files/storage/data_file.h"
 #include "platform/files/storage/history_file.h"
 #include "platform/files/storage/memo_file.h"
+#include "platform/files/storage/side_file.h"
 
 namespace zentory::files {
 
@@ -68,6 +69,9 @@ struct OpenFiles {
   // The history was made by this open (the data file's earlier changes have none): what
   // the log holds for an earlier history is not replayed into it.
   bool history_new = false;
+  // None when the declaration has no side records, or the file has none and could not be
+  // given one (opened for reading only, or in a folder that takes no new file).
+  std::unique_ptr<storage::SideFile> side;
   std::unique_ptr<log::RedoLog> log;
   std::vector<std::unique_ptr<btree::KeyFile>> keys;
   log::PendingWrites pending;  // committed, not yet written to the data and memo files
@@ -75,6 +79,7 @@ struct OpenFiles {
   std::uint64_t data_room = 0;  // the data file's length, reserved room included
   std::uint64_t memo_room = 0;
   std::uint64_t history_room = 0;
+  std::uint64_t side_room = 0;
   // No byte may be written at or past this offset (the process's file-size limit, as
   // `ulimit -f` sets it): a change that would is refused before it is logged, where the
   // write itself, put off until later, would fail after the save was reported done.
@@ -101,6 +106,7 @@ struct Batch {
   bool recorded = false;
   std::uint64_t data_end = 0;
   std::uint64_t memo_end = 0;
+  std::uint64_t side_end = 0;
   ChangeSet undo;  // the undo record being logged
 };
 
@@ -113,6 +119,7 @@ struct Scratch {
   std::vector<std::uint8_t> entry;      // the entry a read found
   ChangeSet change;                     // a change's after-images
   std::vector<std::uint8_t> old_memo;   // a changed record's memo as stored, for its entry
+  std::vector<std::uint8_t> side_slot;  // a side record's slot as read
   KeyEntries before;                    // a changed record's entries as stored,
   KeyEntries after;                     // and as the change leaves them
 };
@@ -147,7 +154,10 @@ class KeyedFile::Impl {
   Fault check_declaration() const;
   Fault open_data_and_memo();
   Fault open_history(OpenMode mode);
-  // Syncs the memo and history files (the data file is synced on its own).
+  // The side file, begun when missing (keyed_file_side.cpp).
+  Fault open_side(OpenMode mode);
+  Fault put_side(const std::string& path, std::uint64_t file_id, const std::string& access_of);
+  // Syncs the memo, history and side files (the data file is synced on its own).
   Fault sync_companions();
   Fault load_history();
   Fault mend_history();
@@ -198,6 +208,11 @@ class KeyedFile::Impl {
     std::span<const std::uint8_t> record;
     std::uint32_t memo = 0;  // its memo reference
   };
+  // What record `slot`'s side slot holds for a record owned by `owner`: its side record
+  // (empty when it has none, or the slot is another record's, left by a program that does
+  // not keep side records) and whether the slot holds anything at all. Damage is fatal.
+  Fault stored_side(std::uint32_t slot, std::int32_t owner, std::span<const std::uint8_t>* side,
+                    bool* occupied);
   // 33 when no record was read since the key was last set, or it has been deleted.
   // REQUIRES: may_change().
   Fault load_current(StoredRecord* stored);
@@ -212,7 +227,8 @@ class KeyedFile::Impl {
   Fault take_slot(storage::DataState* state, std::uint32_t* slot);
   Fault move_entries(const KeyEntries* before, KeyEntries* after, std::uint32_t slot);
   // The change's history entry and the history's new state, when a history is kept.
-  Fault plan_history(RecordEdit edit, const StoredRecord& old, std::uint32_t slot,
+  Fault plan_history(RecordEdit edit, const StoredRecord& old,
+                     std::span<const std::uint8_t> old_side, std::uint32_t slot,
                      std::uint64_t sequence, storage::HistoryState* state, ChangeSet* change);
   HistoryStamp next_stamp();
   // Batches (keyed_file_change.cpp).

@@ -123,13 +123,30 @@ Fault KeyedFile::Impl::read_record(std::uint32_t record_number, bool* exists) {
   if (Fault f = files_.data->read_slot(record_number, image.stored); f.failed()) return f;
   if ((image.stored[0] & storage::kStatusDeleted) != 0) return {};
   const std::uint32_t memo_ref = load_u32(image.stored.data() + 1);
+  // Into copies first: a damaged memo or side record must not leave half a record in the
+  // buffer.
   if (files_.memo) {
-    // Into a copy first: a damaged memo must not leave half a record in the buffer.
     scratch_.memo_read.resize(buffer_.memo.size());
     if (Fault f = files_.memo->read(memo_ref, scratch_.memo_read, &image.chain); f.failed())
       return f;
-    std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   }
+  std::span<const std::uint8_t> side;
+  if (!buffer_.side.empty()) {
+    const std::span<const std::uint8_t> record{image.stored.data() + storage::kRecordHeaderLength,
+                                               buffer_.record.size()};
+    bool occupied = false;
+    if (Fault f = stored_side(record_number, storage::owner_of(declaration_.side, record), &side,
+                              &occupied);
+        f.failed())
+      return f;
+    if (side.empty()) {
+      std::fill(buffer_.side.begin(), buffer_.side.end(), std::uint8_t{0});
+    } else {
+      std::memcpy(buffer_.side.data(), side.data(), buffer_.side.size());
+    }
+  }
+  if (files_.memo)
+    std::memcpy(buffer_.memo.data(), scratch_.memo_read.data(), scratch_.memo_read.size());
   std::memcpy(buffer_.record.data(), image.stored.data() + storage::kRecordHeaderLength,
               buffer_.record.size());
   caches_.keep_image(record_number);

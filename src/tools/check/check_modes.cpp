@@ -77,6 +77,14 @@ void tell_history_mending(const files::KeyedFile& file, Console& console) {
   console.out << ".\n";
 }
 
+void tell_side_mending(const files::KeyedFile& file, Console& console) {
+  const files::LogRecovery& r = file.log_recovery();
+  if (r.side_set_aside_as.empty()) return;
+  console.out << file.companion_name(files::kSideExtension)
+              << ": not this inventory's licence terms, or its header was damaged; set aside as "
+              << r.side_set_aside_as << ", and an empty one begun.\n";
+}
+
 files::FileOptions mending(files::FileSystem& fs) {
   files::FileOptions options;
   options.file_system = &fs;
@@ -97,6 +105,7 @@ bool rebuild_inventory(const FileReport& before, Console& console, files::FileSy
   const std::int32_t count = file.records();
   tell_log_recovery(file, console);
   tell_history_mending(file, console);
+  tell_side_mending(file, console);
   if (file.batch_taken_back())
     console.out << name << ": took back an import that never finished.\n";
   if (file.log_recovery().batch_overwrites_kept)

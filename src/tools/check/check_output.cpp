@@ -39,6 +39,13 @@ void print_history(std::ostream& out, const FileReport& file) {
         << " (a version that kept none made the changes before).\n";
 }
 
+// How many items have licence terms: said once there are any.
+void print_terms(std::ostream& out, const FileReport& file) {
+  if (!file.opened || !file.side_kept || file.side_records == 0) return;
+  out << "ZENTORY.TRM: licence terms for " << file.side_records
+      << (file.side_records == 1 ? " item" : " items") << ".\n";
+}
+
 }  // namespace
 
 void print_finding(std::ostream& out, const Finding& finding) {
@@ -59,6 +66,7 @@ void print_report(std::ostream& out, const CheckReport& report) {
         << " (moved aside when that file was made anew; ZenTory does not use it)\n";
   print_summary(out, report.inventory);
   print_history(out, report.inventory);
+  print_terms(out, report.inventory);
   print_summary(out, report.site);
   const std::size_t problems = problem_count(report);
   if (problems == 0) {

@@ -95,6 +95,13 @@ constexpr Words kWords[] = {
     {Problem::kHistoryDamaged,
      "is damaged at {fault}: --history and --restore skip it; zentory --repair keeps every "
      "sound entry"},
+    {Problem::kSideNotOurs,
+     "is not this inventory's licence terms file, or its header is damaged: ZenTory will not "
+     "start on it; zentory --repair sets it aside and begins an empty one (the items then "
+     "have no terms)"},
+    {Problem::kSideDamaged,
+     "its licence terms are damaged (their checksum fails): ZenTory refuses to read the item; "
+     "put ZENTORY.TRM back from a backup"},
     {Problem::kSlotsUnreadable, "cannot be read from record {1} on: {fault}"},
     {Problem::kSlotDamaged,
      "its bytes are damaged (the record's checksum fails): ZenTory refuses to read it"},
@@ -292,6 +299,9 @@ std::vector<SetAsideFile> find_set_aside_files() {
     if (d.keeps_history)
       originals.push_back(
           {files::companion_of(d.name, files::kHistoryExtension), "a history" + of});
+    if (d.side.length > 0)
+      originals.push_back(
+          {files::companion_of(d.name, files::kSideExtension), "the licence terms" + of});
   }
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(".", error)) {

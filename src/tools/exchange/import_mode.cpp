@@ -103,10 +103,11 @@ class Importer {
 // The data file and its companions, the data file first: without it the others are no
 // inventory. The create's scratch names are among them.
 std::vector<std::string> inventory_names(const files::FileDeclaration& declaration) {
-  std::vector<std::string> names = {
-      declaration.name, files::companion_of(declaration.name, files::kMemoExtension),
-      files::companion_of(declaration.name, files::kLogExtension),
-      files::companion_of(declaration.name, files::kHistoryExtension)};
+  std::vector<std::string> names = {declaration.name,
+                                    files::companion_of(declaration.name, files::kMemoExtension),
+                                    files::companion_of(declaration.name, files::kLogExtension),
+                                    files::companion_of(declaration.name, files::kHistoryExtension),
+                                    files::companion_of(declaration.name, files::kSideExtension)};
   for (std::size_t k = 0; k < declaration.keys.size(); ++k)
     names.push_back(files::companion_of(declaration.name, files::key_extension(k)));
   const std::size_t whole = names.size();

@@ -105,7 +105,7 @@ TEST_P(FaultInjection, ErrorsAreReportedAndAcknowledgedChangesStay) {
 
     auto reopened = make(fs);
     const Status s = open_recovering(*reopened);
-    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+    ASSERT_TRUE(s.ok()) << s.code() << " " << s.where() << " " << s.message();
     if (failed_fatally) {
       // Committed before it failed, or not: either way whole.
       model = expect_model_or_pending(*reopened, model, failed);

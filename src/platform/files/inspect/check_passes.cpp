@@ -221,10 +221,27 @@ void check_keys(const FileDeclaration& declaration, const inspect::KeyFileOf& ke
 
 }  // namespace
 
+// Side records of deleted records, or left in a slot by a program that keeps none (of
+// another owner), are no one's: never read, written over by the slot's next record.
+void check_side(const storage::SideFile& side, const SideDeclaration& declared, CheckedFile* out) {
+  out->side_kept = true;
+  Fault f = side.scan(out->slot_count, [&](std::uint32_t n, const storage::SideSlot& slot) {
+    if (!out->is_live(n)) return;
+    if (slot.kind == storage::SideSlot::Kind::kDamaged) {
+      out->add(Problem::kSideDamaged, side.path(), n);
+    } else if (slot.owner == storage::owner_of(declared, out->record(n))) {
+      ++out->side_records;
+    }
+  });
+  if (f.failed()) out->add(Problem::kSideDamaged, side.path()).fault = std::move(f);
+}
+
 void check_parts(const storage::DataFile& data, const storage::MemoFile* memo,
-                 const FieldJudge& judge, const inspect::KeyFileOf& key_file, CheckedFile* out) {
-  if (check_records(data, memo, judge, out) && key_file)
-    check_keys(data.declaration(), key_file, out);
+                 const storage::SideFile* side, const FieldJudge& judge,
+                 const inspect::KeyFileOf& key_file, CheckedFile* out) {
+  const bool read_through = check_records(data, memo, judge, out);
+  if (read_through && side != nullptr) check_side(*side, data.declaration().side, out);
+  if (read_through && key_file) check_keys(data.declaration(), key_file, out);
 }
 
 }  // namespace zentory::files::inspect

@@ -19,6 +19,7 @@
 #include "platform/files/inspect/check_passes.h"
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/history_file.h"
+#include "platform/files/storage/side_file.h"
 
 namespace zentory::files::inspect {
 
@@ -27,9 +28,9 @@ Remedy Finding::remedy() const {
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
   for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kBatchOverwrote,
-                    P::kHistoryNotOurs, P::kHistoryDamaged, P::kKeysBehind, P::kLiveCountWrong,
-                    P::kFreeListDamaged, P::kFreeSlotsMissing, P::kMemoFreeListDamaged,
-                    P::kFreeBlockInUse, P::kBlocksLost})
+                    P::kHistoryNotOurs, P::kHistoryDamaged, P::kSideNotOurs, P::kKeysBehind,
+                    P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+                    P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.
   return problem > P::kValueRepeated ? Remedy::kRebuild : Remedy::kBackup;
@@ -54,11 +55,12 @@ class ViewCheck {
     if (!open_data()) return std::move(out_);
     open_memo();
     open_history();
+    open_side();
     replay_log();
     const inspect::KeyFileOf key_file = [this](std::size_t k) { return open_key(k); };
     if (load_states()) {
       check_history();
-      check_parts(data_, memo_.get(), judge, key_file, &out_);
+      check_parts(data_, memo_.get(), side_.get(), judge, key_file, &out_);
     }
     return std::move(out_);
   }
@@ -73,6 +75,7 @@ class ViewCheck {
   void open_memo();
   void open_history();
   void check_history();
+  void open_side();
   void replay_log();
   void undo_open_batch();
   bool load_states();
@@ -83,6 +86,7 @@ class ViewCheck {
   storage::DataFile data_;
   std::unique_ptr<storage::MemoFile> memo_;
   std::unique_ptr<storage::HistoryFile> history_;
+  std::unique_ptr<storage::SideFile> side_;
   std::unique_ptr<btree::KeyFile> key_;  // the one being checked
   CheckedFile out_;
 };
@@ -151,6 +155,20 @@ void ViewCheck::open_history() {
   }
 }
 
+// A missing side file is none yet: no record has a side record.
+void ViewCheck::open_side() {
+  if (declaration_.side.length == 0) return;
+  const std::string path = companion_of(declaration_.name, kSideExtension);
+  std::unique_ptr<FileHandle> handle;
+  if (view_.open(path, OpenMode::kReadOnly, &handle) != 0) return;
+  side_ = std::make_unique<storage::SideFile>(path, declaration_.side.length);
+  side_->attach(std::move(handle));
+  if (side_->load_header(data_.file_id()).failed()) {
+    out_.add(Problem::kSideNotOurs, path);
+    side_.reset();
+  }
+}
+
 void ViewCheck::check_history() {
   if (!history_) return;
   HistoryReading reading;
@@ -178,10 +196,21 @@ void ViewCheck::replay_log() {
   Fault f = log.replay(
       [this](const ChangeSet& change) -> Fault {
         for (const ChangeSet::Write& w : change.writes()) {
-          FileHandle* to = w.target == Target::kData ? data_.handle()
-                           : w.target == Target::kHistory
-                               ? (history_ ? history_->handle() : nullptr)
-                               : (memo_ ? memo_->handle() : nullptr);
+          FileHandle* to = nullptr;
+          switch (w.target) {
+            case Target::kData:
+              to = data_.handle();
+              break;
+            case Target::kMemo:
+              to = memo_ ? memo_->handle() : nullptr;
+              break;
+            case Target::kHistory:
+              to = history_ ? history_->handle() : nullptr;
+              break;
+            case Target::kSide:
+              to = side_ ? side_->handle() : nullptr;
+              break;
+          }
           if (to == nullptr) continue;
           if (const int e = to->write_at(w.offset, change.bytes_of(w)); e != 0)
             return Fault::from_errno(e, declaration_.name);

@@ -65,6 +65,11 @@ enum class Problem : std::uint8_t {
   // Damaged entries (`fault`'s message: which), skipped by its readers; a repair keeps
   // every sound entry.
   kHistoryDamaged,
+  // The side file: not this data file's, or its header is damaged (an open refuses it; a
+  // repair sets it aside and begins an empty one).
+  kSideNotOurs,
+  // `record`'s side record fails its checksum: a read of the record refuses it.
+  kSideDamaged,
   // The data file's slots (`record`: the slot).
   kSlotsUnreadable,  // from the slot in figures on
   kSlotDamaged,      // its checksum fails
@@ -125,6 +130,9 @@ struct CheckSummary {
   std::size_t history_entries = 0;
   std::uint64_t history_began_after_change = 0;
   std::uint32_t history_began_with_records = 0;
+  // Its side file: whether there is one, and the live records with a side record.
+  bool side_kept = false;
+  std::size_t side_records = 0;
 };
 
 struct CheckedFile : CheckSummary {

@@ -15,6 +15,7 @@
 
 #include "platform/files/log/redo_log.h"
 #include "platform/files/storage/history_file.h"
+#include "platform/files/storage/side_file.h"
 
 namespace zentory::files::inspect {
 namespace {
@@ -51,6 +52,9 @@ Fault set_aside_earlier_files(FileSystem& fs, const FileDeclaration& declaration
   if (declaration.keeps_history)
     candidates.push_back(
         {companion_of(declaration.name, kHistoryExtension), storage::kHistoryHeaderLength});
+  if (declaration.side.length > 0)
+    candidates.push_back(
+        {companion_of(declaration.name, kSideExtension), storage::kSideHeaderLength});
 
   std::vector<std::string> kept;
   for (const Candidate& c : candidates) {

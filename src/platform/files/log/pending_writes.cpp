@@ -55,15 +55,12 @@ bool PendingWrites::overlaps(Target target, std::uint64_t offset, std::uint64_t 
   return it != ranges.begin() && std::prev(it)->second > offset;
 }
 
-Fault PendingWrites::write_out(const WriteTarget& data, const WriteTarget& memo,
-                               const WriteTarget& history) {
+Fault PendingWrites::write_out(const std::array<WriteTarget, kTargetCount>& targets) {
   std::vector<std::uint8_t> run;
-  const ChangeSet::Write* last_state[3] = {nullptr, nullptr, nullptr};
-  // The history and the notes before the data file; each file's state part after all.
-  constexpr Target kOrder[] = {Target::kHistory, Target::kMemo, Target::kData};
-  auto target_of = [&](Target target) -> const WriteTarget& {
-    return target == Target::kData ? data : target == Target::kMemo ? memo : history;
-  };
+  std::array<const ChangeSet::Write*, kTargetCount> last_state{};
+  // The companions before the data file; each file's state part after all.
+  constexpr Target kOrder[] = {Target::kHistory, Target::kSide, Target::kMemo, Target::kData};
+  auto target_of = [&](Target target) -> const WriteTarget& { return targets[side(target)]; };
   for (const Target target : kOrder) {
     const WriteTarget& to = target_of(target);
     std::uint64_t run_at = 0;

@@ -1,11 +1,11 @@
-// Committed changes' after-images waiting to be written to the data, memo and history
-// files. Writing them a batch at a time saves a call per record: the state parts,
+// Committed changes' after-images waiting to be written to the data, memo, history and
+// side files. Writing them a batch at a time saves a call per record: the state parts,
 // rewritten by every change, are written once per batch, and records appended one after
 // another go out as one write. They must be written before those files are read, and
 // after the log records that describe them. The state parts go out last, the data
 // file's after the others: a process killed on the way leaves the data file's state as
 // it was (with the mark that says changes are being written), never one that claims
-// notes or history entries not yet written.
+// notes, history entries or side records not yet written.
 #pragma once
 
 #include <array>
@@ -42,13 +42,13 @@ class PendingWrites {
   bool overlaps(Target target, std::uint64_t offset, std::uint64_t length) const;
 
   // Writes everything out, in order for each file. A failure is fatal: the changes
-  // were committed and reported.
-  Fault write_out(const WriteTarget& data, const WriteTarget& memo, const WriteTarget& history);
+  // were committed and reported. `targets`: each Target's file, at Target - 1.
+  Fault write_out(const std::array<WriteTarget, kTargetCount>& targets);
 
  private:
   ChangeSet writes_;
   // The ranges written, per file (by Target - 1): start -> end, ranges that meet merged.
-  std::array<std::map<std::uint64_t, std::uint64_t>, 3> ranges_;
+  std::array<std::map<std::uint64_t, std::uint64_t>, kTargetCount> ranges_;
   std::uint64_t newest_logged_ = 0;
 };
 

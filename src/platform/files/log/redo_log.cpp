@@ -10,7 +10,8 @@
 //   record left from before the last reset (another salt) never passes.
 //   Payload: kind u8 (1 redo, 2 undo, 3 commit; version 1 logs have no kind byte and
 //   hold only redo records), write count u32, then per write: target u8, offset u64,
-//   length u32, bytes (target 1 the data file, 2 the memo file, 3 the history file).
+//   length u32, bytes (target 1 the data file, 2 the memo file, 3 the history file, 4 the side
+//   file).
 //
 // Replay:
 //   1. A missing log, one whose header was never written (zeros), or another data
@@ -82,7 +83,7 @@ bool parse_payload(std::span<const std::uint8_t> payload, std::uint16_t version,
     const std::uint32_t length = load_u32(payload.data() + at + 9);
     at += 13;
     if (target < static_cast<std::uint8_t>(Target::kData) ||
-        target > static_cast<std::uint8_t>(Target::kHistory) || offset > kMaxOffset ||
+        target > static_cast<std::uint8_t>(Target::kSide) || offset > kMaxOffset ||
         payload.size() - at < length)
       return false;
     out->add(static_cast<Target>(target), offset, payload.subspan(at, length));

@@ -14,7 +14,9 @@
 //     action u8 (1 add, 2 change, 3 delete, 4 restore), record number u32, time i64
 //     (seconds since 1970 UTC), UTC offset i32 (seconds east), user (u16 length,
 //     bytes), then the record before, its memo, the record after, its memo (each a u32
-//     length and the bytes; a memo without its trailing blanks, an absent one empty).
+//     length and the bytes; a memo without its trailing blanks, an absent one empty),
+//     then, only in an entry where either is not empty, the side record before and
+//     after (the same way).
 
 #include "platform/files/storage/history_file.h"
 
@@ -107,6 +109,12 @@ bool decode_history_payload(std::span<const std::uint8_t> payload, HistoryEntry*
   out->old_memo = r.bytes(r.u32());
   out->new_record = r.bytes(r.u32());
   out->new_memo = r.bytes(r.u32());
+  out->old_side = {};
+  out->new_side = {};
+  if (r.ok() && !r.at_end()) {
+    out->old_side = r.bytes(r.u32());
+    out->new_side = r.bytes(r.u32());
+  }
   if (!r.ok() || !r.at_end()) return false;
   // What each action holds: an add none of before, a delete none of after.
   const bool adds = out->action == HistoryAction::kAdd || out->action == HistoryAction::kRestore;
@@ -181,9 +189,11 @@ void HistoryFile::plan_entry(const HistoryChange& entry, HistoryState* state,
                              ChangeSet* change) const {
   const std::string& user = entry.stamp->user;
   const std::size_t user_length = std::min<std::size_t>(user.size(), 255);
+  const bool sides = !entry.old_side.empty() || !entry.new_side.empty();
   const std::size_t payload = 1 + 4 + 8 + 4 + 2 + user_length + 16 + entry.old_record.size() +
                               entry.old_memo.size() + entry.new_record.size() +
-                              entry.new_memo.size();
+                              entry.new_memo.size() +
+                              (sides ? 8 + entry.old_side.size() + entry.new_side.size() : 0);
   std::span<std::uint8_t> out = change->add(
       Target::kHistory, state->end, static_cast<std::uint32_t>(kHistoryEntryHeader + payload));
   std::uint8_t* p = out.data();
@@ -201,6 +211,10 @@ void HistoryFile::plan_entry(const HistoryChange& entry, HistoryState* state,
   put_bytes(q, entry.old_memo);
   put_bytes(q, entry.new_record);
   put_bytes(q, entry.new_memo);
+  if (sides) {
+    put_bytes(q, entry.old_side);
+    put_bytes(q, entry.new_side);
+  }
   store_u32(p + 4, entry_crc(p, payload));
   state->end += out.size();
   ++state->entries;

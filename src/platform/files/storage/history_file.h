@@ -61,6 +61,9 @@ struct HistoryChange {
   std::span<const std::uint8_t> old_memo;  // trailing blanks are left out here
   std::span<const std::uint8_t> new_record;
   std::span<const std::uint8_t> new_memo;
+  // Side records (empty: none); an entry with neither is written as before they were kept.
+  std::span<const std::uint8_t> old_side;
+  std::span<const std::uint8_t> new_side;
 };
 
 // Reads one entry's payload; false when it does not hold one entry exactly.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/error_codes.h"
 
 namespace zentory::files::testing {
@@ -52,6 +54,7 @@ bool history_agrees(KeyedFile& file, std::string* why) {
   struct Stored {
     std::vector<std::uint8_t> record;
     std::vector<std::uint8_t> memo;  // without trailing blanks
+    std::vector<std::uint8_t> side;  // empty: none
   };
   std::map<std::uint32_t, Stored> replayed;
   std::uint64_t previous = 0;
@@ -70,7 +73,8 @@ bool history_agrees(KeyedFile& file, std::string* why) {
           replayed.erase(e.record_number);
         } else {
           replayed[e.record_number] = {{e.new_record.begin(), e.new_record.end()},
-                                       {e.new_memo.begin(), e.new_memo.end()}};
+                                       {e.new_memo.begin(), e.new_memo.end()},
+                                       {e.new_side.begin(), e.new_side.end()}};
         }
         return wrong.empty();
       },
@@ -97,7 +101,10 @@ bool history_agrees(KeyedFile& file, std::string* why) {
     }
     std::vector<std::uint8_t> memo(file.memo().begin(), file.memo().end());
     while (!memo.empty() && memo.back() == ' ') memo.pop_back();
-    if (!std::ranges::equal(stored.record, file.record()) || stored.memo != memo) {
+    std::vector<std::uint8_t> side(file.side().begin(), file.side().end());
+    if (std::ranges::all_of(side, [](std::uint8_t b) { return b == 0; })) side.clear();
+    if (!std::ranges::equal(stored.record, file.record()) || stored.memo != memo ||
+        stored.side != side) {
       *why = "history: record " + std::to_string(number) + " differs from its last entry";
       return false;
     }

@@ -55,8 +55,10 @@ FileDeclaration item_declaration(const std::string& path, std::uint16_t memo_len
       {{22, 12, KeyKind::kText}, kKeyDuplicates | kKeyCaseFold},
       {{34, 4, KeyKind::kSigned32}, kKeyDuplicates | kKeyKeepBlank},
   };
-  // Every test of changes then also holds the history to them (recovery.h).
+  // Every test of changes then also holds the history and the side records to them
+  // (recovery.h).
   d.keeps_history = true;
+  d.side = {8, {0, 2, KeyKind::kSigned16}};
   return d;
 }
 
@@ -70,6 +72,7 @@ FileDeclaration long_key_declaration(const std::string& path) {
       {{0, 2, KeyKind::kSigned16}, kKeyCaseFold},
       {{2, 200, KeyKind::kText}, kKeyDuplicates | kKeyCaseFold},
   };
+  d.side = {8, {0, 2, KeyKind::kSigned16}};
   return d;
 }
 
@@ -90,6 +93,9 @@ void store_item(KeyedFile& file, const Item& item) {
   std::span<std::uint8_t> m = file.memo();
   const std::string memo = padded(item.memo, m.size());
   std::copy(memo.begin(), memo.end(), m.begin());
+  std::span<std::uint8_t> side = file.side();
+  std::fill(side.begin(), side.end(), std::uint8_t{0});
+  std::copy_n(item.side.begin(), std::min(item.side.size(), side.size()), side.begin());
 }
 
 Item load_item(const KeyedFile& file) {
@@ -108,12 +114,16 @@ Item load_item(const KeyedFile& file) {
   }
   std::span<const std::uint8_t> m = file.memo();
   item.memo = trimmed(std::string(m.begin(), m.end()));
+  std::span<const std::uint8_t> side = file.side();
+  item.side.assign(side.begin(), side.end());
+  while (!item.side.empty() && item.side.back() == '\0') item.side.pop_back();
   return item;
 }
 
 std::string describe(const Item& item) {
   return "#" + std::to_string(item.item) + " [" + item.name + "] [" + item.place + "] " +
-         std::to_string(item.code) + " [" + item.note + "] memo [" + item.memo + "]";
+         std::to_string(item.code) + " [" + item.note + "] memo [" + item.memo + "] side [" +
+         item.side + "]";
 }
 
 Item random_item(std::mt19937_64& rng, std::int16_t number) {
@@ -129,6 +139,10 @@ Item random_item(std::mt19937_64& rng, std::int16_t number) {
   item.code = rng() % 5 == 0 ? 0 : static_cast<std::int32_t>(rng() % 2001) - 1000;
   item.note = "note " + std::to_string(rng() % 1000);
   if (rng() % 3 == 0) item.memo = std::string(1 + rng() % 299, static_cast<char>('a' + rng() % 26));
+  // From the values drawn (not a draw of its own, which would change what every test
+  // built on these streams does).
+  if (item.code % 3 != 0)
+    item.side = "T" + std::to_string(static_cast<unsigned>(item.code) % 100000u);
   return item;
 }
 

@@ -4,6 +4,7 @@
 // Record (64 bytes): ITEM signed 16-bit at 0; NAME text 20 at 2; PLACE text 12 at 22;
 // CODE signed 32-bit at 34; NOTE text 26 at 38. Memo of 300 bytes (two memo blocks).
 // Keys: 1 ITEM unique (0x20), 2 NAME (0x30), 3 PLACE (0x30), 4 CODE (0x50: keeps blanks).
+// A side record of 8 bytes beside each record, owned by ITEM.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct Item {
   std::int32_t code = 0;
   std::string note;
   std::string memo;  // empty = blank
+  std::string side;  // up to 8 bytes, none zero; empty = no side record
   friend bool operator==(const Item&, const Item&) = default;
 };
 

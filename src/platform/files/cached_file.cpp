@@ -1,0 +1,83 @@
+#include "platform/files/cached_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zentory::files {
+namespace {
+
+constexpr std::uint64_t kWindow = 64 * 1024;
+
+}  // namespace
+
+CachedFile::Window* CachedFile::window(std::uint64_t index, int* error) {
+  *error = 0;
+  for (Window& w : windows_) {
+    if (w.index != index) continue;
+    w.used = ++clock_;
+    return &w;
+  }
+  Window* w = nullptr;
+  if (windows_.size() < std::max<std::size_t>(limit_, 1)) {
+    w = &windows_.emplace_back();
+  } else {
+    w = &*std::min_element(windows_.begin(), windows_.end(),
+                           [](const Window& a, const Window& b) { return a.used < b.used; });
+  }
+  w->index = index;
+  w->bytes.resize(kWindow);
+  std::size_t filled = 0;
+  if (const int e = inner_->read_at(index * kWindow, w->bytes, &filled); e != 0) {
+    *error = e;
+    windows_.erase(windows_.begin() + (w - windows_.data()));
+    return nullptr;
+  }
+  w->bytes.resize(filled);
+  w->used = ++clock_;
+  return w;
+}
+
+int CachedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) {
+  *got = 0;
+  while (*got < out.size()) {
+    const std::uint64_t at = offset + *got;
+    int e = 0;
+    const Window* w = window(at / kWindow, &e);
+    if (w == nullptr) return e;
+    const std::uint64_t from = at % kWindow;
+    if (from >= w->bytes.size()) break;  // the file ends here
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(w->bytes.size() - from, out.size() - *got));
+    std::memcpy(out.data() + *got, w->bytes.data() + from, n);
+    *got += n;
+    if (w->bytes.size() < kWindow) break;
+  }
+  return 0;
+}
+
+int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (const int e = inner_->write_at(offset, bytes); e != 0) {
+    windows_.clear();  // what reached the file is unknown
+    return e;
+  }
+  const std::uint64_t end = offset + bytes.size();
+  for (Window& w : windows_) {
+    const std::uint64_t start = w.index * kWindow;
+    if (end <= start || offset >= start + kWindow) continue;
+    const std::uint64_t from = std::max(offset, start);
+    const std::uint64_t to = std::min(end, start + kWindow);
+    // A write past what the window held makes the file longer there (any gap before it
+    // reads as zeros).
+    if (to - start > w.bytes.size()) w.bytes.resize(static_cast<std::size_t>(to - start), 0);
+    std::memcpy(w.bytes.data() + (from - start), bytes.data() + (from - offset),
+                static_cast<std::size_t>(to - from));
+  }
+  return 0;
+}
+
+int CachedFile::truncate(std::uint64_t size) {
+  windows_.clear();
+  return inner_->truncate(size);
+}
+
+}  // namespace zentory::files

@@ -1,0 +1,46 @@
+// A file handle that keeps what it has read of a small file in memory, a window at a
+// time, up to a bound: reads in any order (a side record for each record read in key
+// order) then cost a copy instead of a call. Every write through the handle goes into
+// the windows it touches as well as to the file, so nothing stale is ever read; a
+// truncation drops them all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace zentory::files {
+
+class CachedFile final : public FileHandle {
+ public:
+  // At most `windows` windows of 64 KiB are kept.
+  CachedFile(std::unique_ptr<FileHandle> inner, std::size_t windows)
+      : inner_(std::move(inner)), limit_(windows) {}
+
+  int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
+  int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int sync() override { return inner_->sync(); }
+  int truncate(std::uint64_t size) override;
+  int size(std::uint64_t* out) override { return inner_->size(out); }
+  int lock_exclusive() override { return inner_->lock_exclusive(); }
+  int set_access(const FileAccess& access) override { return inner_->set_access(access); }
+  int identity(FileIdentity* out) override { return inner_->identity(out); }
+
+ private:
+  struct Window {
+    std::uint64_t index = 0;          // which 64 KiB of the file
+    std::vector<std::uint8_t> bytes;  // as much of it as the file held (short at its end)
+    std::uint64_t used = 0;           // when it last served, for letting the oldest go
+  };
+  // The window holding file window `index`, read when not kept; nullptr on a failed read.
+  Window* window(std::uint64_t index, int* error);
+
+  std::unique_ptr<FileHandle> inner_;
+  std::size_t limit_;
+  std::vector<Window> windows_;
+  std::uint64_t clock_ = 0;
+};
+
+}  // namespace zentory::files
