@@ -182,7 +182,13 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
         case_index >= 0 ? &limit_cases()[static_cast<std::size_t>(case_index)] : nullptr;
     const std::string refused = limit ? limit->refused_by : "";
     if (!refused.empty()) {
-      EXPECT_NE(imported.out.find("line " + std::to_string(line) + ", column "), std::string::npos)
+      // A value is named by the line it stands on: the terms follow the notes' lines.
+      const int value_line = refused.starts_with("Term") || refused.starts_with("Seats") ||
+                                     refused.starts_with("Renewal")
+                                 ? line + 2
+                                 : line;
+      EXPECT_NE(imported.out.find("line " + std::to_string(value_line) + ", column "),
+                std::string::npos)
           << limit->name;
       EXPECT_NE(imported.out.find("(" + refused + ")"), std::string::npos) << limit->name;
     } else {

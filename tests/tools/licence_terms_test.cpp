@@ -198,7 +198,7 @@ TEST_F(LicenceTermsTest, WithNothingDueNotAByteIsWrittenAndTheStatusIs1) {
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.out, "");
   EXPECT_EQ(empty.err, "");
-  write_inventory({sample_item(1), with_terms(2, kToday + 31), with_terms(3, 0, 12, 5.0, 9)});
+  write_inventory({sample_item(1), with_terms(2, kToday + 31), with_terms(3, 0, 12, 5.0, 2)});
   for (const auto& r : {due(30, kToday), due(0, kToday), over_licensed()}) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
