@@ -12,10 +12,12 @@
 #include "platform/terminal/system_clock.h"
 #include "tools/check/check_modes.h"
 #include "tools/exchange/csv_formats.h"
+#include "tools/exchange/due_mode.h"
 #include "tools/exchange/export_mode.h"
 #include "tools/exchange/find_mode.h"
 #include "tools/exchange/history_mode.h"
 #include "tools/exchange/import_mode.h"
+#include "tools/exchange/over_licensed_mode.h"
 
 namespace zentory::command_line {
 
@@ -32,10 +34,11 @@ const char* const kToolUsage =
     "                          left out and exits with 1\n"
     "  --export-licences FILE  write it in the licence CSV import format of web asset\n"
     "                          managers\n"
-    "  --spreadsheet-safe      with the exports, --find and --history: put an\n"
-    "                          apostrophe before a value that starts with = + - @, a\n"
-    "                          tab or a CR, so that a spreadsheet does not run it as a\n"
-    "                          formula (the file then no longer imports back exactly)\n"
+    "  --spreadsheet-safe      with the exports, --find, --due, --over-licensed and\n"
+    "                          --history: put an apostrophe before a value that starts\n"
+    "                          with = + - @, a tab or a CR, so that a spreadsheet does\n"
+    "                          not run it as a formula (the file then no longer imports\n"
+    "                          back exactly)\n"
     "  --list ORDER            write a listing to standard output exactly as it goes to\n"
     "                          the printer; ORDER is item, product, whereins (installed)\n"
     "                          or wheresto (stored), or the listing's number 1 to 4\n"
@@ -52,13 +55,21 @@ const char* const kToolUsage =
     "                          a row was written, 1 when none\n"
     "  --restore ITEM          add the deleted item ITEM back under its number, as its\n"
     "                          last delete found it; refused (exit status 1) when the\n"
-    "                          number is in use or the history holds no delete of it\n";
+    "                          number is in use or the history holds no delete of it\n"
+    "  --due [DAYS]            write as CSV, like --export -, every item whose licence\n"
+    "                          expires within DAYS days (0 to 3650, 30 when left out)\n"
+    "                          or has expired, soonest first; nothing at all and exit\n"
+    "                          status 1 when none is due, for a cron line\n"
+    "  --over-licensed         write the same way every item with more seats in use\n"
+    "                          than its number of users; nothing and exit status 1\n"
+    "                          when none\n";
 
 namespace {
 
 constexpr std::string_view kDryRun = "--dry-run";
 constexpr std::string_view kSpreadsheetSafe = "--spreadsheet-safe";
-constexpr const char* kSafeModes = "--export, --export-licences, --find or --history";
+constexpr const char* kSafeModes =
+    "--export, --export-licences, --find, --due, --over-licensed or --history";
 
 // An item number as the item form takes it: 1 to 32767, digits only.
 std::optional<std::int16_t> item_number(std::string_view text) {
@@ -68,6 +79,16 @@ std::optional<std::int16_t> item_number(std::string_view text) {
       value > std::numeric_limits<std::int16_t>::max())
     return std::nullopt;
   return static_cast<std::int16_t>(value);
+}
+
+// Days ahead for --due: digits only, 0 to the most it looks ahead.
+std::optional<int> due_days(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() ||
+      end != text.data() + text.size() || value > exchange::kMostDueDays)
+    return std::nullopt;
+  return value;
 }
 
 // Takes every `flag` out of `rest`; whether it was there.
@@ -91,8 +112,9 @@ int reported(int status, Console& console) {
 
 std::optional<int> run_mode(std::span<const std::string_view> arguments, Console& console) {
   static constexpr std::string_view kModes[] = {
-      "--check",   "--repair",  "--export", "--export-licences", "--import", "--list", "--find",
-      "--history", "--restore", kDryRun,    kSpreadsheetSafe};
+      "--check",         "--repair", "--export",      "--export-licences", "--import",
+      "--list",          "--find",   "--history",     "--restore",         "--due",
+      "--over-licensed", kDryRun,    kSpreadsheetSafe};
   if (arguments.empty() ||
       std::find(std::begin(kModes), std::end(kModes), arguments[0]) == std::end(kModes))
     return std::nullopt;
@@ -112,7 +134,7 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
   if (dry_run && mode != "--import")
     return usage_error(console, "--dry-run goes with --import FILE");
   if (options.spreadsheet_safe && mode != "--export" && mode != "--export-licences" &&
-      mode != "--find" && mode != "--history")
+      mode != "--find" && mode != "--history" && mode != "--due" && mode != "--over-licensed")
     return usage_error(console, std::string("--spreadsheet-safe goes with ") + kSafeModes);
   if (mode == "--find") {
     if (rest.size() != 1) return usage_error(console, "--find comes after the other arguments");
@@ -127,6 +149,19 @@ std::optional<int> run_mode(std::span<const std::string_view> arguments, Console
       return usage_error(console, "--list knows no order '" + data::shown_text(rest[1]) +
                                       "': " + kListingNames + ", or 1 to 4");
     return run_list(*order, terminal::system_today(), console);
+  }
+  if (mode == "--due") {
+    if (rest.size() > 2) return usage_error(console, "--due takes at most one number of days");
+    const auto days = rest.size() == 2 ? due_days(rest[1]) : exchange::kDefaultDueDays;
+    if (!days)
+      return usage_error(console, "--due takes a number of days from 0 to " +
+                                      std::to_string(exchange::kMostDueDays) + ", not '" +
+                                      data::shown_text(rest[1]) + "'");
+    return exchange::run_due(*days, terminal::system_today(), options, console);
+  }
+  if (mode == "--over-licensed") {
+    if (rest.size() != 1) return usage_error(console, "--over-licensed takes no other argument");
+    return exchange::run_over_licensed(options, console);
   }
   if (mode == "--history" || mode == "--restore") {
     const bool restore = mode == "--restore";

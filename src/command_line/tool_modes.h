@@ -1,7 +1,8 @@
 // The command-line modes of the zentory command beside the interactive program:
 // --check, --repair, --export FILE, --export-licences FILE, --import FILE [--dry-run],
-// --list ORDER, --find TEXT..., --history [ITEM], --restore ITEM, and --spreadsheet-safe
-// with the exports, --find and --history.
+// --list ORDER, --find TEXT..., --history [ITEM], --restore ITEM, --due [DAYS],
+// --over-licensed, and --spreadsheet-safe with the exports, --find, --due, --over-licensed
+// and --history.
 #pragma once
 
 #include <optional>

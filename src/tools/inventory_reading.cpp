@@ -20,7 +20,7 @@ files::Status for_each_item(files::KeyedFile& file, std::int32_t* failed_at, Eac
       *failed_at = n;
       return s;
     }
-    records::decode(file.record(), file.memo(), item);
+    records::decode(file.record(), file.memo(), item, file.side());
     each(n, item);
   }
   return files::Status::ok_status(files::Operation::kGet);
@@ -38,7 +38,7 @@ files::Status read_every_item(files::KeyedFile& file, std::vector<NumberedItem>*
     const files::Status s = file.get(n);
     if (s.code() == data::kRecordNotFound) continue;
     if (s.ok()) {
-      records::decode(file.record(), file.memo(), item);
+      records::decode(file.record(), file.memo(), item, file.side());
       items->push_back({n, item});
       continue;
     }

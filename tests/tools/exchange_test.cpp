@@ -36,9 +36,20 @@ class ExchangeTest : public ToolsTest {
 
 TEST_F(ExchangeTest, RoundTripIsExact) {
   std::vector<records::InventoryRecord> items;
-  for (int n = 1; n <= 60; ++n) items.push_back(sample_item(n));
+  for (int n = 1; n <= 60; ++n) {
+    items.push_back(sample_item(n));
+    if (!terms_are_kept()) continue;
+    // Licence terms on some items, each value alone on some and at its limits on others.
+    records::LicenceTerms& terms = items.back().TERMS;
+    if (n % 2 == 0) terms.EXPIRES = n % 10 == 0 ? 4 : 109211 - n * 400;
+    if (n % 3 == 0) terms.TERM_MONTHS = static_cast<std::int16_t>(n % 9 == 0 ? 999 : n);
+    if (n % 4 == 0) terms.RENEWAL_COST = n % 8 == 0 ? 999999.99 : n * 12.25;
+    if (n % 5 == 0) terms.SEATS_IN_USE = static_cast<std::int16_t>(n % 25 == 0 ? 999 : n);
+  }
   write_inventory(items);
   const auto stored = read_inventory();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    ASSERT_EQ(stored[i].TERMS, items[i].TERMS) << "the terms are stored, item " << i + 1;
   ASSERT_EQ(run({"--export", "first.csv"}).status, 0);
   const std::string first = bytes_of("first.csv");
 
@@ -84,26 +95,48 @@ struct LimitCase {
 };
 
 const std::vector<LimitCase>& limit_cases() {
-  static const std::vector<LimitCase> cases = {
-      {"negative item number", [](auto& r) { r.ITEM = -5; }, "", false},
-      {"255 users", [](auto& r) { r.NUM_USERS = 255; }, "Number of Users", false},
-      {"254 users", [](auto& r) { r.NUM_USERS = 254; }, "", false},
-      {"largest packed cost", [](auto& r) { r.COST = 9999999.99; }, "Cost", false},
-      {"smallest packed cost", [](auto& r) { r.COST = -9999999.99; }, "Cost", false},
-      {"largest cost shown", [](auto& r) { r.COST = 999999.99; }, "", false},
-      {"negative cost", [](auto& r) { r.COST = -12.5; }, "", false},
-      {"extension -1", [](auto& r) { r.PUB_EXT = -1; }, "Extension", false},
-      {"extension 32767", [](auto& r) { r.PUB_EXT = 32767; }, "Extension", false},
-      {"delete flag 255", [](auto& r) { r.DELETE_IT = 255; }, "", false},
-      {"date before 1801", [](auto& r) { r.ACQUIRED = 3; }, "", true},
-      {"date after 2099", [](auto& r) { r.UPGRADED = 109212; }, "", true},
-      {"date far out", [](auto& r) { r.DISPOSED = std::numeric_limits<std::int32_t>::min(); }, "",
-       true},
-      {"telephone 1e300", [](auto& r) { r.PUB_PHONE = 1e300; }, "", true},
-      {"telephone NaN", [](auto& r) { r.PUB_PHONE = std::nan(""); }, "", true},
-      {"telephone negative", [](auto& r) { r.PUB_PHONE = -2125551234.0; }, "", true},
-      {"telephone of ten nines", [](auto& r) { r.PUB_PHONE = 9999999999.0; }, "", false},
-  };
+  static const std::vector<LimitCase> cases = [] {
+    std::vector<LimitCase> all = {
+        {"negative item number", [](auto& r) { r.ITEM = -5; }, "", false},
+        {"255 users", [](auto& r) { r.NUM_USERS = 255; }, "Number of Users", false},
+        {"254 users", [](auto& r) { r.NUM_USERS = 254; }, "", false},
+        {"largest packed cost", [](auto& r) { r.COST = 9999999.99; }, "Cost", false},
+        {"smallest packed cost", [](auto& r) { r.COST = -9999999.99; }, "Cost", false},
+        {"largest cost shown", [](auto& r) { r.COST = 999999.99; }, "", false},
+        {"negative cost", [](auto& r) { r.COST = -12.5; }, "", false},
+        {"extension -1", [](auto& r) { r.PUB_EXT = -1; }, "Extension", false},
+        {"extension 32767", [](auto& r) { r.PUB_EXT = 32767; }, "Extension", false},
+        {"delete flag 255", [](auto& r) { r.DELETE_IT = 255; }, "", false},
+        {"date before 1801", [](auto& r) { r.ACQUIRED = 3; }, "", true},
+        {"date after 2099", [](auto& r) { r.UPGRADED = 109212; }, "", true},
+        {"date far out", [](auto& r) { r.DISPOSED = std::numeric_limits<std::int32_t>::min(); }, "",
+         true},
+        {"telephone 1e300", [](auto& r) { r.PUB_PHONE = 1e300; }, "", true},
+        {"telephone NaN", [](auto& r) { r.PUB_PHONE = std::nan(""); }, "", true},
+        {"telephone negative", [](auto& r) { r.PUB_PHONE = -2125551234.0; }, "", true},
+        {"telephone of ten nines", [](auto& r) { r.PUB_PHONE = 9999999999.0; }, "", false},
+    };
+    // The licence terms go through the files only where the file manager keeps them.
+    if (terms_are_kept())
+      all.insert(
+          all.end(),
+          {
+              {"term of 1000 months", [](auto& r) { r.TERMS.TERM_MONTHS = 1000; }, "Term Months",
+               false},
+              {"term of -1 months", [](auto& r) { r.TERMS.TERM_MONTHS = -1; }, "Term Months",
+               false},
+              {"1000 seats in use", [](auto& r) { r.TERMS.SEATS_IN_USE = 1000; }, "Seats In Use",
+               false},
+              {"largest packed renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = 9999999.99; },
+               "Renewal Cost", false},
+              {"negative renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = -0.01; }, "", false},
+              {"expiry before 1801", [](auto& r) { r.TERMS.EXPIRES = 3; }, "", true},
+              {"expiry far out",
+               [](auto& r) { r.TERMS.EXPIRES = std::numeric_limits<std::int32_t>::max(); }, "",
+               true},
+          });
+    return all;
+  }();
   return cases;
 }
 
@@ -149,7 +182,13 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
         case_index >= 0 ? &limit_cases()[static_cast<std::size_t>(case_index)] : nullptr;
     const std::string refused = limit ? limit->refused_by : "";
     if (!refused.empty()) {
-      EXPECT_NE(imported.out.find("line " + std::to_string(line) + ", column "), std::string::npos)
+      // A value is named by the line it stands on: the terms follow the notes' lines.
+      const int value_line = refused.starts_with("Term") || refused.starts_with("Seats") ||
+                                     refused.starts_with("Renewal")
+                                 ? line + 2
+                                 : line;
+      EXPECT_NE(imported.out.find("line " + std::to_string(value_line) + ", column "),
+                std::string::npos)
           << limit->name;
       EXPECT_NE(imported.out.find("(" + refused + ")"), std::string::npos) << limit->name;
     } else {
@@ -159,7 +198,8 @@ TEST_F(ExchangeTest, HostileRecordsGoOutCleanAndComeBackExactlyOrRefusedByName) 
       if (limit && limit->written_empty) {
         if (!std::isfinite(want->PUB_PHONE) || want->PUB_PHONE < 0 || want->PUB_PHONE >= 1e10)
           expected.PUB_PHONE = 0;
-        for (std::int32_t* d : {&expected.ACQUIRED, &expected.UPGRADED, &expected.DISPOSED})
+        for (std::int32_t* d :
+             {&expected.ACQUIRED, &expected.UPGRADED, &expected.DISPOSED, &expected.TERMS.EXPIRES})
           if (*d < 4 || *d > 109211) *d = 0;
       }
       expect_same_item(expected, again[next], limit ? limit->name : "every byte");

@@ -26,7 +26,7 @@ constexpr const char* kInventoryHeader =
     "Item Number,Delete Flag,Publisher,Publisher Phone,Extension,Number of Users,Product Name,"
     "Serial Number,Registered To,Cost,Date Purchased,Date of Last Upgrade,Sale or Disposal Date,"
     "Disposition,Version,Location Where Installed,Location of Original Disks or Tapes,"
-    "Location of Documentation,Notes and Comments";
+    "Location of Documentation,Notes and Comments,Expires,Term Months,Renewal Cost,Seats In Use";
 
 // The licence sample's header row, as published.
 constexpr const char* kLicenceHeader =
@@ -183,7 +183,8 @@ TEST_F(ExportTest, AKilledExportsScratchIsClearedByTheNext) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / stale));
   EXPECT_EQ(bytes_of(running), "an export under way");
   EXPECT_EQ(bytes_of(other_name), "another file's");
-  EXPECT_TRUE(std::filesystem::is_directory(dir_ / ("out.csv.part-" + std::to_string(gone + 1000000))));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(dir_ / ("out.csv.part-" + std::to_string(gone + 1000000))));
 }
 
 // The export written over an earlier one, on a disk whose power goes off: at any moment

@@ -22,13 +22,15 @@ constexpr std::int64_t kNewYearsEve = 1798635909;
 struct Image {
   std::vector<std::uint8_t> record;
   std::vector<std::uint8_t> memo;  // without trailing blanks, as the history keeps it
+  std::vector<std::uint8_t> terms;
 };
 
 Image image_of(const records::InventoryRecord& item) {
   Image image;
   image.record.resize(records::kInventoryRecordLength);
   image.memo.resize(records::kMemoLength);
-  records::encode(item, image.record, image.memo);
+  image.terms.resize(records::kTermsLength);
+  records::encode(item, image.record, image.memo, image.terms);
   while (!image.memo.empty() && image.memo.back() == ' ') image.memo.pop_back();
   return image;
 }
@@ -61,10 +63,12 @@ files::HistoryEntry entry_of(HistoryAction action, const Image* before, const Im
   if (before != nullptr) {
     entry.old_record = before->record;
     entry.old_memo = before->memo;
+    entry.old_side = before->terms;
   }
   if (after != nullptr) {
     entry.new_record = after->record;
     entry.new_memo = after->memo;
+    entry.new_side = after->terms;
   }
   return entry;
 }
@@ -135,6 +139,69 @@ TEST(HistoryRowsTest, EachActionGivesItsFields) {
     EXPECT_EQ(fields_of(rows, c.word), c.want);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
   }
+}
+
+// The licence terms are fields of the item like the others: a change of them alone is a
+// change with their rows, an entry written before terms were kept (no side image) reads
+// as an item without terms, and an add shows the terms it was given.
+TEST(HistoryRowsTest, TheLicenceTermsAreFieldsOfTheChange) {
+  records::InventoryRecord with_terms = an_item();
+  std::string problem;
+  ASSERT_TRUE(read_iso_date("2027-06-30", &with_terms.TERMS.EXPIRES, &problem)) << problem;
+  with_terms.TERMS.TERM_MONTHS = 12;
+  with_terms.TERMS.RENEWAL_COST = 120.5;
+  with_terms.TERMS.SEATS_IN_USE = 7;
+  records::InventoryRecord renewed = with_terms;
+  ASSERT_TRUE(read_iso_date("2028-06-30", &renewed.TERMS.EXPIRES, &problem)) << problem;
+  renewed.TERMS.SEATS_IN_USE = 0;
+  const Image plain = image_of(an_item());
+  Image no_side = plain;
+  no_side.terms.clear();
+  const Image before = image_of(with_terms);
+  const Image after = image_of(renewed);
+  struct Case {
+    const char* name;
+    HistoryAction action;
+    const Image* before;
+    const Image* after;
+    Fields want;
+  };
+  const Case cases[] = {
+      {"terms alone changed",
+       HistoryAction::kChange,
+       &before,
+       &after,
+       {{"Expires", "2027-06-30", "2028-06-30"}, {"Seats In Use", "7", ""}}},
+      {"terms given",
+       HistoryAction::kChange,
+       &plain,
+       &before,
+       {{"Expires", "", "2027-06-30"},
+        {"Term Months", "", "12"},
+        {"Renewal Cost", "", "120.50"},
+        {"Seats In Use", "", "7"}}},
+      {"no side image is no terms", HistoryAction::kChange, &no_side, &plain, {}},
+      {"terms taken away",
+       HistoryAction::kChange,
+       &after,
+       &no_side,
+       {{"Expires", "2028-06-30", ""}, {"Term Months", "12", ""}, {"Renewal Cost", "120.50", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> warnings;
+    const auto rows = history_rows(entry_of(c.action, c.before, c.after), &warnings);
+    EXPECT_EQ(fields_of(rows, "change"), c.want);
+    EXPECT_TRUE(warnings.empty());
+  }
+  std::vector<std::string> warnings;
+  const Fields added =
+      fields_of(history_rows(entry_of(HistoryAction::kAdd, nullptr, &before), &warnings), "add");
+  ASSERT_GE(added.size(), 4u);
+  EXPECT_EQ(Fields(added.end() - 4, added.end()), (Fields{{"Expires", "", "2027-06-30"},
+                                                          {"Term Months", "", "12"},
+                                                          {"Renewal Cost", "", "120.50"},
+                                                          {"Seats In Use", "", "7"}}));
 }
 
 TEST(HistoryRowsTest, WhenIsTheLocalTimeWithItsOwnOffset) {

@@ -40,7 +40,9 @@ TEST_F(ToolModesTest, UsageErrorsSayWhatIsMissingAndTouchNothing) {
       {{"--repair", "--dry-run"}, "--dry-run goes with --import FILE"},
       {{"--dry-run"}, "--dry-run goes with --import FILE"},
       {{"--spreadsheet-safe"},
-       "--spreadsheet-safe goes with --export, --export-licences, --find or --history"},
+       "--spreadsheet-safe goes with --export, --export-licences, --find, --due, --over-licensed "
+       "or --history"},
+      {{"--list", "item", "--spreadsheet-safe"}, "--spreadsheet-safe goes with"},
       {{"--import", "in.csv", "--spreadsheet-safe"}, "--spreadsheet-safe goes with"},
       {{"--restore", "5", "--spreadsheet-safe"}, "--spreadsheet-safe goes with"},
       {{"--restore"}, "--restore needs one item number"},
@@ -57,6 +59,14 @@ TEST_F(ToolModesTest, UsageErrorsSayWhatIsMissingAndTouchNothing) {
       {{"--list", "item", "product"}, "--list needs one order"},
       {{"--find"}, "--find needs the text to look for"},
       {{"--find", " "}, "--find needs the text to look for"},
+      {{"--due", "3651"}, "--due takes a number of days from 0 to 3650, not '3651'"},
+      {{"--due", "-1"}, "not '-1'"},
+      {{"--due", "+5"}, "not '+5'"},
+      {{"--due", "5x"}, "not '5x'"},
+      {{"--due", ""}, "not ''"},
+      {{"--due", "99999999999"}, "not '99999999999'"},
+      {{"--due", "1", "2"}, "--due takes at most one number of days"},
+      {{"--over-licensed", "3"}, "--over-licensed takes no other argument"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);
@@ -93,6 +103,7 @@ TEST_F(ToolModesTest, NoOutsideControlCharacterReachesTheTerminal) {
   const std::vector<Case> cases = {
       {{"--find", title}, "' holds"},
       {{"--list", title}, "': "},
+      {{"--due", title}, "'"},
       {{"--import", title + "empty.csv"}, "empty.csv is empty"},
       {{"--import", title + "missing.csv"}, "missing.csv: "},
       {{"--import", directory.string()}, "dir failed"},

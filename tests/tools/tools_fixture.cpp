@@ -90,7 +90,7 @@ void ToolsTest::write_inventory(const std::vector<records::InventoryRecord>& ite
   files::KeyedFile file(records::inventory_declaration(), options);
   ASSERT_TRUE(file.create().ok());
   for (const records::InventoryRecord& item : items) {
-    records::encode(item, file.record(), file.memo());
+    records::encode(item, file.record(), file.memo(), file.side());
     const files::Status s = file.add();
     ASSERT_TRUE(s.ok()) << "adding item " << item.ITEM << ": " << s.code();
   }
@@ -121,7 +121,7 @@ std::vector<records::InventoryRecord> ToolsTest::read_inventory() {
   for (std::int32_t n = 1; n <= file.last_record_number(); ++n) {
     if (!file.get(n).ok()) continue;
     records::InventoryRecord r;
-    records::decode(file.record(), file.memo(), r);
+    records::decode(file.record(), file.memo(), r, file.side());
     out.push_back(r);
   }
   EXPECT_TRUE(file.close().ok());
@@ -220,6 +220,10 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
   return rows;
 }
 
+bool terms_are_kept() {
+  return files::KeyedFile(records::inventory_declaration()).side().size() == records::kTermsLength;
+}
+
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,
                       const std::string& context) {
   EXPECT_EQ(got.ITEM, want.ITEM) << context;
@@ -241,6 +245,10 @@ void expect_same_item(const records::InventoryRecord& want, const records::Inven
   EXPECT_EQ(got.WHERESTO.str(), want.WHERESTO.str()) << context;
   EXPECT_EQ(got.WHEREDOCS.str(), want.WHEREDOCS.str()) << context;
   EXPECT_EQ(got.COMMENTS.str(), want.COMMENTS.str()) << context;
+  EXPECT_EQ(got.TERMS.EXPIRES, want.TERMS.EXPIRES) << context;
+  EXPECT_EQ(got.TERMS.TERM_MONTHS, want.TERMS.TERM_MONTHS) << context;
+  EXPECT_EQ(got.TERMS.RENEWAL_COST, want.TERMS.RENEWAL_COST) << context;
+  EXPECT_EQ(got.TERMS.SEATS_IN_USE, want.TERMS.SEATS_IN_USE) << context;
 }
 
 }  // namespace zentory::tools::testing

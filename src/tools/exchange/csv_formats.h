@@ -4,6 +4,7 @@
 // manager (written by --export-licences).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ const CsvFormat& licence_format();
 
 // The column of the inventory format that every item must fill.
 inline constexpr std::string_view kRequiredColumn = "Product Name";
+
+// A date as both formats write it, YYYY-MM-DD, empty for none; a day number that is no
+// date of the calendar is written empty and `warning` says so.
+std::string date_column_text(std::int32_t day, std::string* warning);
 
 // The note lines without trailing blanks, joined by line feeds, trailing empty lines
 // left out: the form both formats give the notes.

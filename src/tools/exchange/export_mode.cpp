@@ -1,14 +1,17 @@
 // Export:
-//   1. Open ZENTORY.DAT as the program does, through a view that writes nothing (a crash log is replayed in memory; key files are
-//      not needed, so a file whose keys must be rebuilt is read all the same).
+//   1. Open ZENTORY.DAT as the program does, through a view that writes nothing (a crash
+//      log is replayed in memory; key files are not needed, so a file whose keys must be
+//      rebuilt is read all the same).
 //   2. Read every live record by record number, so that no item is left out whatever
 //      the keys hold (one that cannot be read is named and left out, unless only its
 //      notes are damaged: it is then read from its slot with the notes that read back,
-//      and named); order them by item number (record number among equal ones). When
-//      the open fails on a damaged header, a missing notes file or a key file, read the
-//      record slots directly instead and name what was left out (salvage_reading.cpp).
+//      and named); order them by item number, or as the caller asks (record number
+//      among equal ones). When the open fails on a damaged header, a missing notes
+//      file or a key file, read the record slots directly instead and name what was
+//      left out (salvage_reading.cpp).
 //   3. For the licence format, read the site record for its company.
-//   4. Build the whole file in memory and write it in one go.
+//   4. Build the whole file in memory and write it in one go; when nothing is kept and
+//      the caller asks for silence, write nothing at all.
 
 #include "tools/exchange/export_mode.h"
 
@@ -151,9 +154,13 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
   if (options.keep)
     std::erase_if(items,
                   [&](const NumberedItem& numbered) { return !options.keep(numbered.item); });
-  std::stable_sort(items.begin(), items.end(), [](const NumberedItem& a, const NumberedItem& b) {
-    return a.item.ITEM < b.item.ITEM;
+  std::stable_sort(items.begin(), items.end(), [&](const NumberedItem& a, const NumberedItem& b) {
+    return options.before ? options.before(a.item, b.item) : a.item.ITEM < b.item.ITEM;
   });
+  if (items.empty() && options.silent_when_none) {
+    if (written != nullptr) *written = 0;
+    return problems == 0 ? kExitSound : kExitProblems;
+  }
   const records::SiteRecord site = format.uses_site ? read_site(console) : records::SiteRecord{};
 
   std::vector<std::string> fields;
@@ -185,6 +192,13 @@ int run_export(const CsvFormat& format, const std::string& path, const ExportOpt
     console.out << "Exported " << items.size() << (items.size() == 1 ? " item" : " items") << " to "
                 << data::shown_text(path) << ".\n";
   return problems == 0 ? kExitSound : kExitProblems;
+}
+
+int run_selection(const ExportOptions& options, Console& console) {
+  std::size_t found = 0;
+  const int status = run_export(inventory_format(), "-", options, console, &found);
+  if (status == kExitCannotOpen) return status;
+  return found > 0 ? kExitSound : kExitProblems;
 }
 
 }  // namespace zentory::tools::exchange

@@ -21,6 +21,12 @@ struct ExportOptions {
   bool spreadsheet_safe = false;
   // The items written; all when empty.
   std::function<bool(const records::InventoryRecord&)> keep;
+  // The order they are written in; by item number when empty. Items it takes as equal
+  // keep their record-number order.
+  std::function<bool(const records::InventoryRecord&, const records::InventoryRecord&)> before;
+  // With no item to write, write nothing at all, not even the header: for the modes a
+  // cron line runs, which mails whatever they write.
+  bool silent_when_none = false;
 };
 
 // 0: written exactly; 1: written, some values left empty or some records left out (all
@@ -28,5 +34,10 @@ struct ExportOptions {
 // `written`, when given, receives the number of items written.
 int run_export(const CsvFormat& format, const std::string& path, const ExportOptions& options,
                Console& console, std::size_t* written = nullptr);
+
+// The items `options.keep` keeps, written to standard output as --export - writes them:
+// the modes that answer a question (--find, --due, --over-licensed). 0: items were
+// written; 1: none; 2: the files could not be read or the output not written.
+int run_selection(const ExportOptions& options, Console& console);
 
 }  // namespace zentory::tools::exchange

@@ -79,10 +79,7 @@ int run_find(std::span<const std::string_view> arguments, ExportOptions options,
       });
     });
   };
-  std::size_t found = 0;
-  const int status = run_export(inventory_format(), "-", options, console, &found);
-  if (status == kExitCannotOpen) return status;
-  return found > 0 ? kExitSound : kExitProblems;
+  return run_selection(options, console);
 }
 
 }  // namespace zentory::tools::exchange

@@ -6,8 +6,8 @@
 // Restore:
 //   1. Open ZENTORY.DAT for writing (the key files rebuilt first when they must be).
 //   2. Look the item number up by its key: no record may hold it.
-//   3. Find the last delete of that item number in the history: its record image and
-//      its notes, padded back with the blanks the history leaves out.
+//   3. Find the last delete of that item number in the history: its record image, its
+//      notes, padded back with the blanks the history leaves out, and its licence terms.
 //   4. Add them back in one change that the history enters as a restore, and close.
 
 #include "tools/exchange/history_mode.h"
@@ -69,6 +69,7 @@ struct Deleted {
   bool found = false;
   std::vector<std::uint8_t> record;
   std::vector<std::uint8_t> memo;
+  std::vector<std::uint8_t> terms;  // empty: the item had none
 };
 
 }  // namespace
@@ -145,6 +146,7 @@ int run_restore(std::int16_t item, Console& console) {
         deleted.found = true;
         deleted.record.assign(entry.old_record.begin(), entry.old_record.end());
         deleted.memo.assign(entry.old_memo.begin(), entry.old_memo.end());
+        deleted.terms.assign(entry.old_side.begin(), entry.old_side.end());
         return true;
       },
       &reading);
@@ -165,8 +167,13 @@ int run_restore(std::int16_t item, Console& console) {
   const std::span<std::uint8_t> memo = file.memo();
   std::fill(memo.begin(), memo.end(), std::uint8_t{' '});
   std::copy_n(deleted.memo.begin(), std::min(deleted.memo.size(), memo.size()), memo.begin());
+  // The buffer still holds what the lookup read: the terms are set whole, zeros (none)
+  // where the delete left no terms.
+  const std::span<std::uint8_t> terms = file.side();
+  std::fill(terms.begin(), terms.end(), std::uint8_t{0});
+  std::copy_n(deleted.terms.begin(), std::min(deleted.terms.size(), terms.size()), terms.begin());
   records::InventoryRecord restored;
-  records::decode(file.record(), file.memo(), restored);
+  records::decode(file.record(), file.memo(), restored, file.side());
   s = file.restore();
   if (!s.ok()) {
     (void)file.close();

@@ -1,6 +1,7 @@
 // The rows of a history entry:
 //   1. Decode the entry's record images (before and after the change) with the records
-//      codec; the memo was kept without its trailing blanks, which decode pads back.
+//      codec, with their licence terms where the entry holds them (none otherwise); the
+//      memo was kept without its trailing blanks, which decode pads back.
 //   2. Write every column of the inventory's export format for each image.
 //   3. A change gives the columns whose texts differ, old and new; an add, a restore
 //      and a delete give the columns that are not empty, on their one side.
@@ -38,12 +39,13 @@ std::string_view action_word(files::HistoryAction action) {
 
 // The item an image holds, or nothing when the image is not an inventory record.
 std::optional<records::InventoryRecord> item_of(std::span<const std::uint8_t> record,
-                                                std::span<const std::uint8_t> memo) {
+                                                std::span<const std::uint8_t> memo,
+                                                std::span<const std::uint8_t> terms = {}) {
   if (record.size() != static_cast<std::size_t>(records::kInventoryRecordLength))
     return std::nullopt;
   records::InventoryRecord item;
   records::decode(record, memo.first(std::min<std::size_t>(memo.size(), records::kMemoLength)),
-                  item);
+                  item, terms.first(std::min<std::size_t>(terms.size(), records::kTermsLength)));
   return item;
 }
 
@@ -95,8 +97,10 @@ std::vector<HistoryRow> history_rows(const files::HistoryEntry& entry,
   const bool has_old = entry.action == files::HistoryAction::kChange ||
                        entry.action == files::HistoryAction::kDelete;
   const bool has_new = entry.action != files::HistoryAction::kDelete;
-  const auto old_item = has_old ? item_of(entry.old_record, entry.old_memo) : std::nullopt;
-  const auto new_item = has_new ? item_of(entry.new_record, entry.new_memo) : std::nullopt;
+  const auto old_item =
+      has_old ? item_of(entry.old_record, entry.old_memo, entry.old_side) : std::nullopt;
+  const auto new_item =
+      has_new ? item_of(entry.new_record, entry.new_memo, entry.new_side) : std::nullopt;
   if ((has_old && !old_item) || (has_new && !new_item)) {
     warnings->push_back("history entry " + std::to_string(entry.number) +
                         " holds no inventory record; left out");

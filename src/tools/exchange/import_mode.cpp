@@ -351,7 +351,7 @@ int Importer::add_rows() {
   int number = first;
   for (GoodRow& row : good_) {
     row.item.ITEM = static_cast<std::int16_t>(number);
-    records::encode(row.item, file.record(), file.memo());
+    records::encode(row.item, file.record(), file.memo(), file.side());
     if (const files::Status s = file.add(); !s.ok()) {
       (void)file.close();
       return roll_back(options, first, number, row, s);

@@ -1,5 +1,7 @@
 // The inventory's own CSV format: every field of the record under the label the item
-// form gives it, in the record's order, then the notes.
+// form gives it, in the record's order, then the notes, then the item's licence terms
+// under the labels of the Licence Terms window. A file written before the terms had
+// columns reads as items without terms.
 //
 // The item number is written so that the file reads on its own; an import gives every
 // row the next free number instead, so its column is read but not used.
@@ -23,6 +25,8 @@ using records::InventoryRecord;
 constexpr std::int64_t kHighestExtension = 9999;
 // The item form refuses more users than this.
 constexpr std::int64_t kMostUsers = 254;
+// The Licence Terms window's three-digit pictures hold the term and the seats.
+constexpr std::int64_t kHighestTermsNumber = 999;
 
 std::string number_shown(double value) {
   char text[32];
@@ -94,15 +98,41 @@ bool read_cost(std::string_view text, InventoryRecord* item, std::string* proble
 
 template <auto Member>
 std::string write_date(const ExportRow& row, std::string* warning) {
-  const auto text = iso_date_text(row.item.*Member);
-  if (text) return *text;
-  *warning = "holds day " + data::integer_to_text(row.item.*Member) +
-             ", which is no date from 1801 to 2099";
-  return std::string();
+  return date_column_text(row.item.*Member, warning);
 }
 template <auto Member>
 bool read_date(std::string_view text, InventoryRecord* item, std::string* problem) {
   return read_iso_date(text, &(item->*Member), problem);
+}
+
+// The licence terms: the expiry date as every date, the term and the seats as whole
+// numbers that are empty when zero (a term of 0 is perpetual), the renewal cost as the
+// cost.
+template <auto Member>
+std::string write_terms_date(const ExportRow& row, std::string* warning) {
+  return date_column_text(row.item.TERMS.*Member, warning);
+}
+template <auto Member>
+bool read_terms_date(std::string_view text, InventoryRecord* item, std::string* problem) {
+  return read_iso_date(text, &(item->TERMS.*Member), problem);
+}
+template <auto Member>
+std::string write_terms_whole(const ExportRow& row, std::string*) {
+  const auto value = row.item.TERMS.*Member;
+  return value == 0 ? std::string() : data::integer_to_text(value);
+}
+template <auto Member>
+bool read_terms_whole(std::string_view text, InventoryRecord* item, std::string* problem) {
+  std::int64_t value = 0;
+  if (!read_whole(text, 0, kHighestTermsNumber, &value, problem)) return false;
+  item->TERMS.*Member = static_cast<std::remove_reference_t<decltype(item->TERMS.*Member)>>(value);
+  return true;
+}
+std::string write_renewal_cost(const ExportRow& row, std::string*) {
+  return money_text(row.item.TERMS.RENEWAL_COST);
+}
+bool read_renewal_cost(std::string_view text, InventoryRecord* item, std::string* problem) {
+  return read_money(text, &item->TERMS.RENEWAL_COST, problem);
 }
 
 std::string write_notes(const ExportRow& row, std::string*) {
@@ -175,9 +205,23 @@ constexpr Column kColumns[] = {
     {"Location of Documentation", write_text<&InventoryRecord::WHEREDOCS>,
      read_text<&InventoryRecord::WHEREDOCS>},
     {"Notes and Comments", write_notes, read_notes},
+    {"Expires", write_terms_date<&records::LicenceTerms::EXPIRES>,
+     read_terms_date<&records::LicenceTerms::EXPIRES>},
+    {"Term Months", write_terms_whole<&records::LicenceTerms::TERM_MONTHS>,
+     read_terms_whole<&records::LicenceTerms::TERM_MONTHS>},
+    {"Renewal Cost", write_renewal_cost, read_renewal_cost},
+    {"Seats In Use", write_terms_whole<&records::LicenceTerms::SEATS_IN_USE>,
+     read_terms_whole<&records::LicenceTerms::SEATS_IN_USE>},
 };
 
 }  // namespace
+
+std::string date_column_text(std::int32_t day, std::string* warning) {
+  const auto text = iso_date_text(day);
+  if (text) return *text;
+  *warning = "holds day " + data::integer_to_text(day) + ", which is no date from 1801 to 2099";
+  return std::string();
+}
 
 std::string notes_text(const records::InventoryRecord& item) {
   std::string lines[records::kMemoLines];

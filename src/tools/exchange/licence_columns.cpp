@@ -6,6 +6,7 @@
 //   purchase date     date purchased (YYYY-MM-DD)
 //   purchase cost     cost
 //   Licensed To Name  registered to
+//   expiration date   the licence terms' expiry date (YYYY-MM-DD)
 //   seats             number of users, at least 1
 //   company           the site's company
 //   notes             the note lines, then the three locations and the publisher's
@@ -44,11 +45,11 @@ std::string category(const ExportRow&, std::string*) {
 }
 
 std::string purchase_date(const ExportRow& row, std::string* warning) {
-  const auto date = iso_date_text(row.item.ACQUIRED);
-  if (date) return *date;
-  *warning = "holds day " + data::integer_to_text(row.item.ACQUIRED) +
-             ", which is no date from 1801 to 2099";
-  return std::string();
+  return date_column_text(row.item.ACQUIRED, warning);
+}
+
+std::string expiration_date(const ExportRow& row, std::string* warning) {
+  return date_column_text(row.item.TERMS.EXPIRES, warning);
 }
 
 std::string cost(const ExportRow& row, std::string*) {
@@ -98,7 +99,7 @@ constexpr Column kColumns[] = {
     {"order number", empty, nullptr},
     {"Licensed To Name", text<&records::InventoryRecord::REG_TO>, nullptr},
     {"Licensed to Email", empty, nullptr},
-    {"expiration date", empty, nullptr},
+    {"expiration date", expiration_date, nullptr},
     {"maintained", empty, nullptr},
     {"reassignable", empty, nullptr},
     {"seats", seats, nullptr},
