@@ -22,6 +22,7 @@ SalvagedItems salvage_items(files::FileSystem& fs) {
     records::decode(r.bytes, r.memo, numbered.item, r.side);
     out.items.push_back(std::move(numbered));
     if (!r.memo_damage.empty()) out.partial_notes.push_back({r.record, std::move(r.memo_damage)});
+    if (!r.side_damage.empty()) out.partial_terms.push_back({r.record, std::move(r.side_damage)});
   }
   out.read.records.clear();
   return out;
@@ -29,22 +30,30 @@ SalvagedItems salvage_items(files::FileSystem& fs) {
 
 void recover_from_slots(files::FileSystem& fs, std::vector<UnreadableRecord>* unreadable,
                         std::vector<NumberedItem>* items,
-                        std::vector<files::inspect::SkippedRecord>* partial_notes) {
+                        std::vector<files::inspect::SkippedRecord>* partial_notes,
+                        std::vector<files::inspect::SkippedRecord>* partial_terms) {
   if (unreadable->empty()) return;
   SalvagedItems salvaged = salvage_items(fs);
   if (!salvaged.read.read || salvaged.read.unfinished_log) return;
   const auto by_record = [](const auto& a, const auto& b) { return a.record < b.record; };
+  const auto damage_of = [](const std::vector<files::inspect::SkippedRecord>& damaged,
+                            std::int32_t record) {
+    const auto it =
+        std::find_if(damaged.begin(), damaged.end(),
+                     [&](const files::inspect::SkippedRecord& r) { return r.record == record; });
+    return it == damaged.end() ? nullptr : &*it;
+  };
   std::erase_if(*unreadable, [&](const UnreadableRecord& lost) {
-    const auto damage = std::find_if(
-        salvaged.partial_notes.begin(), salvaged.partial_notes.end(),
-        [&](const files::inspect::SkippedRecord& r) { return r.record == lost.record; });
+    const files::inspect::SkippedRecord* notes = damage_of(salvaged.partial_notes, lost.record);
+    const files::inspect::SkippedRecord* terms = damage_of(salvaged.partial_terms, lost.record);
     const auto found = std::lower_bound(salvaged.items.begin(), salvaged.items.end(),
                                         NumberedItem{lost.record, {}}, by_record);
-    if (damage == salvaged.partial_notes.end() || found == salvaged.items.end() ||
+    if ((notes == nullptr && terms == nullptr) || found == salvaged.items.end() ||
         found->record != lost.record)
       return false;
     items->insert(std::upper_bound(items->begin(), items->end(), *found, by_record), *found);
-    partial_notes->push_back(*damage);
+    if (notes != nullptr) partial_notes->push_back(*notes);
+    if (terms != nullptr) partial_terms->push_back(*terms);
     return true;
   });
 }

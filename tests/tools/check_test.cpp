@@ -601,6 +601,56 @@ TEST_F(CheckTest, RepairKeepsTheSoundEntriesOfADamagedHistory) {
   EXPECT_EQ(run({"--check"}).status, 0);
 }
 
+// Licence terms: the check counts the items that have them and names a damaged entry
+// (whose item a read then refuses, while the salvaging export keeps the item without
+// them); a terms file of another inventory stops a start, and the repair sets it aside.
+TEST_F(CheckTest, LicenceTermsAreCheckedSalvagedAndSetAside) {
+  std::vector<records::InventoryRecord> items;
+  for (int n = 1; n <= 20; ++n) {
+    items.push_back(sample_item(n));
+    if (n % 4 == 0) items.back().TERMS = {.EXPIRES = 82000 + n, .TERM_MONTHS = 12};
+  }
+  write_inventory(items);
+  const RunResult sound = run({"--check"});
+  EXPECT_EQ(sound.status, 0) << sound.out;
+  EXPECT_NE(sound.out.find("ZENTORY.TRM: licence terms for 5 items.\n"), std::string::npos)
+      << sound.out;
+
+  const std::string ours = bytes_of("ZENTORY.TRM");
+  std::string damaged = ours;
+  damaged[512 + 3 * 28 + 13] ^= 0x01;  // record 4's terms
+  set_bytes("ZENTORY.TRM", damaged);
+  const RunResult check = run({"--check"});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("ZENTORY.TRM: record 4"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("its licence terms are damaged"), std::string::npos) << check.out;
+  const RunResult exported = run({"--export", "saved.csv"});
+  EXPECT_EQ(exported.status, 1) << exported.out << exported.err;
+  EXPECT_NE(exported.err.find("ZENTORY.DAT record 4: its licence terms cannot be read "
+                              "(ZENTORY.TRM record 4 is damaged); exported without them."),
+            std::string::npos)
+      << exported.err;
+  EXPECT_NE(exported.out.find("Exported 20 items"), std::string::npos) << exported.out;
+
+  std::string stranger = ours;
+  stranger[20] ^= 0x01;  // its data file's identity
+  set_bytes("ZENTORY.TRM", stranger);
+  EXPECT_NE(run({"--check"}).out.find("ZENTORY.TRM: is not this inventory's licence terms file"),
+            std::string::npos);
+  const RunResult repair = run({"--repair"});
+  EXPECT_NE(repair.out.find("ZENTORY.TRM: not this inventory's licence terms, or its header was "
+                            "damaged; set aside as ZENTORY.TRM.1, and an empty one begun."),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(bytes_of("ZENTORY.TRM.1"), stranger);
+  const RunResult after = run({"--check"});
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_EQ(after.out.find("ZENTORY.TRM: licence terms"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("ZENTORY.TRM.1: set aside, the licence terms of an earlier"),
+            std::string::npos)
+      << after.out;
+}
+
 // A change killed while it was being written, whose log record is then damaged: the new
 // notes blocks it wrote are in the notes file, whose counts and free list do not know
 // them yet. The repair keeps what it wrote and leaves files the check calls sound.

@@ -87,6 +87,15 @@ void tell_partial_notes(Console& console, const std::string& name, std::string_v
                 << " with what reads back before the damage. zentory --check tells more.\n";
 }
 
+// Items kept though their licence terms are damaged: which, and where.
+void tell_partial_terms(Console& console, const std::string& name, std::string_view use,
+                        const std::vector<files::inspect::SkippedRecord>& partial_terms) {
+  for (const files::inspect::SkippedRecord& r : partial_terms)
+    console.err << "zentory: " << name << " record " << r.record
+                << ": its licence terms cannot be read (" << r.why << "); " << use
+                << " without them. zentory --check tells more.\n";
+}
+
 // The live items, through the file manager; when a header is damaged (or the notes file
 // is missing, or a key file cannot be opened, which an export does not need) straight
 // from the slots. False, with the reason told, when nothing could be read; *problems
@@ -107,12 +116,20 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
       return false;
     }
     std::vector<files::inspect::SkippedRecord> partial_notes;
-    recover_from_slots(files::os_file_system(), &unreadable, items, &partial_notes);
+    std::vector<files::inspect::SkippedRecord> partial_terms;
+    recover_from_slots(files::os_file_system(), &unreadable, items, &partial_notes, &partial_terms);
     tell_partial_notes(console, name, use, partial_notes);
+    tell_partial_terms(console, name, use, partial_terms);
     for (const UnreadableRecord& r : unreadable)
       console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
                   << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
-    *problems += static_cast<int>(unreadable.size() + partial_notes.size());
+    // An item whose notes and terms are both damaged is one problem.
+    std::vector<std::int32_t> partial;
+    for (const auto& r : partial_notes) partial.push_back(r.record);
+    for (const auto& r : partial_terms) partial.push_back(r.record);
+    std::sort(partial.begin(), partial.end());
+    partial.erase(std::unique(partial.begin(), partial.end()), partial.end());
+    *problems += static_cast<int>(unreadable.size() + partial.size());
     return true;
   }
   if (file.is_open()) (void)file.close();
@@ -130,10 +147,11 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
   for (const files::inspect::SkippedRecord& r : read.skipped)
     console.err << "zentory: " << name << " record " << r.record << " left out: " << r.why << ".\n";
   tell_partial_notes(console, name, use, salvaged.partial_notes);
+  tell_partial_terms(console, name, use, salvaged.partial_terms);
   if (!read.damage.empty() || !read.skipped.empty())
     console.err << "zentory: every other record was " << use << ". zentory --check tells more.\n";
-  *problems +=
-      static_cast<int>(read.damage.size() + read.skipped.size() + salvaged.partial_notes.size());
+  *problems += static_cast<int>(read.damage.size() + read.skipped.size() +
+                                salvaged.partial_notes.size() + salvaged.partial_terms.size());
   *items = std::move(salvaged.items);
   return true;
 }

@@ -238,12 +238,12 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
         if (const Fault f = memo->read(ref, notes); f.failed()) notes_damage = f.where();
       }
       std::vector<std::uint8_t> side_record(declaration.side.length, 0);
+      std::string side_damage;
       if (side != nullptr) {
         storage::SideSlot stored;
         if (side->read(static_cast<std::uint32_t>(n), &side_slot, &stored).failed() ||
             stored.kind == storage::SideSlot::Kind::kDamaged) {
-          out.damage.push_back(side->path() + " record " + std::to_string(n) +
-                               ": its licence terms are damaged and left out");
+          side_damage = side->path() + " record " + std::to_string(n) + " is damaged";
         } else if (stored.kind == storage::SideSlot::Kind::kEntry &&
                    stored.owner == storage::owner_of(declaration.side, record)) {
           std::copy(stored.record.begin(), stored.record.end(), side_record.begin());
@@ -253,7 +253,8 @@ SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                              {record.begin(), record.end()},
                              notes,
                              std::move(notes_damage),
-                             std::move(side_record)});
+                             std::move(side_record),
+                             std::move(side_damage)});
     }
   }
   out.read = true;

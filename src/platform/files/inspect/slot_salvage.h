@@ -21,9 +21,10 @@ struct SalvagedRecord {
   // Empty when the memo read back whole; otherwise why `memo` holds only the text before
   // the damage in its chain (spaces after it).
   std::string memo_damage;
-  // declaration.side.length bytes: the record's side record, zeros when it has none (or
-  // it cannot be read: the damage says so).
+  // declaration.side.length bytes: the record's side record, zeros when it has none or
+  // it cannot be read; side_damage then says why (empty: none).
   std::vector<std::uint8_t> side;
+  std::string side_damage;
 };
 
 struct SkippedRecord {
@@ -56,7 +57,8 @@ using RecordJudge = std::function<std::string(std::span<const std::uint8_t> reco
 // names another data file, costs every record its memo, and is named among the damage.
 // A log with changes in it is not applied (that would write): it is named too. Side
 // records are taken where they check and belong to their record; a side file that names
-// another data file, or a damaged side record, is named among the damage.
+// another data file is named among the damage; a damaged side record costs its record only
+// the side record (side_damage says so).
 SlotSalvage salvage_slots(FileSystem& fs, const FileDeclaration& declaration,
                           const RecordJudge& judge);
 
