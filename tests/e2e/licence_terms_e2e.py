@@ -1,11 +1,12 @@
 """Licence terms typed on the item form: the real program in tmux, F2 on the form opens
 the Licence Terms window, the four values are typed and kept, a second visit typed and
 forgotten with Esc, and the form saved. The form comes back as it was under the window;
-the next start shows the terms kept in the window again, and --export shows them (once
-the export has their columns)."""
+the next start shows the terms kept in the window again, and --export shows them. A
+program killed right after a save keeps the item and its terms together."""
 
 import csv
 import io
+import signal
 import time
 import unittest
 
@@ -63,7 +64,9 @@ class LicenceTerms(unittest.TestCase):
 
         t.send_keys("C-Enter")
         t.wait_for(f"Product: {PRODUCT}")
-        t.close()  # the hang-up closes the files; a mode runs once they are free
+        # Killed at once, with nothing closed: the save's one commit holds both.
+        t.send_signal(signal.SIGKILL)
+        t.close()
 
         deadline = time.monotonic() + 20
         while "another ZenTory" in (done := tool(work, "--export", "-", check=False)).stderr:
@@ -93,8 +96,8 @@ class LicenceTerms(unittest.TestCase):
         reader = csv.DictReader(io.StringIO(done.stdout))
         rows = [r for r in reader if r["Product Name"] == PRODUCT]
         self.assertEqual(len(rows), 1, done.stdout)
-        if not all(c in (reader.fieldnames or []) for c in TERM_COLUMNS):
-            self.skipTest("--export has no licence term columns yet")
+        self.assertTrue(all(c in (reader.fieldnames or []) for c in TERM_COLUMNS),
+                        reader.fieldnames)
         row = rows[0]
         self.assertEqual(row["Expires"], "2027-06-30")
         self.assertEqual(int(row["Term Months"]), 12)
