@@ -301,8 +301,20 @@ Fault KeyedFile::Impl::apply(const ChangeSet& change, bool from_log) {
       const bool state_part =
           to.state_length > 0 && w.offset == to.state_offset && w.length == to.state_length;
       // A whole record (a history entry: one of any length that checks) in the file or
-      // just past its end.
-      const bool in_place = w.offset >= to.header && w.offset <= std::max(size, to.header);
+      // just past its end. Side records are sparse (only the records that have one), so
+      // theirs may lie further on: up to the slot of the record just past the data file's
+      // end, which is as far as any record being replayed can be.
+      bool in_place = w.offset >= to.header && w.offset <= std::max(size, to.header);
+      if (w.target == Target::kSide && w.offset >= to.header) {
+        std::uint64_t data_size = 0;
+        if (const int e = files_.data->handle()->size(&data_size); e != 0)
+          return Fault::fatal_errno(e, files_.data->path());
+        const std::uint64_t slots =
+            data_size > storage::kDataHeaderLength
+                ? (data_size - storage::kDataHeaderLength) / files_.data->stored_length()
+                : 0;
+        in_place = (w.offset - to.header) / to.unit <= slots;
+      }
       const bool whole_unit =
           to.unit != 0 ? (w.offset - to.header) % to.unit == 0 && w.length == to.unit
                        : w.length >= storage::kHistoryEntryHeader &&

@@ -165,6 +165,28 @@ TEST_F(SideRecordTest, ASlotOfAnotherOwnerIsNoOnes) {
   EXPECT_TRUE(all_zero(slot_bytes(fs_, n)));
 }
 
+// A side record goes only to the records that have one, so the side file's slots are
+// sparse: a power cut that loses the file's growth (the room taken ahead of the write,
+// never synced before the log is) leaves a log whose side record lies far past the
+// file's end. The replay writes it all the same, where it belongs.
+TEST_F(SideRecordTest, AReplayWritesASideRecordFarPastTheFilesEnd) {
+  for (std::int16_t n = 1; n <= 30; ++n) add(named(n, "Plain"));
+  ASSERT_TRUE(file_->close().ok());
+  reopen();
+  const std::vector<std::uint8_t> empty_side = fs_.bytes(kSide);
+  ASSERT_EQ(empty_side.size(), 512u);
+  add(with_side(31, "Termed", "2029-12"));
+  // The process dies with the change in its log; the side file lost all it was given.
+  const std::unique_ptr<SimFileSystem> died = fs_.copy();
+  died->set_bytes(kSide, empty_side);
+  file_.reset();
+  auto recovered = make_file(died.get());
+  const Status s = open_recovering(*recovered);
+  ASSERT_TRUE(s.ok()) << s.code() << " " << s.where();
+  std::string why;
+  EXPECT_TRUE(holds_exactly(*recovered, model_, &why)) << why;
+}
+
 // A side file that is not the data file's stops the open, naming it, with nothing
 // written; the mending open sets it aside and begins an empty one. A damaged slot
 // refuses the read of its record, and the check names it.
