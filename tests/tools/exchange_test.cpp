@@ -38,7 +38,6 @@ TEST_F(ExchangeTest, RoundTripIsExact) {
   std::vector<records::InventoryRecord> items;
   for (int n = 1; n <= 60; ++n) {
     items.push_back(sample_item(n));
-    if (!terms_are_kept()) continue;
     // Licence terms on some items, each value alone on some and at its limits on others.
     records::LicenceTerms& terms = items.back().TERMS;
     if (n % 2 == 0) terms.EXPIRES = n % 10 == 0 ? 4 : 109211 - n * 400;
@@ -116,25 +115,22 @@ const std::vector<LimitCase>& limit_cases() {
         {"telephone negative", [](auto& r) { r.PUB_PHONE = -2125551234.0; }, "", true},
         {"telephone of ten nines", [](auto& r) { r.PUB_PHONE = 9999999999.0; }, "", false},
     };
-    // The licence terms go through the files only where the file manager keeps them.
-    if (terms_are_kept())
-      all.insert(
-          all.end(),
-          {
-              {"term of 1000 months", [](auto& r) { r.TERMS.TERM_MONTHS = 1000; }, "Term Months",
-               false},
-              {"term of -1 months", [](auto& r) { r.TERMS.TERM_MONTHS = -1; }, "Term Months",
-               false},
-              {"1000 seats in use", [](auto& r) { r.TERMS.SEATS_IN_USE = 1000; }, "Seats In Use",
-               false},
-              {"largest packed renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = 9999999.99; },
-               "Renewal Cost", false},
-              {"negative renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = -0.01; }, "", false},
-              {"expiry before 1801", [](auto& r) { r.TERMS.EXPIRES = 3; }, "", true},
-              {"expiry far out",
-               [](auto& r) { r.TERMS.EXPIRES = std::numeric_limits<std::int32_t>::max(); }, "",
-               true},
-          });
+    // The licence terms go through the files too.
+    all.insert(
+        all.end(),
+        {
+            {"term of 1000 months", [](auto& r) { r.TERMS.TERM_MONTHS = 1000; }, "Term Months",
+             false},
+            {"term of -1 months", [](auto& r) { r.TERMS.TERM_MONTHS = -1; }, "Term Months", false},
+            {"1000 seats in use", [](auto& r) { r.TERMS.SEATS_IN_USE = 1000; }, "Seats In Use",
+             false},
+            {"largest packed renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = 9999999.99; },
+             "Renewal Cost", false},
+            {"negative renewal cost", [](auto& r) { r.TERMS.RENEWAL_COST = -0.01; }, "", false},
+            {"expiry before 1801", [](auto& r) { r.TERMS.EXPIRES = 3; }, "", true},
+            {"expiry far out",
+             [](auto& r) { r.TERMS.EXPIRES = std::numeric_limits<std::int32_t>::max(); }, "", true},
+        });
     return all;
   }();
   return cases;

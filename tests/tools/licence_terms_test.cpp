@@ -84,7 +84,6 @@ class LicenceTermsTest : public ToolsTest {
 };
 
 TEST_F(LicenceTermsTest, TheExportWritesTheTermsAfterTheNotesEmptyWhereZero) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   write_inventory({with_terms(1, day(2027, 1, 31), 12, 1234.5, 3), with_terms(2, 0, 0, 0, 0),
                    with_terms(3, 0, 999, 0.01, 999)});
   EXPECT_EQ(column_of("Expires"), (std::vector<std::string>{"2027-01-31", "", ""}));
@@ -131,9 +130,7 @@ TEST_F(LicenceTermsTest, TheImportReadsTheTermsAndRefusesBadOnesByLineAndColumn)
           << r.out;
     } else {
       ASSERT_LT(next, items.size());
-      if (terms_are_kept()) {
-        EXPECT_EQ(items[next].TERMS, c.terms);
-      }
+      EXPECT_EQ(items[next].TERMS, c.terms);
       ++next;
     }
     ++line;
@@ -155,7 +152,6 @@ TEST_F(LicenceTermsTest, ACsvWithoutTheTermsColumnsImportsItemsWithoutTerms) {
 }
 
 TEST_F(LicenceTermsTest, DueListsWhatRunsOutByTheLastDayAndWhatHasLapsedSoonestFirst) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   // Record order is not item order, and two items share a day.
   write_inventory({
       with_terms(9, kToday + 30),       // the last day of the window: due
@@ -212,7 +208,6 @@ TEST_F(LicenceTermsTest, WithNothingDueNotAByteIsWrittenAndTheStatusIs1) {
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.out + r.err, "") << args[0];
   }
-  if (!terms_are_kept()) return;
   write_inventory({with_terms(1, day(1999, 12, 31))});
   const RunResult lapsed = run({"--due"});
   EXPECT_EQ(lapsed.status, 0);
@@ -220,7 +215,6 @@ TEST_F(LicenceTermsTest, WithNothingDueNotAByteIsWrittenAndTheStatusIs1) {
 }
 
 TEST_F(LicenceTermsTest, DueHonoursSpreadsheetSafe) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   records::InventoryRecord item = with_terms(1, kToday);
   item.PRODUCT = "=HYPERLINK(1)";
   write_inventory({item});
@@ -231,7 +225,6 @@ TEST_F(LicenceTermsTest, DueHonoursSpreadsheetSafe) {
 }
 
 TEST_F(LicenceTermsTest, OverLicensedListsMoreSeatsThanUsersByItemNumber) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   auto seats = [](int n, int users, int in_use) {
     records::InventoryRecord item = with_terms(n, 0, 0, 0, in_use);
     item.NUM_USERS = static_cast<std::uint8_t>(users);
@@ -254,7 +247,6 @@ TEST_F(LicenceTermsTest, OverLicensedListsMoreSeatsThanUsersByItemNumber) {
 }
 
 TEST_F(LicenceTermsTest, TheLicenceFormatTakesTheExpiryAsItsExpirationDate) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   write_inventory({with_terms(1, day(2027, 4, 30)), sample_item(2)});
   write_site();
   ASSERT_EQ(run({"--export-licences", "out.csv"}).status, 0);
@@ -268,7 +260,6 @@ TEST_F(LicenceTermsTest, TheLicenceFormatTakesTheExpiryAsItsExpirationDate) {
 // A restore brings back the terms the item had when it was deleted, and the history
 // shows a change of the terms alone.
 TEST_F(LicenceTermsTest, TheHistoryKeepsTheTermsAndARestoreBringsThemBack) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   write_inventory({with_terms(1, day(2027, 1, 31), 12, 250.0, 4), sample_item(2)});
   const std::string before = run({"--export", "-"}).out;
   {
@@ -302,7 +293,6 @@ TEST_F(LicenceTermsTest, TheHistoryKeepsTheTermsAndARestoreBringsThemBack) {
 // The printed listings know nothing of the terms: the same items with and without them
 // list byte for byte alike.
 TEST_F(LicenceTermsTest, TheListingsAreTheSameWithOrWithoutTerms) {
-  if (!terms_are_kept()) GTEST_SKIP() << "the file manager keeps no licence terms here";
   std::vector<records::InventoryRecord> plain, with;
   for (int n = 1; n <= 12; ++n) {
     plain.push_back(sample_item(n));

@@ -220,10 +220,6 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
   return rows;
 }
 
-bool terms_are_kept() {
-  return files::KeyedFile(records::inventory_declaration()).side().size() == records::kTermsLength;
-}
-
 void expect_same_item(const records::InventoryRecord& want, const records::InventoryRecord& got,
                       const std::string& context) {
   EXPECT_EQ(got.ITEM, want.ITEM) << context;

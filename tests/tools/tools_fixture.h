@@ -84,10 +84,6 @@ class OtherInstance {
   bool holding_ = false;
 };
 
-// Whether the file manager keeps the inventory's licence terms (the buffer has room for
-// them): the tests of terms that go through the files need it.
-bool terms_are_kept();
-
 // The rows of a CSV text, each the texts of its fields; a malformed row fails the test.
 std::vector<std::vector<std::string>> csv_rows(const std::string& csv);
 
