@@ -603,7 +603,8 @@ TEST_F(CheckTest, RepairKeepsTheSoundEntriesOfADamagedHistory) {
 
 // Licence terms: the check counts the items that have them and names a damaged entry
 // (whose item a read then refuses, while the salvaging export keeps the item without
-// them); a terms file of another inventory stops a start, and the repair sets it aside.
+// them, and the repair empties them); a terms file of another inventory stops a start,
+// and the repair sets it aside.
 TEST_F(CheckTest, LicenceTermsAreCheckedSalvagedAndSetAside) {
   std::vector<records::InventoryRecord> items;
   for (int n = 1; n <= 20; ++n) {
@@ -631,6 +632,15 @@ TEST_F(CheckTest, LicenceTermsAreCheckedSalvagedAndSetAside) {
             std::string::npos)
       << exported.err;
   EXPECT_NE(exported.out.find("Exported 20 items"), std::string::npos) << exported.out;
+  const RunResult emptied = run({"--repair"});
+  EXPECT_NE(emptied.out.find("ZENTORY.TRM: the damaged licence terms of record 4 are emptied: "
+                             "that item has no terms now."),
+            std::string::npos)
+      << emptied.out;
+  const RunResult mended = run({"--check"});
+  EXPECT_EQ(mended.status, 0) << mended.out;
+  EXPECT_NE(mended.out.find("ZENTORY.TRM: licence terms for 4 items.\n"), std::string::npos)
+      << mended.out;
 
   std::string stranger = ours;
   stranger[20] ^= 0x01;  // its data file's identity

@@ -47,6 +47,8 @@ struct LogRecovery {
   // A side file that was not this file's, or whose header was damaged, was moved here and
   // an empty one begun (its side records are still in it).
   std::string side_set_aside_as;
+  // Records whose side record failed its checksum, emptied by a mending rebuild.
+  std::vector<std::uint32_t> sides_emptied;
 };
 
 class KeyedFile {

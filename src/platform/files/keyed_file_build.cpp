@@ -95,6 +95,7 @@ Fault KeyedFile::Impl::build_keys(bool* duplicates) {
   if (repaired) {
     if (Fault f = files_.data->sync(); f.failed()) return f;
   }
+  if (Fault f = empty_damaged_sides(deleted); f.failed()) return f;
   std::vector<std::uint8_t>().swap(deleted);
   std::vector<std::uint32_t>().swap(links);
   if (files_.memo) {

@@ -157,6 +157,9 @@ class KeyedFile::Impl {
   // The side file, begun when missing (keyed_file_side.cpp).
   Fault open_side(OpenMode mode);
   Fault put_side(const std::string& path, std::uint64_t file_id, const std::string& access_of);
+  // A mending rebuild's: empties the side slots of live records (`deleted` by record
+  // number: 0 for those) whose checksum fails, and names them in the log recovery.
+  Fault empty_damaged_sides(const std::vector<std::uint8_t>& deleted);
   // Syncs the memo, history and side files (the data file is synced on its own).
   Fault sync_companions();
   Fault load_history();

@@ -67,6 +67,28 @@ Fault KeyedFile::Impl::open_side(OpenMode mode) {
   return {};
 }
 
+// Only a repair (a mending open's rebuild) empties them: what cannot be read is lost
+// either way, and the record is readable again without it. Any other rebuild leaves them
+// for the check to name.
+Fault KeyedFile::Impl::empty_damaged_sides(const std::vector<std::uint8_t>& deleted) {
+  if (!files_.side || !options_.mend_damaged_log || files_.read_only) return {};
+  std::vector<std::uint32_t> damaged;
+  const auto slots = static_cast<std::uint32_t>(deleted.size() - 1);
+  if (Fault f =
+          files_.side->scan(slots,
+                            [&](std::uint32_t n, const storage::SideSlot& slot) {
+                              if (slot.kind == storage::SideSlot::Kind::kDamaged && deleted[n] == 0)
+                                damaged.push_back(n);
+                            });
+      f.failed())
+    return f;
+  if (damaged.empty()) return {};
+  if (Fault f = files_.side->clear(damaged); f.failed()) return f;
+  log_recovery_.sides_emptied.insert(log_recovery_.sides_emptied.end(), damaged.begin(),
+                                     damaged.end());
+  return {};
+}
+
 Fault KeyedFile::Impl::stored_side(std::uint32_t slot, std::int32_t owner,
                                    std::span<const std::uint8_t>* side, bool* occupied) {
   *side = {};

@@ -79,10 +79,19 @@ void tell_history_mending(const files::KeyedFile& file, Console& console) {
 
 void tell_side_mending(const files::KeyedFile& file, Console& console) {
   const files::LogRecovery& r = file.log_recovery();
-  if (r.side_set_aside_as.empty()) return;
-  console.out << file.companion_name(files::kSideExtension)
-              << ": not this inventory's licence terms, or its header was damaged; set aside as "
-              << r.side_set_aside_as << ", and an empty one begun.\n";
+  const std::string terms = file.companion_name(files::kSideExtension);
+  if (!r.side_set_aside_as.empty())
+    console.out << terms
+                << ": not this inventory's licence terms, or its header was damaged; set aside as "
+                << r.side_set_aside_as << ", and an empty one begun.\n";
+  if (r.sides_emptied.empty()) return;
+  console.out << terms << ": the damaged licence terms of "
+              << (r.sides_emptied.size() == 1 ? "record" : "records");
+  for (std::size_t i = 0; i < r.sides_emptied.size(); ++i)
+    console.out << (i == 0 ? " " : ", ") << r.sides_emptied[i];
+  console.out << " are emptied: "
+              << (r.sides_emptied.size() == 1 ? "that item has" : "those items have")
+              << " no terms now.\n";
 }
 
 files::FileOptions mending(files::FileSystem& fs) {

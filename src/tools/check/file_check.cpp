@@ -101,7 +101,8 @@ constexpr Words kWords[] = {
      "have no terms)"},
     {Problem::kSideDamaged,
      "its licence terms are damaged (their checksum fails): ZenTory refuses to read the item; "
-     "put ZENTORY.TRM back from a backup"},
+     "zentory --repair empties them (the item then has no terms; a backup of ZENTORY.TRM has "
+     "them)"},
     {Problem::kSlotsUnreadable, "cannot be read from record {1} on: {fault}"},
     {Problem::kSlotDamaged,
      "its bytes are damaged (the record's checksum fails): ZenTory refuses to read it"},

@@ -189,7 +189,7 @@ TEST_F(SideRecordTest, AReplayWritesASideRecordFarPastTheFilesEnd) {
 
 // A side file that is not the data file's stops the open, naming it, with nothing
 // written; the mending open sets it aside and begins an empty one. A damaged slot
-// refuses the read of its record, and the check names it.
+// refuses the read of its record, and the check names it; a repair empties it.
 TEST_F(SideRecordTest, AStrangersSideFileAndDamage) {
   const std::int32_t n = add(with_side(1, "One", "terms"));
   ASSERT_TRUE(file_->close().ok());
@@ -229,6 +229,15 @@ TEST_F(SideRecordTest, AStrangersSideFileAndDamage) {
   (void)file_->check(&problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems.front(), "INV.TRM record 1: side record damaged");
+  // A rebuild leaves it for the check to name; only a mending one empties it.
+  ASSERT_TRUE(file_->build().ok());
+  (void)file_->check(&problems);
+  EXPECT_EQ(problems.size(), 1u);
+  ASSERT_TRUE(file_->close().ok());
+  file_ = make_file(nullptr, item_declaration(kData), /*mend_damaged_log=*/true);
+  ASSERT_TRUE(file_->build().ok());
+  EXPECT_EQ(file_->log_recovery().sides_emptied, std::vector<std::uint32_t>{1});
+  EXPECT_TRUE(holds_exactly(*file_, model_, &why, /*with_history=*/false)) << why;
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ Remedy Finding::remedy() const {
   for (const P p : {P::kMissing, P::kEarlierLayout, P::kUnfinishedChanges})
     if (problem == p) return Remedy::kOpen;
   for (const P p : {P::kLogDamaged, P::kChangeHalfWritten, P::kBatchUnfinished, P::kBatchOverwrote,
-                    P::kHistoryNotOurs, P::kHistoryDamaged, P::kSideNotOurs, P::kKeysBehind,
-                    P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
+                    P::kHistoryNotOurs, P::kHistoryDamaged, P::kSideNotOurs, P::kSideDamaged,
+                    P::kKeysBehind, P::kLiveCountWrong, P::kFreeListDamaged, P::kFreeSlotsMissing,
                     P::kMemoFreeListDamaged, P::kFreeBlockInUse, P::kBlocksLost})
     if (problem == p) return Remedy::kRebuild;
   // The key files' problems come after kValueRepeated.

@@ -68,7 +68,8 @@ enum class Problem : std::uint8_t {
   // The side file: not this data file's, or its header is damaged (an open refuses it; a
   // repair sets it aside and begins an empty one).
   kSideNotOurs,
-  // `record`'s side record fails its checksum: a read of the record refuses it.
+  // `record`'s side record fails its checksum: a read of the record refuses it; a repair
+  // empties it.
   kSideDamaged,
   // The data file's slots (`record`: the slot).
   kSlotsUnreadable,  // from the slot in figures on
