@@ -27,7 +27,7 @@ CachedFile::Window* CachedFile::window(std::uint64_t index, int* error) {
   w->index = index;
   w->bytes.resize(kWindow);
   std::size_t filled = 0;
-  if (const int e = inner_->read_at(index * kWindow, w->bytes, &filled); e != 0) {
+  if (const int e = inner().read_at(index * kWindow, w->bytes, &filled); e != 0) {
     *error = e;
     windows_.erase(windows_.begin() + (w - windows_.data()));
     return nullptr;
@@ -56,7 +56,7 @@ int CachedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::
 }
 
 int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (const int e = inner_->write_at(offset, bytes); e != 0) {
+  if (const int e = inner().write_at(offset, bytes); e != 0) {
     windows_.clear();  // what reached the file is unknown
     return e;
   }
@@ -78,7 +78,7 @@ int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> byt
 
 int CachedFile::truncate(std::uint64_t size) {
   windows_.clear();
-  return inner_->truncate(size);
+  return inner().truncate(size);
 }
 
 }  // namespace zentory::files

@@ -9,24 +9,19 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files/file_system.h"
+#include "platform/files/forwarding_file.h"
 
 namespace zentory::files {
 
-class CachedFile final : public FileHandle {
+class CachedFile final : public ForwardingFile {
  public:
   // At most `windows` windows of 64 KiB are kept.
   CachedFile(std::unique_ptr<FileHandle> inner, std::size_t windows)
-      : inner_(std::move(inner)), limit_(windows) {}
+      : ForwardingFile(std::move(inner)), limit_(windows) {}
 
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
-  int sync() override { return inner_->sync(); }
   int truncate(std::uint64_t size) override;
-  int size(std::uint64_t* out) override { return inner_->size(out); }
-  int lock_exclusive() override { return inner_->lock_exclusive(); }
-  int set_access(const FileAccess& access) override { return inner_->set_access(access); }
-  int identity(FileIdentity* out) override { return inner_->identity(out); }
 
  private:
   struct Window {
@@ -37,7 +32,6 @@ class CachedFile final : public FileHandle {
   // The window holding file window `index`, read when not kept; nullptr on a failed read.
   Window* window(std::uint64_t index, int* error);
 
-  std::unique_ptr<FileHandle> inner_;
   std::size_t limit_;
   std::vector<Window> windows_;
   std::uint64_t clock_ = 0;

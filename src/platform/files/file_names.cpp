@@ -65,6 +65,11 @@ std::string companion_of(std::string_view name, std::string_view extension) {
   return result;
 }
 
+std::string base_name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::string key_extension(std::size_t key) {
   const std::size_t n = key + 1;
   std::string ext = ".K";

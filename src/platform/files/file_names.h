@@ -21,6 +21,9 @@ int check_data_file_name(std::string_view name);
 // `extension` (".K01"), or with `extension` appended when it has none.
 std::string companion_of(std::string_view name, std::string_view extension);
 
+// `path` without its folder: "ZENTORY.LOG" for "/srv/inventory/ZENTORY.LOG".
+std::string base_name_of(std::string_view path);
+
 // ".K01" for key 0, ".K02" for key 1, ...
 std::string key_extension(std::size_t key);
 

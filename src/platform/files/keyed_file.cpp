@@ -74,12 +74,6 @@ class TemporaryName {
   bool kept_ = false;
 };
 
-// The file's name without its folder.
-std::string base_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string record_place(const std::string& path, std::uint32_t record_number) {

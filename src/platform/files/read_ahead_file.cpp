@@ -29,7 +29,7 @@ int ReadAheadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out, st
       window_.resize(kWindow);
       window_bytes_ = 0;
       std::size_t filled = 0;
-      if (const int e = inner_->read_at(offset, window_, &filled); e != 0) return e;
+      if (const int e = inner().read_at(offset, window_, &filled); e != 0) return e;
       window_at_ = offset;
       window_bytes_ = filled;
       *got = std::min(out.size(), filled);
@@ -37,17 +37,17 @@ int ReadAheadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out, st
       return 0;
     }
   }
-  return inner_->read_at(offset, out, got);
+  return inner().read_at(offset, out, got);
 }
 
 int ReadAheadFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   window_bytes_ = 0;
-  return inner_->write_at(offset, bytes);
+  return inner().write_at(offset, bytes);
 }
 
 int ReadAheadFile::truncate(std::uint64_t size) {
   window_bytes_ = 0;
-  return inner_->truncate(size);
+  return inner().truncate(size);
 }
 
 }  // namespace zentory::files

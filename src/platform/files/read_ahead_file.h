@@ -9,25 +9,19 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files/file_system.h"
+#include "platform/files/forwarding_file.h"
 
 namespace zentory::files {
 
-class ReadAheadFile final : public FileHandle {
+class ReadAheadFile final : public ForwardingFile {
  public:
-  explicit ReadAheadFile(std::unique_ptr<FileHandle> inner) : inner_(std::move(inner)) {}
+  using ForwardingFile::ForwardingFile;
 
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
-  int sync() override { return inner_->sync(); }
   int truncate(std::uint64_t size) override;
-  int size(std::uint64_t* out) override { return inner_->size(out); }
-  int lock_exclusive() override { return inner_->lock_exclusive(); }
-  int set_access(const FileAccess& access) override { return inner_->set_access(access); }
-  int identity(FileIdentity* out) override { return inner_->identity(out); }
 
  private:
-  std::unique_ptr<FileHandle> inner_;
   std::vector<std::uint8_t> window_;
   std::uint64_t window_at_ = 0;
   std::size_t window_bytes_ = 0;  // valid bytes in the window (0: none)

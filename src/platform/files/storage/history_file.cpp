@@ -25,6 +25,7 @@
 
 #include "data/error_codes.h"
 #include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 
 namespace zentory::files::storage {
 namespace {
@@ -85,9 +86,7 @@ void put_bytes(std::uint8_t*& p, std::span<const std::uint8_t> bytes) {
 }
 
 Fault not_a_history(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return Fault::code(data::kRunTimeMessage,
-                     slash == std::string::npos ? path : path.substr(slash + 1));
+  return Fault::code(data::kRunTimeMessage, base_name_of(path));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "data/error_codes.h"
 #include "platform/files/bytes.h"
+#include "platform/files/file_names.h"
 
 namespace zentory::files::storage {
 namespace {
@@ -22,9 +23,7 @@ constexpr std::uint16_t kVersion = 1;
 constexpr std::uint32_t kCrcOffset = 448;
 
 Fault not_a_side_file(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return Fault::code(data::kRunTimeMessage,
-                     slash == std::string::npos ? path : path.substr(slash + 1));
+  return Fault::code(data::kRunTimeMessage, base_name_of(path));
 }
 
 }  // namespace
