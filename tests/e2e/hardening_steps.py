@@ -98,6 +98,16 @@ def to_item_list(t):
     return t.wait_for("Locate By Item Number", timeout=10)
 
 
+def start_adding(t, product):
+    """From the main menu: the item list, Ins, and the product name typed on the new
+    item's form (not saved)."""
+    to_item_list(t)
+    t.send_keys("IC")
+    t.wait_for("Record will be Added")
+    t.send_text(product)
+    return t.wait_for(product)
+
+
 def add_item(t, product):
     """In a locate screen: Ins, the product name, Ctrl-Enter; waits for it in the list."""
     t.send_keys("IC")

@@ -13,7 +13,7 @@ import subprocess
 import time
 import unittest
 
-from hardening_steps import data_directory, to_item_list, to_main_menu, tool
+from hardening_steps import data_directory, start_adding, to_main_menu, tool
 from tmux_harness import TmuxSession, e2e_args, e2e_main
 
 PRODUCT = "Synced Once"
@@ -49,11 +49,7 @@ class SaveSyncs(unittest.TestCase):
         self.addCleanup(t.close)
         t.start()
         to_main_menu(t)
-        to_item_list(t)
-        t.send_keys("IC")
-        t.wait_for("Record will be Added")
-        t.send_text(PRODUCT)
-        t.wait_for(PRODUCT)
+        start_adding(t, PRODUCT)
         before = syncs(trace)
         t.send_keys("C-Enter")
         t.wait_for(f"Product: {PRODUCT}")

@@ -10,7 +10,7 @@ import signal
 import time
 import unittest
 
-from hardening_steps import data_directory, to_item_list, to_main_menu, tool
+from hardening_steps import data_directory, start_adding, to_item_list, to_main_menu, tool
 from tmux_harness import TmuxSession, e2e_args, e2e_main
 
 PRODUCT = "Termed Editor"
@@ -29,11 +29,7 @@ class LicenceTerms(unittest.TestCase):
         self.addCleanup(t.close)
         t.start()
         to_main_menu(t)
-        to_item_list(t)
-        t.send_keys("IC")
-        t.wait_for("Record will be Added")
-        t.send_text(PRODUCT)
-        t.wait_for(PRODUCT)
+        start_adding(t, PRODUCT)
         beneath = form_rows(t)
 
         t.send_keys("F2")
