@@ -542,7 +542,7 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
                                 &occupied);
           f.failed())
         return f;
-    } else if (files_.side) {
+    } else if (files_.side && files_.side->slot_offset(slot) < files_.side_room) {
       // A slot taken anew holds nothing of the record's, whatever is left in it.
       storage::SideSlot left;
       if (Fault f = files_.side->read(slot, &scratch_.side_slot, &left); f.failed()) return f;

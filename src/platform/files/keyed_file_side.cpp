@@ -93,7 +93,8 @@ Fault KeyedFile::Impl::stored_side(std::uint32_t slot, std::int32_t owner,
                                    std::span<const std::uint8_t>* side, bool* occupied) {
   *side = {};
   *occupied = false;
-  if (!files_.side) return {};
+  // Past the file's end (the room taken ahead included) there is nothing to read.
+  if (!files_.side || files_.side->slot_offset(slot) >= files_.side_room) return {};
   storage::SideSlot stored;
   if (Fault f = files_.side->read(slot, &scratch_.side_slot, &stored); f.failed()) return f;
   switch (stored.kind) {
