@@ -66,7 +66,8 @@ Block note_line() {
 }
 
 Block dotted_line() {
-  return Block(1, {{1, 3, 76, bound(records::DOTTED_LINE)}});
+  // The row never changes: laid out once, never copied again.
+  return Block(1, {{1, 3, 76, literal(records::DOTTED_LINE.view())}});
 }
 
 void assign_header(Block& header, const records::SiteRecord& site, std::int32_t today) {

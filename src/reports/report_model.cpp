@@ -267,7 +267,7 @@ Report::~Report() {
 
 void Report::send(std::string_view bytes) {
   waiting_ += bytes;
-  if (waiting_.size() >= kPrinterChunk) flush();
+  if (waiting_.size() >= chunk_) flush();
 }
 
 void Report::flush() {
@@ -275,14 +275,17 @@ void Report::flush() {
   if (sink_ != nullptr)
     sink_->write(waiting_.data(), static_cast<std::streamsize>(waiting_.size()));
   else
-    printer_->write(waiting_);  // a failure is kept by the printer for the notice
+    printer_->write_taking(waiting_);  // a failure is kept by the printer for the notice
   waiting_.clear();
 }
 
 void Report::open() {
   if (!open_) {
     // A failure is kept for the notice; the report runs on without output.
-    if (printer_ != nullptr) printer_->open();
+    if (printer_ != nullptr) {
+      printer_->open();
+      chunk_ = printer_->writes_beside() ? kFileChunk : kPrinterChunk;
+    }
     open_ = true;
   }
   if (layout_.page_number != nullptr) *layout_.page_number = 0;

@@ -182,8 +182,11 @@ struct ReportLayout {
 
 // Bytes go to the printer in pieces of kPrinterChunk (and at close), not block by block:
 // a listing is tens of thousands of small blocks, and one system call each would cost
-// many times the writing itself.
+// many times the writing itself. A file, written beside the print, takes pieces of
+// kFileChunk: fewer hand-overs between the two, each still small enough to stay in the
+// processor's cache.
 inline constexpr std::size_t kPrinterChunk = 64 * 1024;
+inline constexpr std::size_t kFileChunk = 256 * 1024;
 
 class Report {
  public:
@@ -235,6 +238,7 @@ class Report {
   printer::Printer* printer_ = nullptr;  // one of the two
   std::ostream* sink_ = nullptr;
   std::string waiting_;  // bytes not yet handed to the printer
+  std::size_t chunk_ = kPrinterChunk;  // how many go at once
   bool open_ = false;
   std::int16_t own_lines_ = 0;
   std::int16_t* lines_;

@@ -498,11 +498,11 @@ TEST_F(ReportTest, ManyChunksArriveWholeAndInOrder) {
   std::string expected = kPage1;
   int counter = 0;
   Block numbered(1, {{1, 1, 6, bound([&counter] { return std::to_string(counter); })}});
-  for (counter = 1; counter < 30000; ++counter) {
+  // Pieces of the size a file takes, the larger of the two.
+  for (counter = 1; expected.size() <= 3 * kFileChunk; ++counter) {
     report.print(numbered);
     expected += numbered.text();
   }
-  ASSERT_GT(expected.size(), 3 * kPrinterChunk);
   report.close();
   EXPECT_EQ(printed(), expected + "\r\r");
 }

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/printer/background_write.h"
 #include "platform/printer/destination.h"
 #include "platform/printer/patient_write.h"
 #include "platform/printer/print_command.h"
@@ -51,6 +53,7 @@ Printer::~Printer() {
   // Unwinding (a restart, a quit): the waiter may not be able to wait any more; what
   // cannot be finished then is given up. A print spooled for a command and never closed
   // was cut short: the command never sees it.
+  background_.reset();
   spool_.reset();
   try {
     close();
@@ -83,7 +86,25 @@ bool Printer::open_path(const std::string& path) {
     record({err, target_ + ": " + system_error_text(err)});
     return false;
   }
+  write_beside(file_.get());
   return true;
+}
+
+void Printer::write_beside(int fd) {
+  // A device or FIFO may keep the print waiting, which only the print itself can show
+  // the user: those are written as the print goes.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    background_ = std::make_unique<BackgroundWrite>(fd);
+}
+
+bool Printer::end_background() {
+  if (background_ == nullptr) return true;
+  const int err = background_->finish();
+  background_.reset();
+  if (err == 0) return true;
+  record({err, target_ + ": " + system_error_text(err)});
+  return false;
 }
 
 bool Printer::open_command(const std::string& command_line) {
@@ -100,6 +121,7 @@ bool Printer::open_command(const std::string& command_line) {
     return false;
   }
   command_line_ = command_line;
+  write_beside(spool_.get());
   return true;
 }
 
@@ -136,6 +158,10 @@ void Printer::given_up() {
 
 bool Printer::write(std::string_view bytes) {
   if (!open_ || failure_.failed()) return false;
+  if (background_ != nullptr) {
+    std::string piece(bytes);
+    return write_taking(piece);
+  }
   const int err = write_all(output(), bytes, *waiter_);
   if (err == 0) return true;
   if (err == ECANCELED) {
@@ -146,9 +172,23 @@ bool Printer::write(std::string_view bytes) {
   return false;
 }
 
+bool Printer::write_taking(std::string& bytes) {
+  if (background_ == nullptr || !open_ || failure_.failed()) {
+    const bool written = write(bytes);
+    bytes.clear();
+    return written;
+  }
+  if (const int err = background_->hand_over(bytes); err != 0) {
+    end_background();
+    return false;
+  }
+  return true;
+}
+
 bool Printer::close() {
   if (!open_) return !failure_.failed();
   open_ = false;
+  end_background();
   if (spool_.valid()) {
     // Nothing of a print that failed on its way to the spool goes to the command.
     if (failure_.failed()) {

@@ -1,7 +1,9 @@
 // The printer as a print uses it: one print (a listing, an order form) is one job,
 // opened once, on the destination ZENTORY_PRINTER names at that moment, and closed when
 // the print ends, so that a spooler gets the whole print as one job. Bytes go out
-// exactly as given: no line-end translation, no buffering of our own.
+// exactly as given: no line-end translation, no buffering of our own. A regular file
+// (a print spooled for a command among them) is written beside the print, so that
+// making the next bytes does not wait for the last ones to be written.
 //
 // A print command gets the job once it is closed, whole: the bytes are spooled to an
 // unnamed file meanwhile, which becomes the command's standard input. A job never closed
@@ -24,6 +26,7 @@
 
 namespace zentory::printer {
 
+class BackgroundWrite;
 class PrintCommand;
 
 class Printer {
@@ -44,11 +47,17 @@ class Printer {
   // Sends every byte, or records the failure and returns false. Does nothing and returns
   // false when no job is open or after a failure.
   bool write(std::string_view bytes);
+  // The same for bytes the caller has no more use for: they may be taken rather than
+  // copied, and `bytes` comes back empty (with room for more). A failure of writing to
+  // a file may be found at a later write or at close().
+  bool write_taking(std::string& bytes);
   // Ends the job: closes the file, or ends the command's input and waits for the
   // command, whose own failure is recorded too. False when the job had a failure.
   bool close();
 
   bool is_open() const { return open_; }
+  // The job goes to a file, written beside the print: the printer never keeps it waiting.
+  bool writes_beside() const { return background_ != nullptr; }
   const Failure& failure() const { return failure_; }
 
  private:
@@ -58,11 +67,14 @@ class Printer {
   void given_up();
   bool start_command();
   int output() const;
+  void write_beside(int fd);
+  bool end_background();
 
   Waiter* waiter_;
   bool open_ = false;
   UniqueFd file_;
   UniqueFd spool_;            // a command's job until it closes: the print so far
+  std::unique_ptr<BackgroundWrite> background_;  // writing output() when it is a file
   std::string command_line_;  // and the command that is to print it
   std::unique_ptr<PrintCommand> command_;
   std::string target_;  // the path or command line, for the failure text
