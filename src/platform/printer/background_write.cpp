@@ -1,5 +1,7 @@
 #include "platform/printer/background_write.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +28,20 @@ int write_whole(int fd, const std::string& bytes) {
 
 }  // namespace
 
-BackgroundWrite::BackgroundWrite(int fd) : fd_(fd), writer_([this] { run(); }) {}
+BackgroundWrite::BackgroundWrite(int fd) : fd_(fd) {
+  // The writer takes no signal sent to the program: they stay the main thread's, whose
+  // handlers and key reads expect them, so it is started with them blocked (a new thread
+  // takes its mask from the thread that starts it). The signals of a fault in its own
+  // code stay open, for a crash report (or the sanitizers') to catch.
+  sigset_t blocked;
+  sigset_t before;
+  sigfillset(&blocked);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    sigdelset(&blocked, fault);
+  pthread_sigmask(SIG_SETMASK, &blocked, &before);
+  writer_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 BackgroundWrite::~BackgroundWrite() {
   finish();

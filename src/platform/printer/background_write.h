@@ -38,7 +38,7 @@ class BackgroundWrite {
   bool has_pending_ = false;
   bool finishing_ = false;
   int error_ = 0;
-  std::thread writer_;  // last: it starts once everything above is ready
+  std::thread writer_;  // started by the constructor, once everything above is ready
 };
 
 }  // namespace zentory::printer
