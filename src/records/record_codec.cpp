@@ -211,7 +211,12 @@ void encode(const LicenceTerms& in, std::span<std::uint8_t> terms) {
 }
 
 void decode(std::span<const std::uint8_t> terms, LicenceTerms& out) {
-  // Through a zeroed copy: a short image (or none) reads as no terms where it ends.
+  // Most items have none: every read decodes them.
+  if (std::all_of(terms.begin(), terms.end(), [](std::uint8_t b) { return b == 0; })) {
+    out = {};
+    return;
+  }
+  // Through a zeroed copy: a short image reads as no terms where it ends.
   std::uint8_t bytes[kTermsLength] = {};
   if (!terms.empty())
     std::memcpy(bytes, terms.data(), std::min<std::size_t>(terms.size(), kTermsLength));
