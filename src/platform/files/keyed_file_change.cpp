@@ -94,11 +94,10 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
     if (end <= room) continue;
     const std::size_t need = static_cast<std::size_t>(end - room);
     std::size_t take = std::max<std::size_t>(need, kChunk);
-    const std::vector<std::uint8_t> zeros(take, 0);
-    int e = file->write_at(room, zeros);
+    int e = file->allocate(room, take);
     if (e != 0 && take > need) {
       take = need;
-      e = file->write_at(room, {zeros.data(), need});
+      e = file->allocate(room, need);
     }
     if (e != 0) return Fault::from_errno(e, path);
     room += take;
@@ -278,8 +277,8 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 storage::DataState KeyedFile::Impl::overwriting(storage::DataState state) const {
   state.batch_overwrote = true;
   state.applying = true;
-  state.applying_span = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(files_.log->next_sequence() - state.sequence, storage::kMaxApplyingSpan));
+  state.applying_span = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      files_.log->next_sequence() - state.sequence, storage::kMaxApplyingSpan));
   return state;
 }
 
