@@ -193,6 +193,12 @@ Fault KeyedFile::Impl::flush_pending() {
 }
 
 void KeyedFile::Impl::connect_flushing() {
+  std::array<std::uint64_t, kTargetCount> state_offsets;
+  for (std::size_t i = 0; i < kTargetCount; ++i) {
+    const TargetFile to = target_file(static_cast<Target>(i + 1));
+    state_offsets[i] = to.state_length > 0 ? to.state_offset : ~std::uint64_t{0};
+  }
+  files_.pending.set_state_offsets(state_offsets);
   files_.data->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
     if (!files_.pending.overlaps(Target::kData, offset, length)) return {};
     return flush_pending();

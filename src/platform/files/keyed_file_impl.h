@@ -230,7 +230,8 @@ class KeyedFile::Impl {
   Fault plan_history(RecordEdit edit, const StoredRecord& old,
                      std::span<const std::uint8_t> old_side, std::uint32_t slot,
                      std::uint64_t sequence, storage::HistoryState* state, ChangeSet* change);
-  HistoryStamp next_stamp();
+  // The stamp of the entry being planned: valid until the next call.
+  const HistoryStamp& next_stamp();
   // Batches (keyed_file_change.cpp).
   storage::DataState overwriting(storage::DataState state) const;
   Fault begin_batch();
@@ -268,6 +269,7 @@ class KeyedFile::Impl {
   LogRecovery log_recovery_;         // by the last open
   bool batch_taken_back_ = false;    // by the last open
   std::string history_user_;         // who the entries name, looked up once
+  HistoryStamp stamp_;               // the last stamp, reused within its second
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.
