@@ -522,7 +522,20 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   std::vector<std::uint32_t> chain;
   if (files_.memo) {
     memo_state = files_.memo->state();
-    if (edit.to_buffer) {
+    // The history's entry holds the memo as stored: read once, it also gives its blocks,
+    // and a put whose buffer holds the same memo leaves them as they are.
+    const bool read_old = edit.from_stored && files_.history;
+    if (read_old) {
+      scratch_.old_memo.resize(declaration_.memo_length);
+      std::vector<std::uint32_t>* blocks = old.chain == nullptr ? &scratch_.old_chain : nullptr;
+      if (Fault f = files_.memo->read(old.memo, scratch_.old_memo, blocks); f.failed()) return f;
+      if (blocks != nullptr) old.chain = blocks;
+    }
+    if (edit.to_buffer && read_old && old.memo != 0 &&
+        std::ranges::equal(scratch_.old_memo, buffer_.memo)) {
+      memo_ref = old.memo;
+      chain = *old.chain;
+    } else if (edit.to_buffer) {
       if (Fault f = files_.memo->plan_write(old.memo, buffer_.memo, &memo_state, &change, &memo_ref,
                                             old.chain, &chain);
           f.failed())

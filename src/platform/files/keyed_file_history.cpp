@@ -193,11 +193,8 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old,
                                     ChangeSet* change) {
   *state = files_.history->state();
   std::span<const std::uint8_t> old_memo;
-  if (edit.from_stored && files_.memo) {
-    scratch_.old_memo.resize(declaration_.memo_length);
-    if (Fault f = files_.memo->read(old.memo, scratch_.old_memo); f.failed()) return f;
-    old_memo = without_trailing_blanks(scratch_.old_memo);
-  }
+  // change_record() has read it.
+  if (edit.from_stored && files_.memo) old_memo = without_trailing_blanks(scratch_.old_memo);
   const std::span<const std::uint8_t> new_memo =
       edit.to_buffer ? without_trailing_blanks(buffer_.memo) : std::span<const std::uint8_t>();
   // The stored slot's image runs on into its checksum.
