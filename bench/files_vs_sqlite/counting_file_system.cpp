@@ -12,6 +12,9 @@ class CountingFile final : public files::FileHandle {
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     return inner_->write_at(offset, bytes);
   }
+  int allocate(std::uint64_t offset, std::uint64_t length) override {
+    return inner_->allocate(offset, length);
+  }
   int sync() override {
     ++fs_.syncs_;
     return inner_->sync();

@@ -60,7 +60,21 @@ int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> byt
     windows_.clear();  // what reached the file is unknown
     return e;
   }
-  const std::uint64_t end = offset + bytes.size();
+  written(offset, bytes.size(), bytes.data());
+  return 0;
+}
+
+int CachedFile::allocate(std::uint64_t offset, std::uint64_t length) {
+  if (const int e = inner().allocate(offset, length); e != 0) {
+    windows_.clear();
+    return e;
+  }
+  written(offset, length, nullptr);
+  return 0;
+}
+
+void CachedFile::written(std::uint64_t offset, std::uint64_t length, const std::uint8_t* bytes) {
+  const std::uint64_t end = offset + length;
   for (Window& w : windows_) {
     const std::uint64_t start = w.index * kWindow;
     // A window the file ended in grows with the file: a write past its end leaves zeros
@@ -70,10 +84,12 @@ int CachedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> byt
     if (end <= start || offset >= start + kWindow) continue;
     const std::uint64_t from = std::max(offset, start);
     const std::uint64_t to = std::min(end, start + kWindow);
-    std::memcpy(w.bytes.data() + (from - start), bytes.data() + (from - offset),
-                static_cast<std::size_t>(to - from));
+    if (bytes == nullptr)
+      std::memset(w.bytes.data() + (from - start), 0, static_cast<std::size_t>(to - from));
+    else
+      std::memcpy(w.bytes.data() + (from - start), bytes + (from - offset),
+                  static_cast<std::size_t>(to - from));
   }
-  return 0;
 }
 
 int CachedFile::truncate(std::uint64_t size) {

@@ -21,6 +21,7 @@ class CachedFile final : public ForwardingFile {
 
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int allocate(std::uint64_t offset, std::uint64_t length) override;
   int truncate(std::uint64_t size) override;
 
  private:
@@ -31,6 +32,9 @@ class CachedFile final : public ForwardingFile {
   };
   // The window holding file window `index`, read when not kept; nullptr on a failed read.
   Window* window(std::uint64_t index, int* error);
+  // Puts bytes [offset, offset + length) as written into the windows they touch: `bytes`,
+  // or zeros when it is null.
+  void written(std::uint64_t offset, std::uint64_t length, const std::uint8_t* bytes);
 
   std::size_t limit_;
   std::vector<Window> windows_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zentory::files {
 
@@ -50,6 +51,14 @@ class FileHandle {
   virtual int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) = 0;
   // Writes all of `bytes` at `offset` or fails.
   virtual int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // Makes [offset, offset + length), past the file's end, part of the file, reading as
+  // zeros, with its room on the disk taken where the file system can say so. Writing the
+  // zeros is what every file system can do; one that allocates room without writing does
+  // it in one call.
+  virtual int allocate(std::uint64_t offset, std::uint64_t length) {
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(length), 0);
+    return write_at(offset, zeros);
+  }
   // Makes every write so far durable. A failure leaves it unknown what reached the disk.
   virtual int sync() = 0;
   virtual int truncate(std::uint64_t size) = 0;

@@ -18,6 +18,9 @@ class ForwardingFile : public FileHandle {
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     return inner_->write_at(offset, bytes);
   }
+  int allocate(std::uint64_t offset, std::uint64_t length) override {
+    return inner_->allocate(offset, length);
+  }
   int sync() override { return inner_->sync(); }
   int truncate(std::uint64_t size) override { return inner_->truncate(size); }
   int size(std::uint64_t* out) override { return inner_->size(out); }

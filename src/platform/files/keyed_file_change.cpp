@@ -94,11 +94,10 @@ Fault KeyedFile::Impl::reserve(const ChangeSet& change) {
     if (end <= room) continue;
     const std::size_t need = static_cast<std::size_t>(end - room);
     std::size_t take = std::max<std::size_t>(need, kChunk);
-    const std::vector<std::uint8_t> zeros(take, 0);
-    int e = file->write_at(room, zeros);
+    int e = file->allocate(room, take);
     if (e != 0 && take > need) {
       take = need;
-      e = file->write_at(room, {zeros.data(), need});
+      e = file->allocate(room, need);
     }
     if (e != 0) return Fault::from_errno(e, path);
     room += take;
@@ -194,6 +193,12 @@ Fault KeyedFile::Impl::flush_pending() {
 }
 
 void KeyedFile::Impl::connect_flushing() {
+  std::array<std::uint64_t, kTargetCount> state_offsets;
+  for (std::size_t i = 0; i < kTargetCount; ++i) {
+    const TargetFile to = target_file(static_cast<Target>(i + 1));
+    state_offsets[i] = to.state_length > 0 ? to.state_offset : ~std::uint64_t{0};
+  }
+  files_.pending.set_state_offsets(state_offsets);
   files_.data->set_before_read([this](std::uint64_t offset, std::uint64_t length) -> Fault {
     if (!files_.pending.overlaps(Target::kData, offset, length)) return {};
     return flush_pending();
@@ -278,8 +283,8 @@ Fault KeyedFile::Impl::plan_undo(const ChangeSet& change) {
 storage::DataState KeyedFile::Impl::overwriting(storage::DataState state) const {
   state.batch_overwrote = true;
   state.applying = true;
-  state.applying_span = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(files_.log->next_sequence() - state.sequence, storage::kMaxApplyingSpan));
+  state.applying_span = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      files_.log->next_sequence() - state.sequence, storage::kMaxApplyingSpan));
   return state;
 }
 
@@ -517,7 +522,20 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
   std::vector<std::uint32_t> chain;
   if (files_.memo) {
     memo_state = files_.memo->state();
-    if (edit.to_buffer) {
+    // The history's entry holds the memo as stored: read once, it also gives its blocks,
+    // and a put whose buffer holds the same memo leaves them as they are.
+    const bool read_old = edit.from_stored && files_.history;
+    if (read_old) {
+      scratch_.old_memo.resize(declaration_.memo_length);
+      std::vector<std::uint32_t>* blocks = old.chain == nullptr ? &scratch_.old_chain : nullptr;
+      if (Fault f = files_.memo->read(old.memo, scratch_.old_memo, blocks); f.failed()) return f;
+      if (blocks != nullptr) old.chain = blocks;
+    }
+    if (edit.to_buffer && read_old && old.memo != 0 &&
+        std::ranges::equal(scratch_.old_memo, buffer_.memo)) {
+      memo_ref = old.memo;
+      chain = *old.chain;
+    } else if (edit.to_buffer) {
       if (Fault f = files_.memo->plan_write(old.memo, buffer_.memo, &memo_state, &change, &memo_ref,
                                             old.chain, &chain);
           f.failed())

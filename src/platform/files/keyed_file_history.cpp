@@ -51,23 +51,26 @@ std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8
   return memo.first(n);
 }
 
-HistoryStamp stamp_at(std::string user) {
-  HistoryStamp stamp;
-  stamp.time = static_cast<std::int64_t>(std::time(nullptr));
-  const std::time_t t = static_cast<std::time_t>(stamp.time);
-  std::tm local{};
-  if (localtime_r(&t, &local) != nullptr)
-    stamp.utc_offset = static_cast<std::int32_t>(local.tm_gmtoff);
-  stamp.user = std::move(user);
-  return stamp;
-}
-
 }  // namespace
 
-HistoryStamp KeyedFile::Impl::next_stamp() {
-  if (options_.history_stamp != nullptr) return options_.history_stamp();
+const HistoryStamp& KeyedFile::Impl::next_stamp() {
+  if (options_.history_stamp != nullptr) {
+    stamp_ = options_.history_stamp();
+    return stamp_;
+  }
   if (history_user_.empty()) history_user_ = login_name();
-  return stamp_at(history_user_);
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  // Changes made within one second share its stamp: the clock's offset from UTC is
+  // looked up once a second, not once a change.
+  if (stamp_.time == now && stamp_.user == history_user_ && now != 0) return stamp_;
+  stamp_ = HistoryStamp{};
+  stamp_.time = now;
+  const std::time_t t = static_cast<std::time_t>(now);
+  std::tm local{};
+  if (localtime_r(&t, &local) != nullptr)
+    stamp_.utc_offset = static_cast<std::int32_t>(local.tm_gmtoff);
+  stamp_.user = history_user_;
+  return stamp_;
 }
 
 Fault KeyedFile::Impl::sync_companions() {
@@ -168,9 +171,9 @@ Fault KeyedFile::Impl::set_history_aside() {
 
 Fault KeyedFile::Impl::put_history(const std::string& path, std::span<const std::uint8_t> bytes,
                                    const std::string& access_of, std::uint64_t file_id) {
-  if (Fault f = replace_file(fs_, {path, path + std::string(kTemporaryExtension), access_of},
-                             std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                              bytes.size()));
+  if (Fault f =
+          replace_file(fs_, {path, path + std::string(kTemporaryExtension), access_of},
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       f.failed())
     return f;
   files_.history = std::make_unique<storage::HistoryFile>(path);
@@ -190,11 +193,8 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old,
                                     ChangeSet* change) {
   *state = files_.history->state();
   std::span<const std::uint8_t> old_memo;
-  if (edit.from_stored && files_.memo) {
-    scratch_.old_memo.resize(declaration_.memo_length);
-    if (Fault f = files_.memo->read(old.memo, scratch_.old_memo); f.failed()) return f;
-    old_memo = without_trailing_blanks(scratch_.old_memo);
-  }
+  // change_record() has read it.
+  if (edit.from_stored && files_.memo) old_memo = without_trailing_blanks(scratch_.old_memo);
   const std::span<const std::uint8_t> new_memo =
       edit.to_buffer ? without_trailing_blanks(buffer_.memo) : std::span<const std::uint8_t>();
   // The stored slot's image runs on into its checksum.
@@ -227,8 +227,7 @@ Fault KeyedFile::Impl::plan_history(RecordEdit edit, const StoredRecord& old,
   } else {
     entry.action = HistoryAction::kDelete;
   }
-  const HistoryStamp stamp = next_stamp();
-  entry.stamp = &stamp;
+  entry.stamp = &next_stamp();
   files_.history->plan_entry(entry, state, change);
   state->sequence = sequence;
   files_.history->plan_state(*state, change);

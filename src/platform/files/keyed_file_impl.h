@@ -113,15 +113,16 @@ struct Batch {
 // Buffers the reads and changes use again, kept to spare allocations: what one holds
 // serves only the operation that filled it.
 struct Scratch {
-  std::vector<std::uint8_t> slot;       // one stored record
-  std::vector<std::uint8_t> memo_read;  // a memo, read before it goes to the buffer
-  std::vector<std::uint8_t> probe;      // the entry value_taken looks for
-  std::vector<std::uint8_t> entry;      // the entry a read found
-  ChangeSet change;                     // a change's after-images
-  std::vector<std::uint8_t> old_memo;   // a changed record's memo as stored, for its entry
-  std::vector<std::uint8_t> side_slot;  // a side record's slot as read
-  KeyEntries before;                    // a changed record's entries as stored,
-  KeyEntries after;                     // and as the change leaves them
+  std::vector<std::uint8_t> slot;        // one stored record
+  std::vector<std::uint8_t> memo_read;   // a memo, read before it goes to the buffer
+  std::vector<std::uint8_t> probe;       // the entry value_taken looks for
+  std::vector<std::uint8_t> entry;       // the entry a read found
+  ChangeSet change;                      // a change's after-images
+  std::vector<std::uint8_t> old_memo;    // a changed record's memo as stored, for its entry
+  std::vector<std::uint32_t> old_chain;  // and its blocks, when no image kept them
+  std::vector<std::uint8_t> side_slot;   // a side record's slot as read
+  KeyEntries before;                     // a changed record's entries as stored,
+  KeyEntries after;                      // and as the change leaves them
 };
 
 // What tells add, put and delete apart: whether the change starts from the stored record
@@ -233,7 +234,8 @@ class KeyedFile::Impl {
   Fault plan_history(RecordEdit edit, const StoredRecord& old,
                      std::span<const std::uint8_t> old_side, std::uint32_t slot,
                      std::uint64_t sequence, storage::HistoryState* state, ChangeSet* change);
-  HistoryStamp next_stamp();
+  // The stamp of the entry being planned: valid until the next call.
+  const HistoryStamp& next_stamp();
   // Batches (keyed_file_change.cpp).
   storage::DataState overwriting(storage::DataState state) const;
   Fault begin_batch();
@@ -271,6 +273,7 @@ class KeyedFile::Impl {
   LogRecovery log_recovery_;         // by the last open
   bool batch_taken_back_ = false;    // by the last open
   std::string history_user_;         // who the entries name, looked up once
+  HistoryStamp stamp_;               // the last stamp, reused within its second
 };
 
 // "ZENTORY.DAT record 12" and the like, for fatal reports.

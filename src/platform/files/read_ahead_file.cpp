@@ -45,6 +45,11 @@ int ReadAheadFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> 
   return inner().write_at(offset, bytes);
 }
 
+int ReadAheadFile::allocate(std::uint64_t offset, std::uint64_t length) {
+  window_bytes_ = 0;
+  return inner().allocate(offset, length);
+}
+
 int ReadAheadFile::truncate(std::uint64_t size) {
   window_bytes_ = 0;
   return inner().truncate(size);

@@ -19,6 +19,7 @@ class ReadAheadFile final : public ForwardingFile {
 
   int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override;
   int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  int allocate(std::uint64_t offset, std::uint64_t length) override;
   int truncate(std::uint64_t size) override;
 
  private:

@@ -1,6 +1,6 @@
 // The cached file handle against the file itself: whatever mix of reads and writes (in
-// any order, across windows, growing the file, cut by a truncation), every read returns
-// exactly the file's bytes, with no more windows kept than allowed.
+// any order, across windows, growing the file, room taken at its end, cut by a truncation), every
+// read returns exactly the file's bytes, with no more windows kept than allowed.
 
 #include "platform/files/cached_file.h"
 
@@ -38,6 +38,11 @@ TEST(CachedFileTest, ReadsAlwaysAgreeWithTheFile) {
       case 3:
         if (rng() % 20 == 0) {
           ASSERT_EQ(cached.truncate(at), 0);
+        } else if (rng() % 4 == 0) {
+          // Room taken at the end reads as zeros, through the windows as in the file.
+          std::uint64_t size = 0;
+          ASSERT_EQ(cached.size(&size), 0);
+          ASSERT_EQ(cached.allocate(size, length), 0);
         }
         break;
       default: {

@@ -244,5 +244,84 @@ TEST_F(HistoryTest, AChangeWithItsEntryIsOneSync) {
   EXPECT_EQ(fs_.syncs() - before, 20u);
 }
 
+// Counts the writes that reach one file.
+class WritesTo final : public FileSystem {
+ public:
+  WritesTo(FileSystem& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+  int open(const std::string& path, OpenMode mode, std::unique_ptr<FileHandle>* out) override {
+    std::unique_ptr<FileHandle> handle;
+    if (const int e = inner_.open(path, mode, &handle); e != 0) return e;
+    if (path != path_) {
+      *out = std::move(handle);
+      return 0;
+    }
+    struct Counted final : FileHandle {
+      Counted(std::unique_ptr<FileHandle> h, std::uint64_t& n) : inner(std::move(h)), writes(n) {}
+      int read_at(std::uint64_t o, std::span<std::uint8_t> b, std::size_t* got) override {
+        return inner->read_at(o, b, got);
+      }
+      int write_at(std::uint64_t o, std::span<const std::uint8_t> b) override {
+        ++writes;
+        return inner->write_at(o, b);
+      }
+      int sync() override { return inner->sync(); }
+      int truncate(std::uint64_t size) override { return inner->truncate(size); }
+      int size(std::uint64_t* out) override { return inner->size(out); }
+      int lock_exclusive() override { return inner->lock_exclusive(); }
+      std::unique_ptr<FileHandle> inner;
+      std::uint64_t& writes;
+    };
+    *out = std::make_unique<Counted>(std::move(handle), writes);
+    return 0;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return inner_.rename(from, to);
+  }
+  int remove(const std::string& path) override { return inner_.remove(path); }
+  int exists(const std::string& path) override { return inner_.exists(path); }
+  int sync_directory(const std::string& path) override { return inner_.sync_directory(path); }
+  std::uint64_t writes = 0;
+
+ private:
+  FileSystem& inner_;
+  std::string path_;
+};
+
+// A change of the record alone leaves its notes' blocks as they are, and the entry still
+// holds the notes on both sides; a change of the notes writes them.
+TEST_F(HistoryTest, NotesLeftAsTheyWereAreNotWrittenAgain) {
+  const std::int32_t n = add(named(5, "Noted", "Shelf", "notes that stay"));
+  ASSERT_TRUE(file_->close().ok());
+  WritesTo counting(fs_, "INV.MEM");
+  FileOptions options;
+  options.file_system = &counting;
+  options.history_stamp = fixed_stamp;
+  file_ = std::make_unique<KeyedFile>(item_declaration(kData), options);
+  ASSERT_TRUE(file_->open().ok());
+  for (const bool new_notes : {false, true}) {
+    SCOPED_TRACE(new_notes ? "new notes" : "same notes");
+    ASSERT_TRUE(file_->get(n).ok());
+    Item item = load_item(*file_);
+    item.place = new_notes ? "Cabinet" : "Drawer";
+    if (new_notes) item.memo = "other notes";
+    store_item(*file_, item);
+    counting.writes = 0;
+    ASSERT_TRUE(file_->put().ok());
+    ASSERT_TRUE(file_->flush().ok());
+    EXPECT_EQ(counting.writes > 0, new_notes);
+  }
+  const std::vector<Seen> seen = history(*file_);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].record_number, static_cast<std::uint32_t>(n));
+  EXPECT_EQ(seen[1].old_memo, "notes that stay");
+  EXPECT_EQ(seen[1].new_memo, "notes that stay");
+  EXPECT_EQ(seen[2].new_memo, "other notes");
+  ASSERT_TRUE(file_->close().ok());
+  file_ = stamped();
+  ASSERT_TRUE(file_->open().ok());
+  ASSERT_TRUE(file_->get(n).ok());
+  EXPECT_EQ(load_item(*file_).memo, "other notes");
+}
+
 }  // namespace
 }  // namespace zentory::files::testing

@@ -561,5 +561,23 @@ TEST_F(SimFileTest, BuildWithRepeatedUniqueValuesCompletesAndListsThem) {
   expect_file_holds(*file_, model_);
 }
 
+// Records added one after another repeat a few names: each name's run of entries grows
+// at its end, and the pages it fills stay well filled instead of being split in half
+// (half-filled leaves make a key file near twice the size of its entries). In both orders
+// the key reads back whole and in order.
+TEST_F(SimFileTest, EntriesAddedAtTheEndOfTheirRunsFillTheirPages) {
+  const std::vector<std::string> names = {"Able", "Baker", "Charlie", "Dog", "Easy", "Fox"};
+  constexpr std::int16_t kRecords = 3000;
+  for (std::int16_t n = 1; n <= kRecords; ++n)
+    add(named(n, names[static_cast<std::size_t>(n * 7 % 6)]));
+  ASSERT_TRUE(file_->close().ok());
+  const std::size_t leaf_entries = (4096 - 16) / 24;  // a NAME entry: 20 bytes and the number
+  const std::size_t leaves = fs_.bytes("INV.K02").size() / 4096 - 2;  // header and branch
+  EXPECT_LE(leaves, (kRecords / leaf_entries) * 5 / 4 + names.size());
+  file_ = make_file();
+  ASSERT_TRUE(file_->open().ok());
+  expect_file_holds(*file_, model_);
+}
+
 }  // namespace
 }  // namespace zentory::files::testing

@@ -353,11 +353,20 @@ Fault BTree::insert(std::span<const std::uint8_t> entry) {
   if (Fault f = allocate(&right); f.failed()) return f;
   std::uint8_t* r = right.data();
   init_node(r, kNodeLeaf);
-  const std::uint32_t split = pos == count ? count : count / 2;
+  // Entries that come in order (a load in key order, or each run of equal values growing
+  // at its end, as records added one after another make them) leave the page they fill
+  // fuller: when the run ends past the page's middle, the new entry starts the right
+  // page, with whatever followed it. Others split the page in half.
+  const std::uint32_t value = e > 4 ? e - 4 : 0;  // without the record number
+  const bool ends_run =
+      pos == count || (pos >= count / 2 && pos > 0 &&
+                       std::memcmp(leaf_entry(p, shape_, pos - 1), entry.data(), value) == 0 &&
+                       std::memcmp(leaf_entry(p, shape_, pos), entry.data(), value) != 0);
+  const std::uint32_t split = ends_run ? pos : count / 2;
   std::memcpy(leaf_entry(r, shape_, 0), leaf_entry(p, shape_, split), (count - split) * e);
   set_node_count(r, count - split);
   set_node_count(p, split);
-  std::uint8_t* into = pos <= split && split != count ? p : r;
+  std::uint8_t* into = !ends_run && pos <= split ? p : r;
   const std::uint32_t at = into == p ? pos : pos - split;
   const std::uint32_t n = node_count(into);
   std::memmove(leaf_entry(into, shape_, at + 1), leaf_entry(into, shape_, at), (n - at) * e);

@@ -26,20 +26,22 @@ class EntrySorter {
   // Hands every entry over in increasing order, then removes the scratch file.
   Fault finish(const std::function<Fault(const std::uint8_t*)>& each);
 
+  // The entries held in memory, in the order they are sorted in: short entries as
+  // big-endian words compared as numbers, longer ones as bytes through an index.
+  class Held;
+
  private:
   struct Run {
     std::uint64_t offset;
     std::uint64_t count;
   };
-  void sort_memory();
   Fault spill();
 
   FileSystem& fs_;
   std::string scratch_path_;
   std::uint32_t entry_length_;
   std::size_t capacity_;  // entries held in memory
-  std::vector<std::uint8_t> entries_;
-  std::vector<std::uint32_t> order_;
+  std::unique_ptr<Held> held_;
   std::unique_ptr<FileHandle> scratch_;
   std::vector<Run> runs_;
   std::uint64_t scratch_end_ = 0;

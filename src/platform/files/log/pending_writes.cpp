@@ -17,7 +17,17 @@ std::size_t side(Target target) {
 void PendingWrites::add(const ChangeSet& change, std::uint64_t sequence) {
   newest_logged_ = std::max(newest_logged_, sequence);
   for (const ChangeSet::Write& w : change.writes()) {
-    writes_.add(w.target, w.offset, change.bytes_of(w));
+    const std::span<const std::uint8_t> bytes = change.bytes_of(w);
+    if (w.offset == state_offsets_[side(w.target)]) {
+      std::vector<std::uint8_t>& state = states_[side(w.target)];
+      bytes_ += bytes.size();
+      bytes_ -= state.size();
+      state.assign(bytes.begin(), bytes.end());
+    } else {
+      writes_[side(w.target)].add(w.target, w.offset, bytes);
+      bytes_ += bytes.size();
+    }
+    ++writes_count_;
     auto& ranges = ranges_[side(w.target)];
     const std::uint64_t start = w.offset;
     const std::uint64_t end = w.offset + w.length;
@@ -43,7 +53,10 @@ void PendingWrites::add(const ChangeSet& change, std::uint64_t sequence) {
 }
 
 void PendingWrites::clear() {
-  writes_.clear();
+  for (ChangeSet& writes : writes_) writes.clear();
+  for (std::vector<std::uint8_t>& state : states_) state.clear();
+  bytes_ = 0;
+  writes_count_ = 0;
   for (auto& ranges : ranges_) ranges.clear();
   newest_logged_ = 0;
 }
@@ -56,44 +69,56 @@ bool PendingWrites::overlaps(Target target, std::uint64_t offset, std::uint64_t 
 }
 
 Fault PendingWrites::write_out(const std::array<WriteTarget, kTargetCount>& targets) {
-  std::vector<std::uint8_t> run;
-  std::array<const ChangeSet::Write*, kTargetCount> last_state{};
+  std::array<std::span<const std::uint8_t>, kTargetCount> last_state{};
+  std::array<std::uint64_t, kTargetCount> last_state_at{};
   // The companions before the data file; each file's state part after all.
   constexpr Target kOrder[] = {Target::kHistory, Target::kSide, Target::kMemo, Target::kData};
-  auto target_of = [&](Target target) -> const WriteTarget& { return targets[side(target)]; };
   for (const Target target : kOrder) {
-    const WriteTarget& to = target_of(target);
+    const WriteTarget& to = targets[side(target)];
+    const ChangeSet& writes = writes_[side(target)];
+    if (!states_[side(target)].empty()) {
+      last_state[side(target)] = states_[side(target)];
+      last_state_at[side(target)] = state_offsets_[side(target)];
+    }
+    if ((!writes.empty() || !last_state[side(target)].empty()) && to.file == nullptr)
+      return Fault::fatal(data::kInvalidDataFile, to.path + ": no file to write to");
+    // Writes that follow one another in the file lie one after another in the buffer
+    // too: each run goes out as one write, straight from it.
+    const std::uint8_t* run = nullptr;
     std::uint64_t run_at = 0;
-    run.clear();
+    std::size_t run_length = 0;
     auto write_run = [&]() -> Fault {
-      if (run.empty()) return {};
-      if (const int e = to.file->write_at(run_at, run); e != 0)
+      if (run_length == 0) return {};
+      if (const int e = to.file->write_at(run_at, {run, run_length}); e != 0)
         return Fault::fatal_errno(e, to.path);
-      run.clear();
+      run_length = 0;
       return {};
     };
-    for (const ChangeSet::Write& w : writes_.writes()) {
-      if (w.target != target) continue;
-      if (to.file == nullptr)
-        return Fault::fatal(data::kInvalidDataFile, to.path + ": no file to write to");
+    for (const ChangeSet::Write& w : writes.writes()) {
+      const auto bytes = writes.bytes_of(w);
       if (w.offset == to.state_offset) {
-        last_state[side(target)] = &w;  // only the newest state counts
+        // Only the newest state counts.
+        if (Fault f = write_run(); f.failed()) return f;
+        last_state[side(target)] = bytes;
+        last_state_at[side(target)] = w.offset;
         continue;
       }
-      if (!run.empty() && w.offset != run_at + run.size()) {
-        if (Fault f = write_run(); f.failed()) return f;
+      if (run_length > 0 && w.offset == run_at + run_length && bytes.data() == run + run_length) {
+        run_length += bytes.size();
+        continue;
       }
-      if (run.empty()) run_at = w.offset;
-      const auto bytes = writes_.bytes_of(w);
-      run.insert(run.end(), bytes.begin(), bytes.end());
+      if (Fault f = write_run(); f.failed()) return f;
+      run = bytes.data();
+      run_at = w.offset;
+      run_length = bytes.size();
     }
     if (Fault f = write_run(); f.failed()) return f;
   }
   for (const Target target : kOrder) {
-    const ChangeSet::Write* w = last_state[side(target)];
-    if (w == nullptr) continue;
-    const WriteTarget& to = target_of(target);
-    if (const int e = to.file->write_at(w->offset, writes_.bytes_of(*w)); e != 0)
+    const std::span<const std::uint8_t> state = last_state[side(target)];
+    if (state.empty()) continue;
+    const WriteTarget& to = targets[side(target)];
+    if (const int e = to.file->write_at(last_state_at[side(target)], state); e != 0)
       return Fault::fatal_errno(e, to.path);
   }
   clear();

@@ -29,13 +29,19 @@ struct WriteTarget {
 
 class PendingWrites {
  public:
+  // Where each file's state part lies (by Target - 1; ~0: none): those writes are kept
+  // apart, only the newest of each, so that the rest of a file's writes lie in one
+  // buffer in the order they came and go out as they are, without another copy.
+  void set_state_offsets(const std::array<std::uint64_t, kTargetCount>& offsets) {
+    state_offsets_ = offsets;
+  }
   // `sequence`: the log record of a change that has one (0 for a batch's changes).
   void add(const ChangeSet& change, std::uint64_t sequence = 0);
   // The newest logged change waiting, 0 when none: the data file is marked as being
   // written up to it before anything goes out.
   std::uint64_t newest_logged() const { return newest_logged_; }
-  bool empty() const { return writes_.empty(); }
-  std::size_t bytes() const { return writes_.byte_count(); }
+  bool empty() const { return bytes_ == 0 && writes_count_ == 0; }
+  std::size_t bytes() const { return bytes_; }
   void clear();
   // Whether any waiting write touches bytes [offset, offset + length) of the file: a
   // read of bytes no waiting write touches can go to the file as it is.
@@ -46,7 +52,12 @@ class PendingWrites {
   Fault write_out(const std::array<WriteTarget, kTargetCount>& targets);
 
  private:
-  ChangeSet writes_;
+  // Each file's writes (by Target - 1), in order, its state part's apart.
+  std::array<ChangeSet, kTargetCount> writes_;
+  std::array<std::vector<std::uint8_t>, kTargetCount> states_;
+  std::array<std::uint64_t, kTargetCount> state_offsets_ = {~0ull, ~0ull, ~0ull, ~0ull};
+  std::size_t bytes_ = 0;
+  std::size_t writes_count_ = 0;
   // The ranges written, per file (by Target - 1): start -> end, ranges that meet merged.
   std::array<std::map<std::uint64_t, std::uint64_t>, kTargetCount> ranges_;
   std::uint64_t newest_logged_ = 0;
