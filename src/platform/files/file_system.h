@@ -52,9 +52,9 @@ class FileHandle {
   // Writes all of `bytes` at `offset` or fails.
   virtual int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   // Makes [offset, offset + length), past the file's end, part of the file, reading as
-  // zeros, with its room on the disk taken where the file system can say so. Writing the
-  // zeros is what every file system can do; one that allocates room without writing does
-  // it in one call.
+  // zeros, with its room on the disk taken. The operating system's files write the zeros:
+  // room allocated without them (fallocate) measured no faster, and leaves extents that
+  // every durable change's sync must then convert.
   virtual int allocate(std::uint64_t offset, std::uint64_t length) {
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(length), 0);
     return write_at(offset, zeros);

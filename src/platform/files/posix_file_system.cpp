@@ -55,17 +55,6 @@ class PosixFile final : public FileHandle {
     return 0;
   }
 
-  int allocate(std::uint64_t offset, std::uint64_t length) override {
-    for (;;) {
-      if (::fallocate(fd_, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0)
-        return 0;
-      if (errno == EINTR) continue;
-      // A file system that cannot allocate ahead takes the zeros themselves.
-      if (errno == EOPNOTSUPP || errno == ENOSYS) return FileHandle::allocate(offset, length);
-      return errno;
-    }
-  }
-
   int sync() override {
     // fdatasync: the size and the data; the inode times need not be durable.
     return retry_eintr(::fdatasync(fd_));
