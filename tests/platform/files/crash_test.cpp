@@ -260,8 +260,10 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     const int wanted = static_cast<int>(rng() % 30);
     int done = 0;
     bool in_change = false;
+    bool opened_files = false;  // the child's open (its recovery) was done
     // The child has opened the files and told whether the pending change is in them.
     auto settle = [&](const Message& m) {
+      opened_files = true;
       if (m.change == 1) {
         if (pending.kind == PendingChange::kDelete)
           model.erase(pending.record);
@@ -342,8 +344,9 @@ TEST(CrashTest, KilledWriterLosesNoAcknowledgedChange) {
     if (file.log_recovery().half_written > 0) {
       EXPECT_TRUE(opened.refused);
       // Or one an earlier writer was killed in, whose recovery this writer had not
-      // finished when it was killed in turn.
-      EXPECT_TRUE(in_change || pending.kind != PendingChange::kNone)
+      // finished when it was killed in turn; or any the log held, when this writer was
+      // killed inside its own open, whose replay marks them all as being written.
+      EXPECT_TRUE(in_change || pending.kind != PendingChange::kNone || !opened_files)
           << "only a change being written may be named half written";
       ++named_half_written;
       ASSERT_TRUE(file.close().ok());
