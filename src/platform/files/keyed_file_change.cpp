@@ -560,10 +560,10 @@ Fault KeyedFile::Impl::change_record(RecordEdit edit) {
                                 &occupied);
           f.failed())
         return f;
-    } else if (files_.side && files_.side->slot_offset(slot) < files_.side_room) {
+    } else {
       // A slot taken anew holds nothing of the record's, whatever is left in it.
       storage::SideSlot left;
-      if (Fault f = files_.side->read(slot, &scratch_.side_slot, &left); f.failed()) return f;
+      if (Fault f = read_side_slot(slot, &left); f.failed()) return f;
       occupied = left.kind != storage::SideSlot::Kind::kEmpty;
     }
     const bool adds_side = edit.to_buffer && !storage::all_zero(buffer_.side);

@@ -217,6 +217,9 @@ class KeyedFile::Impl {
   // not keep side records) and whether the slot holds anything at all. Damage is fatal.
   Fault stored_side(std::uint32_t slot, std::int32_t owner, std::span<const std::uint8_t>* side,
                     bool* occupied);
+  // What record `slot`'s side slot holds, whoever's it is (empty past the side file's
+  // end, and when there is no side file).
+  Fault read_side_slot(std::uint32_t slot, storage::SideSlot* out);
   // 33 when no record was read since the key was last set, or it has been deleted.
   // REQUIRES: may_change().
   Fault load_current(StoredRecord* stored);

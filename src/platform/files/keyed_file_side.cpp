@@ -89,14 +89,19 @@ Fault KeyedFile::Impl::empty_damaged_sides(const std::vector<std::uint8_t>& dele
   return {};
 }
 
+Fault KeyedFile::Impl::read_side_slot(std::uint32_t slot, storage::SideSlot* out) {
+  *out = {};
+  // Past the file's end (the room taken ahead included) there is nothing to read.
+  if (!files_.side || files_.side->slot_offset(slot) >= files_.side_room) return {};
+  return files_.side->read(slot, &scratch_.side_slot, out);
+}
+
 Fault KeyedFile::Impl::stored_side(std::uint32_t slot, std::int32_t owner,
                                    std::span<const std::uint8_t>* side, bool* occupied) {
   *side = {};
   *occupied = false;
-  // Past the file's end (the room taken ahead included) there is nothing to read.
-  if (!files_.side || files_.side->slot_offset(slot) >= files_.side_room) return {};
   storage::SideSlot stored;
-  if (Fault f = files_.side->read(slot, &scratch_.side_slot, &stored); f.failed()) return f;
+  if (Fault f = read_side_slot(slot, &stored); f.failed()) return f;
   switch (stored.kind) {
     case storage::SideSlot::Kind::kEmpty:
       return {};

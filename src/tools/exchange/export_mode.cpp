@@ -96,6 +96,16 @@ void tell_partial_terms(Console& console, const std::string& name, std::string_v
                 << " without them. zentory --check tells more.\n";
 }
 
+// The items kept with damaged notes or terms, each once however much of it is damaged.
+std::size_t partly_read(const std::vector<files::inspect::SkippedRecord>& notes,
+                        const std::vector<files::inspect::SkippedRecord>& terms) {
+  std::vector<std::int32_t> records;
+  for (const auto& r : notes) records.push_back(r.record);
+  for (const auto& r : terms) records.push_back(r.record);
+  std::sort(records.begin(), records.end());
+  return static_cast<std::size_t>(std::unique(records.begin(), records.end()) - records.begin());
+}
+
 // The live items, through the file manager; when a header is damaged (or the notes file
 // is missing, or a key file cannot be opened, which an export does not need) straight
 // from the slots. False, with the reason told, when nothing could be read; *problems
@@ -123,13 +133,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
     for (const UnreadableRecord& r : unreadable)
       console.err << "zentory: " << name << " record " << r.record << " cannot be read ("
                   << status_in_words(r.why) << "); left out. zentory --check tells more.\n";
-    // An item whose notes and terms are both damaged is one problem.
-    std::vector<std::int32_t> partial;
-    for (const auto& r : partial_notes) partial.push_back(r.record);
-    for (const auto& r : partial_terms) partial.push_back(r.record);
-    std::sort(partial.begin(), partial.end());
-    partial.erase(std::unique(partial.begin(), partial.end()), partial.end());
-    *problems += static_cast<int>(unreadable.size() + partial.size());
+    *problems += static_cast<int>(unreadable.size() + partly_read(partial_notes, partial_terms));
     return true;
   }
   if (file.is_open()) (void)file.close();
@@ -151,7 +155,7 @@ bool read_items(Console& console, std::string_view use, std::vector<NumberedItem
   if (!read.damage.empty() || !read.skipped.empty())
     console.err << "zentory: every other record was " << use << ". zentory --check tells more.\n";
   *problems += static_cast<int>(read.damage.size() + read.skipped.size() +
-                                salvaged.partial_notes.size() + salvaged.partial_terms.size());
+                                partly_read(salvaged.partial_notes, salvaged.partial_terms));
   *items = std::move(salvaged.items);
   return true;
 }

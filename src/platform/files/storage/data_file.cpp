@@ -166,16 +166,8 @@ bool DataFile::stored_state(DataState* out) const {
 }
 
 Fault DataFile::write_applying_mark(std::uint64_t newest) {
-  DataState s;
-  if (!stored_state(&s)) return Fault::fatal(data::kInvalidDataFile, path_ + ": header damaged");
-  s.applying = true;
-  s.applying_span = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(newest > s.sequence ? newest - s.sequence : 0, kMaxApplyingSpan));
-  std::uint8_t bytes[kDataStateLength];
-  encode_state(s, bytes);
-  if (const int e = file_->write_at(kDataStateOffset, bytes); e != 0)
-    return Fault::fatal_errno(e, path_);
-  return {};
+  // The mark of a replay that starts after everything the file holds.
+  return write_replay_mark(~std::uint64_t{0}, newest);
 }
 
 Fault DataFile::write_replay_mark(std::uint64_t base, std::uint64_t newest) {
