@@ -132,6 +132,23 @@ TEST_F(SideRecordTest, FilesWithoutASideFileOpenAsBefore) {
   expect_holds();
 }
 
+// A folder that takes no new file keeps no side file for that session: the records stay
+// usable, and a change that would write a side record is refused, nothing written.
+TEST_F(SideRecordTest, WithoutASideFileASideRecordIsRefused) {
+  add(named(1, "Old"));
+  ASSERT_TRUE(file_->close().ok());
+  ASSERT_EQ(fs_.remove(kSide), 0);
+  fs_.deny_writing(std::string(kSide) + ".TMP");  // its scratch name cannot be made
+  reopen();
+  EXPECT_FALSE(fs_.has(kSide));
+  const auto before = all_bytes();
+  store_item(*file_, with_side(2, "Termed", "terms"));
+  EXPECT_EQ(file_->add().code(), data::kAccessDenied);
+  EXPECT_EQ(all_bytes(), before);
+  add(named(3, "Plain"));
+  expect_holds();
+}
+
 // A slot that holds another record's side record (left by a program that keeps none,
 // which deleted a record and gave its slot to another) is nobody's: the record reads
 // with none, and its next change writes the slot clean.
