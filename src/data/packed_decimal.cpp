@@ -18,6 +18,17 @@ constexpr int kExactDigits = 15;
 constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// The two digits a byte holds as one number from 0 to 99, each half-byte above 9
+// counted as 9.
+constexpr std::array<std::uint8_t, 256> kDigitPairs = [] {
+  std::array<std::uint8_t, 256> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[static_cast<std::size_t>(b)] =
+        static_cast<std::uint8_t>(std::min(b >> 4, 9) * 10 + std::min(b & 0x0F, 9));
+  }
+  return pairs;
+}();
+
 // Half-byte `index` of the field: even indexes are high halves.
 void put_nibble(std::span<std::uint8_t> out, int index, std::uint8_t nibble) {
   const auto byte = static_cast<std::size_t>(index / 2);
@@ -75,9 +86,19 @@ double decode_packed(std::span<const std::uint8_t> in, int digits, int decimals)
     // and a division rounds once, to the double nearest the decimal value, which is
     // what reading the digits as text gives. No text is made for the cost of every
     // record read.
+    const int count = digits + decimals;
     std::uint64_t whole = 0;
-    for (int i = 0; i < digits + decimals; ++i) {
-      whole = whole * 10 + std::min<std::uint64_t>(get_nibble(in, i + 1), 9);
+    if (in.size() >= static_cast<std::size_t>(packed_size(digits, decimals))) {
+      // A whole byte (two digits) at a time: every record read decodes its cost.
+      if (count > 0) whole = kDigitPairs[in[0]] % 10;
+      int done = 1;
+      std::size_t byte = 1;
+      for (; done + 2 <= count; done += 2) whole = whole * 100 + kDigitPairs[in[byte++]];
+      if (done < count) whole = whole * 10 + kDigitPairs[in[byte]] / 10;
+    } else {
+      for (int i = 0; i < count; ++i) {
+        whole = whole * 10 + std::min<std::uint64_t>(get_nibble(in, i + 1), 9);
+      }
     }
     magnitude = static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
   } else {
