@@ -95,17 +95,18 @@ void MemoFile::plan_state(const MemoState& state, ChangeSet* change) const {
 }
 
 Fault MemoFile::read_block(std::uint32_t block, std::uint8_t* out) const {
-  const std::string where = path_ + " block " + std::to_string(block);
+  // Named only on a failure: every read of a note passes here.
+  const auto where = [&] { return path_ + " block " + std::to_string(block); };
   if (block == 0 || block > state_.block_count)
-    return Fault::fatal(data::kInvalidMemoFile, where + ": beyond the file");
+    return Fault::fatal(data::kInvalidMemoFile, where() + ": beyond the file");
   if (before_read_) {
     if (Fault f = before_read_(block_offset(block), kMemoBlockLength); f.failed()) return f;
   }
   std::size_t got = 0;
   if (const int e = file_->read_at(block_offset(block), {out, kMemoBlockLength}, &got); e != 0)
-    return Fault::fatal_errno(e, where);
+    return Fault::fatal_errno(e, where());
   if (got < kMemoBlockLength || load_u32(out + 8) != block_crc(out))
-    return Fault::fatal(data::kInvalidMemoFile, where + ": damaged");
+    return Fault::fatal(data::kInvalidMemoFile, where() + ": damaged");
   return {};
 }
 
