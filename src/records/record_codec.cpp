@@ -26,7 +26,8 @@ class FieldWriter {
   void field(double v) { unsigned_bytes(std::bit_cast<std::uint64_t>(v), 8); }
   template <std::size_t N>
   void field(const data::FixedText<N>& t) {
-    std::copy_n(t.data(), N, out_.begin() + static_cast<std::ptrdiff_t>(at_));
+    // memcpy, not a converting copy from chars to bytes, which is done a byte at a time.
+    std::memcpy(out_.data() + at_, t.data(), N);
     at_ += N;
   }
   void cost(double v) {
@@ -183,7 +184,8 @@ void encode(const InventoryRecord& in, std::span<std::uint8_t> record, std::span
   FieldWriter w(record);
   inventory_fields(w, in);
   assert(w.written() == kInventoryRecordLength);
-  std::copy_n(in.COMMENTS.data(), std::min<std::size_t>(memo.size(), kMemoLength), memo.begin());
+  const std::size_t notes = std::min<std::size_t>(memo.size(), kMemoLength);
+  if (notes > 0) std::memcpy(memo.data(), in.COMMENTS.data(), notes);
   if (!terms.empty()) encode(in.TERMS, terms);
 }
 
