@@ -34,38 +34,45 @@ DecimalForm decimal_form(double value, int places, Rounding rounding) {
   form.negative = std::signbit(value);
   places = std::max(places, 0);
 
-  // Shortest scientific form: "d[.ddd]e[+-]xx".
+  // Shortest scientific form: "d[.ddd]e[+-]xx". Its digits are taken in place, as every
+  // stored cost and every number shown passes here.
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                     std::chars_format::scientific);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e = text.find('e');
-  std::string mantissa;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') mantissa += c;
+  const char* e = std::find(buffer, result.ptr, 'e');
+  char mantissa[32];
+  long mantissa_size = 0;
+  for (const char* c = buffer; c < e; ++c) {
+    if (*c != '.') mantissa[mantissa_size++] = *c;
   }
-  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  const char* exponent_text = e + 1;
+  const bool exponent_negative = *exponent_text == '-';
+  if (*exponent_text == '-' || *exponent_text == '+') ++exponent_text;
+  long exponent = 0;
+  std::from_chars(exponent_text, result.ptr, exponent);
+  if (exponent_negative) exponent = -exponent;
 
   // Mantissa digit k has the place value 10^(exponent - k).
-  auto digit_at = [&](long k) {
-    return k >= 0 && k < static_cast<long>(mantissa.size()) ? mantissa[static_cast<std::size_t>(k)]
-                                                            : '0';
-  };
-  std::string digits;  // integer digits then `places` fraction digits
-  for (long k = 0; k <= exponent; ++k) digits += digit_at(k);
-  const std::size_t integer_count = digits.size();
-  for (long j = 1; j <= places; ++j) digits += digit_at(exponent + j);
+  auto digit_at = [&](long k) { return k >= 0 && k < mantissa_size ? mantissa[k] : '0'; };
+  const std::size_t integer_count = exponent >= 0 ? static_cast<std::size_t>(exponent) + 1 : 0;
+  // Integer digits then `places` fraction digits.
+  std::string digits(integer_count + static_cast<std::size_t>(places), '0');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const long k = i < integer_count ? static_cast<long>(i)
+                                     : exponent + static_cast<long>(i - integer_count) + 1;
+    digits[i] = digit_at(k);
+  }
 
   bool carry = false;
   if (rounding == Rounding::kHalfAwayFromZero && digit_at(exponent + places + 1) >= '5') {
     carry = digits.empty() ? true : increment(digits);
   }
-  form.integer = digits.substr(0, integer_count);
-  form.fraction = digits.substr(integer_count);
-  if (carry) form.integer.insert(form.integer.begin(), '1');
-
-  const std::size_t first = form.integer.find_first_not_of('0');
-  form.integer.erase(0, first == std::string::npos ? form.integer.size() : first);
+  const std::size_t first = digits.find_first_not_of('0');
+  const std::size_t leading = std::min(first, integer_count);
+  if (carry) form.integer += '1';
+  if (carry || leading < integer_count)
+    form.integer.append(digits, carry ? 0 : leading, integer_count - (carry ? 0 : leading));
+  form.fraction.assign(digits, integer_count, std::string::npos);
   if (form.is_zero()) form.negative = false;
   return form;
 }

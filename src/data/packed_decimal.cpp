@@ -55,25 +55,22 @@ void encode_packed(double value, int digits, int decimals, std::span<std::uint8_
   std::fill_n(out.begin(), size, std::uint8_t{0});
   if (std::isnan(value)) return;
 
-  bool negative = std::signbit(value);
-  std::string all;  // integer digits padded to `digits`, then the decimals
+  const int count = digits + decimals;
   if (std::isinf(value)) {
-    all.assign(static_cast<std::size_t>(digits + decimals), '9');
-  } else {
-    const DecimalForm form = decimal_form(value, decimals, Rounding::kHalfAwayFromZero);
-    negative = form.negative;
-    if (form.integer.size() > static_cast<std::size_t>(digits)) {
-      all.assign(static_cast<std::size_t>(digits + decimals), '9');
-    } else {
-      all.assign(static_cast<std::size_t>(digits) - form.integer.size(), '0');
-      all += form.integer;
-      all += form.fraction;
-    }
+    put_nibble(out, 0, std::signbit(value) ? kNegative : 0);
+    for (int i = 1; i <= count; ++i) put_nibble(out, i, 9);
+    return;
   }
-  put_nibble(out, 0, negative ? kNegative : 0);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    put_nibble(out, static_cast<int>(i) + 1, static_cast<std::uint8_t>(all[i] - '0'));
+  const DecimalForm form = decimal_form(value, decimals, Rounding::kHalfAwayFromZero);
+  put_nibble(out, 0, form.negative ? kNegative : 0);
+  if (form.integer.size() > static_cast<std::size_t>(digits)) {
+    for (int i = 1; i <= count; ++i) put_nibble(out, i, 9);
+    return;
   }
+  // The integer digits padded to `digits` with the zeros already there, then the decimals.
+  int at = 1 + digits - static_cast<int>(form.integer.size());
+  for (const char c : form.integer) put_nibble(out, at++, static_cast<std::uint8_t>(c - '0'));
+  for (const char c : form.fraction) put_nibble(out, at++, static_cast<std::uint8_t>(c - '0'));
 }
 
 double decode_packed(std::span<const std::uint8_t> in, int digits, int decimals) {
