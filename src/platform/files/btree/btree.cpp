@@ -11,6 +11,7 @@
 #include "platform/files/btree/btree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "data/error_codes.h"
@@ -18,8 +19,26 @@
 namespace zentory::files::btree {
 namespace {
 
+// memcmp's order, eight bytes at a time read as big-endian words: entries are short (a
+// key value and a record number), and every step of a search compares two.
 int compare(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
-  return std::memcmp(a, b, n);
+  for (; n >= 8; n -= 8, a += 8, b += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; n > 0; --n, ++a, ++b) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+  }
+  return 0;
 }
 
 // Index of the first leaf entry not less than probe.
@@ -288,7 +307,8 @@ Fault BTree::insert_into_guess(std::uint32_t page, std::span<const std::uint8_t>
   if (compare(entry.data(), leaf_entry(p, shape_, 0), e) <= 0) return {};
   const int to_last = compare(entry.data(), leaf_entry(p, shape_, count - 1), e);
   if (to_last == 0 || (to_last > 0 && node_link(p) != 0)) return {};
-  const std::uint32_t pos = leaf_lower_bound(p, shape_, entry.data());
+  // Past the last entry: a load in key order, which needs no search.
+  const std::uint32_t pos = to_last > 0 ? count : leaf_lower_bound(p, shape_, entry.data());
   std::memmove(leaf_entry(p, shape_, pos + 1), leaf_entry(p, shape_, pos), (count - pos) * e);
   std::memcpy(leaf_entry(p, shape_, pos), entry.data(), e);
   set_node_count(p, count + 1);
