@@ -3,6 +3,10 @@
 // once, and the reads that follow are served from it. Scans in record order then cost a
 // call per window instead of one per record. Every write or truncation through the
 // handle drops the window, so nothing stale is ever read.
+//
+// The file's head (its header, which a change reads before it marks the file as being
+// written) is kept too once read whole, and every write through the handle that reaches
+// it writes the copy as well; a write that fails drops it.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,7 @@ class ReadAheadFile final : public ForwardingFile {
   std::uint64_t window_at_ = 0;
   std::size_t window_bytes_ = 0;  // valid bytes in the window (0: none)
   std::uint64_t last_end_ = 0;
+  std::vector<std::uint8_t> head_;  // the first kHead bytes, or empty while not known
 };
 
 }  // namespace zentory::files
