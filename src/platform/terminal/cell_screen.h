@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct Cell {
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Two bytes with nothing between them: cells compare as bytes.
+static_assert(sizeof(Cell) == 2);
 
 // What the cursor's shape tells: the typing mode of the field it is in, or nothing
 // (the terminal's own shape).
@@ -45,7 +48,12 @@ class CellScreen {
 
   Cursor cursor;
 
-  friend bool operator==(const CellScreen&, const CellScreen&) = default;
+  // All the cells in one comparison of their bytes: the renderer compares the whole
+  // screen with the one it shows before every key check.
+  friend bool operator==(const CellScreen& a, const CellScreen& b) {
+    return a.cursor == b.cursor &&
+           std::memcmp(a.cells_.data(), b.cells_.data(), sizeof a.cells_) == 0;
+  }
 
  private:
   static bool on_screen(int row, int col) {

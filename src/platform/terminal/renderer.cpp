@@ -340,6 +340,8 @@ void Renderer::show_notice() {
 void Renderer::present(const CellScreen& frame) {
   frame_ = frame;
   if (!entered_) return;
+  // The screen as shown already: a listing asks for the screen before every key check.
+  if (shown_valid_ && frame == shown_ && !too_small()) return;
   if (too_small()) {
     show_notice();
     return;
