@@ -44,8 +44,10 @@ bool installed();
 // status 128 + sig should that action not end it. Safe in a signal handler.
 [[noreturn]] void die_by(int sig);
 
-// Readable whenever a signal has been noted; take() empties it.
+// Readable whenever a signal has been noted; take() empties it when it finds one
+// noted, empty_wake_pipe() whenever it is readable.
 int wake_fd();
 Pending take();
+void empty_wake_pipe();
 
 }  // namespace zentory::terminal::signals
