@@ -134,8 +134,14 @@ class TerminalBackend final : public Backend {
                     : static_cast<int>(std::clamp<std::int64_t>(until - now, 0, 1'000'000'000));
       pollfd fds[3] = {{input_fd_, POLLIN, 0}, {other_fd, other_events, 0}, {-1, POLLIN, 0}};
       if (signal_scope_.active) fds[2].fd = signals::wake_fd();
+      // A look that returns at once is skipped while the last one found nothing a
+      // moment ago: a listing checks the keys after every block it prints, and a key
+      // is still seen within a millisecond of arriving.
+      if (timeout_ms == 0 && wait_ms == 0 && now == last_empty_look_ms_) return kNoKey;
       const int ready = poll(fds, 3, wait_ms);  // a negative fd is left out by poll()
       polled = true;
+      if (ready == 0 && wait_ms == 0) last_empty_look_ms_ = now;
+      if (ready > 0 && (fds[2].revents & POLLIN) != 0) signals::empty_wake_pipe();
       if (ready < 0 && errno != EINTR) input_lost();
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
       if (ready > 0 && fds[1].revents != 0 && !input_.has_code()) return kDescriptorReady;
@@ -213,6 +219,8 @@ class TerminalBackend final : public Backend {
   };
 
   SignalScope signal_scope_;
+  // The millisecond in which a look that returned at once last found nothing.
+  std::int64_t last_empty_look_ms_ = -1;
   int input_fd_;
   Renderer renderer_;
   KeyInput input_;

@@ -454,6 +454,22 @@ TEST_F(KeysOnPty, PeekLeavesTheKeyForRead) {
   EXPECT_EQ(t.backend->peek_key(0), kNoKey);
 }
 
+// Looks that return at once come thousands a second while a listing prints; the ones
+// in the same millisecond as an empty look are skipped, but never a key for longer.
+TEST_F(KeysOnPty, AKeyTypedBetweenLooksThatReturnAtOnceIsSeenByTheNextOnes) {
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(t.backend->peek_key(0), kNoKey);
+    t.pty.type("a");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int key = kNoKey;
+    while (key == kNoKey && std::chrono::steady_clock::now() < give_up) {
+      key = t.backend->peek_key(0);
+    }
+    ASSERT_EQ(key, 'a') << "round " << round;
+    EXPECT_EQ(t.backend->read_key(), 'a');
+  }
+}
+
 TEST_F(KeysOnPty, ALoneEscIsEscAfterTheDelay) {
   t.pty.type("\x1b");
   EXPECT_EQ(t.backend->peek_key(100), kEsc);
