@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/terminal/cell_screen.h"
+#include "platform/terminal/keys.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
@@ -165,6 +166,18 @@ int main(int argc, char** argv) {
   }
   const double used = cpu_seconds() - before;
   row("idle_wait_cpu_seconds", used * 10.0 / idle_seconds, "s_per_10s");
+
+  // A key check as a listing makes them, three for every item it prints: the unchanged
+  // screen presented, then a look for a key that returns at once.
+  constexpr int kChecks = 200000;
+  const auto checks_start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kChecks; ++i) {
+    backend->present(dense);
+    if (backend->peek_key(0) != kNoKey) break;
+  }
+  const std::chrono::duration<double, std::micro> checks =
+      std::chrono::steady_clock::now() - checks_start;
+  row("key_check_us", checks.count() / kChecks, "us");
   backend.reset();
   close(slave);
   close(master);
