@@ -338,10 +338,12 @@ void Renderer::show_notice() {
 }
 
 void Renderer::present(const CellScreen& frame) {
+  // The screen as shown already (and so the last frame too: a notice, a resize or a
+  // return from the shell make the shown screen unknown): a listing asks for the
+  // screen before every key check.
+  if (entered_ && shown_valid_ && !too_small() && frame == shown_) return;
   frame_ = frame;
   if (!entered_) return;
-  // The screen as shown already: a listing asks for the screen before every key check.
-  if (shown_valid_ && frame == shown_ && !too_small()) return;
   if (too_small()) {
     show_notice();
     return;

@@ -220,6 +220,11 @@ int wake_fd() {
   return g_state.pipe_read;
 }
 
+bool noted() {
+  return g_state.interrupt != 0 || g_state.resize != 0 || g_state.resumed != 0 ||
+         g_state.terminate != 0;
+}
+
 void empty_wake_pipe() {
   char buf[64];
   while (g_state.pipe_read >= 0 && read(g_state.pipe_read, buf, sizeof buf) > 0) {
@@ -231,9 +236,7 @@ Pending take() {
   // the key checks of a listing, thousands a second, make no system call here. A byte
   // whose flag is taken below before its pipe is emptied wakes the next wait, which
   // empties the pipe itself.
-  if (g_state.interrupt != 0 || g_state.resize != 0 || g_state.resumed != 0 ||
-      g_state.terminate != 0)
-    empty_wake_pipe();
+  if (noted()) empty_wake_pipe();
   Pending p;
   p.interrupt = g_state.interrupt.exchange(0) != 0;
   p.resize = g_state.resize.exchange(0) != 0;

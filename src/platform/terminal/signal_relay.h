@@ -49,5 +49,7 @@ bool installed();
 int wake_fd();
 Pending take();
 void empty_wake_pipe();
+// Whether a signal is noted that take() would give; no system call.
+bool noted();
 
 }  // namespace zentory::terminal::signals

@@ -117,6 +117,10 @@ class TerminalBackend final : public Backend {
   // timeout_ms < 0: wait for as long as it takes. With `other_fd` (not -1), also ends
   // when that descriptor is ready for `other_events`: kDescriptorReady.
   int wait_for_key(int timeout_ms, int other_fd = -1, short other_events = 0) {
+    // The skip below, before anything else: nothing queued, held or noted.
+    if (timeout_ms == 0 && !input_.has_code() && !input_.holding() && !signals::noted() &&
+        now_ms() == last_empty_look_ms_)
+      return kNoKey;
     const std::int64_t deadline = now_ms() + timeout_ms;
     bool polled = false;
     for (;;) {
