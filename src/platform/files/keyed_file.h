@@ -116,6 +116,14 @@ class KeyedFile {
   // the current key's order; always true when the file is empty or not open.
   bool eof();
   bool bof();
+  // Reads the records of key `key` from its start in its order, as set(key) and then
+  // next() while not eof() do, and calls `each` after every read with the record in the
+  // buffer, until `each` returns false. The status of the read that failed (which ends
+  // it; the position stays on the record before, as after a next() that fails), or ok.
+  // The file stands as those next() calls leave it. A leaf's entries are taken at once
+  // while the key does not change, which makes it cheaper than those calls: a listing
+  // reads a whole inventory so.
+  Status scan(std::size_t key, const std::function<bool()>& each);
 
   // The record number of the record in the buffer (0 when none).
   std::int32_t pointer() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -117,6 +118,7 @@ struct Scratch {
   std::vector<std::uint8_t> memo_read;   // a memo, read before it goes to the buffer
   std::vector<std::uint8_t> probe;       // the entry value_taken looks for
   std::vector<std::uint8_t> entry;       // the entry a read found
+  std::vector<std::uint8_t> leaf_entries;  // a scan's entries of one leaf
   ChangeSet change;                      // a change's after-images
   std::vector<std::uint8_t> old_memo;    // a changed record's memo as stored, for its entry
   std::vector<std::uint32_t> old_chain;  // and its blocks, when no image kept them
@@ -189,6 +191,9 @@ class KeyedFile::Impl {
   Fault read_entry_record(const btree::TreeCursor& c, std::uint32_t* record_number);
   Fault read_record(std::uint32_t record_number, bool* exists);
   Fault move(bool forward, bool read, bool* moved);
+  // The scan's part for the entries at `c` to the end of its leaf (*ended: `each`
+  // stopped it).
+  Fault scan_leaf(const btree::TreeCursor& c, const std::function<bool()>& each, bool* ended);
   // Puts the position on the entry at `c`; `entry`: its bytes when known (else empty).
   void place_on(const btree::TreeCursor& c, std::span<const std::uint8_t> entry);
 

@@ -6,6 +6,9 @@
 // changed, the tree cursor of the entry last read makes the next step cheap.
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "data/error_codes.h"
 #include "platform/files/btree/key_value.h"
@@ -186,6 +189,56 @@ Fault KeyedFile::Impl::move(bool forward, bool read, bool* moved) {
   return {};
 }
 
+// The entries of c's leaf from c on, each one's record read and handed to `each`. The
+// position goes onto an entry only where the scan leaves the leaf: its last entry, the
+// one `each` stopped at or changed the key after (then without the cursor, which the
+// change may have moved), or the one before a read that failed.
+Fault KeyedFile::Impl::scan_leaf(const btree::TreeCursor& c, const std::function<bool()>& each,
+                                 bool* ended) {
+  *ended = false;
+  btree::KeyFile& key = *files_.keys[position_.key];
+  btree::BTree& tree = key.tree();
+  const std::size_t length = key.entry_length();
+  const std::size_t value_length = key.declaration().part.length;
+  std::vector<std::uint8_t>& entries = scratch_.leaf_entries;
+  if (Fault f = tree.entries_from(c, &entries); f.failed()) return f;
+  const std::uint64_t version = tree.version();
+  const std::size_t count = entries.size() / length;
+  const auto entry_at = [&](std::size_t i) {
+    return std::span<const std::uint8_t>(entries.data() + i * length, length);
+  };
+  const auto cursor_at = [&](std::size_t i) {
+    return btree::TreeCursor{c.leaf, c.index + static_cast<std::uint32_t>(i)};
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t record_number = load_u32_be(entry_at(i).data() + value_length);
+    bool exists = false;
+    Fault f = read_record(record_number, &exists);
+    if (!f.failed() && !exists)
+      f = Fault::fatal(data::kKeyFileMustBeRebuilt,
+                       key.path() + ": entry for record " + std::to_string(record_number) +
+                           ", which is not in " + files_.data->path());
+    if (f.failed()) {
+      if (i > 0) place_on(cursor_at(i - 1), entry_at(i - 1));
+      return f;
+    }
+    current_ = static_cast<std::int32_t>(record_number);
+    const bool go_on = each();
+    if (tree.version() != version) {
+      const std::vector<std::uint8_t> at(entry_at(i).begin(), entry_at(i).end());
+      reposition(Position{position_.key, Bound{Bound::kExclusive, at}, Bound{Bound::kExclusive, at}});
+      *ended = !go_on;
+      return {};
+    }
+    if (!go_on || i + 1 == count) {
+      place_on(cursor_at(i), entry_at(i));
+      *ended = !go_on;
+      return {};
+    }
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------------------------------
 
 Status KeyedFile::Impl::report(Operation op, const Fault& f) {
@@ -268,6 +321,21 @@ Status KeyedFile::skip(std::int32_t n) {
     m.reposition(position_at_ends(m.position_.key, forward));
   }
   return Status::ok_status(op);
+}
+
+Status KeyedFile::scan(std::size_t key, const std::function<bool()>& each) {
+  Impl& m = *impl_;
+  const Operation op = Operation::kNext;
+  if (Status s = set(key); !s.ok()) return s;
+  for (;;) {
+    if (Fault f = m.usable_for_keys(); f.failed()) return m.report(op, f);
+    btree::TreeCursor c;
+    if (Fault f = m.find(true, &c); f.failed()) return m.report(op, f);
+    if (!c.valid()) return Status::ok_status(op);
+    bool ended = false;
+    if (Fault f = m.scan_leaf(c, each, &ended); f.failed()) return m.report(op, f);
+    if (ended) return Status::ok_status(op);
+  }
 }
 
 bool KeyedFile::eof() {

@@ -290,6 +290,16 @@ Fault BTree::entry_at(const TreeCursor& c, std::uint8_t* out) {
   return {};
 }
 
+Fault BTree::entries_from(const TreeCursor& c, std::vector<std::uint8_t>* out) {
+  PageRef leaf;
+  if (Fault f = load(c.leaf, kNodeLeaf, &leaf, PageCache::Access::kPassing); f.failed()) return f;
+  const std::uint32_t count = node_count(leaf.data());
+  if (c.index >= count) return damaged(c.leaf, "position beyond the entries");
+  const std::uint8_t* first = leaf_entry(leaf.data(), shape_, c.index);
+  out->assign(first, first + static_cast<std::size_t>(count - c.index) * shape_.entry_length);
+  return {};
+}
+
 // Tries to put the entry into leaf `page`, a guess (the leaf of an earlier insertion):
 // it goes there only when the page is cached, is a leaf, has room, and the entry
 // belongs there: not below its first entry, and below its last (or past the last of the

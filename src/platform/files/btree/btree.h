@@ -46,6 +46,9 @@ class BTree {
   Fault step_back(TreeCursor* c);
   // Copies the entry at c (valid) into out (entry length bytes).
   Fault entry_at(const TreeCursor& c, std::uint8_t* out);
+  // Copies the entries of c's leaf from c (valid) to the leaf's end into out, one after
+  // another: a scan in key order takes a leaf's entries at once.
+  Fault entries_from(const TreeCursor& c, std::vector<std::uint8_t>* out);
 
   // REQUIRES: the entry is not in the tree.
   Fault insert(std::span<const std::uint8_t> entry);
