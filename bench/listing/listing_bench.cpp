@@ -140,12 +140,7 @@ double read_once() {
   static double elapsed = 0;
   runtime::run_program(backend, [] {
     const auto start = Clock::now();
-    auto& file = records::ZENTORY_FILE();
-    file.set(records::BY_ITEM);
-    while (!file.eof()) {
-      file.next();
-      if (records::error_code() != 0) break;
-    }
+    records::ZENTORY_FILE().read_in_order(records::BY_ITEM, [] { return true; });
     elapsed = seconds_since(start);
   });
   return elapsed;

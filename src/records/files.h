@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ class RecordFile {
   virtual bool eof() const = 0;
   virtual bool bof() const = 0;
   virtual std::int32_t pointer() const = 0;
+  // Reads key `key` from its start, in its order, into the buffer record by record and
+  // calls `each` after every read, until `each` returns false or the records end: what
+  // set(key) and then next() while not eof() do, each read's code kept as the last
+  // error and a read that fails ending it, and the file then stands as they leave it.
+  // Cheaper than those calls while `each` leaves this file alone, as a listing does.
+  virtual void read_in_order(int key, const std::function<bool()>& each) = 0;
   // By record pointer (the record number; 1 = the first record).
   virtual void get(std::int32_t pointer) = 0;
   virtual std::int32_t records() const = 0;

@@ -1,5 +1,6 @@
 #include "records/keyed_record_file.h"
 
+#include <functional>
 #include <string>
 
 #include "platform/files/status.h"
@@ -68,6 +69,14 @@ class KeyedRecordFile final : public RecordFile<Record> {
   }
   void skip(int n) override {
     if (opened()) note(file_->skip(n));
+  }
+  void read_in_order(int key, const std::function<bool()>& each) override {
+    if (!opened()) return;
+    note(file_->scan(index_of(key), [&] {
+      decode_from(*file_, buffer_);
+      last_.clear();  // as the next() that read it
+      return each();
+    }));
   }
   bool eof() const override { return file_->eof(); }
   bool bof() const override { return file_->bof(); }

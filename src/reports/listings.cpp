@@ -100,36 +100,40 @@ class Listing {
   }
 
   void print_items() {
-    records::ZENTORY_FILE().set(variant_.key);
-    bool done = !read_next();
-    listing::assign_header(*report_.header(), records::SIT, runtime::TODAY());
-    report_.open();
-    while (!done) {
-      report_.print(detail_);
-      if (stop_requested()) return;
-      const int last = listing::last_note_line(ZEN);
-      for (int line = 2; line <= last; ++line) {
-        note_.assign(listing::kNoteText, ZEN.comment_line(line));
-        report_.print(note_);
-        if (stop_requested()) return;
-      }
-      if (stop_requested()) return;
-      report_.print(dotted_);
-      done = !read_next();
-    }
+    // The header shows no item: it is laid out after the first read, and page 1 comes
+    // with the first item, or alone when there is none. A read that fails ends the
+    // listing there, as the end of the items does.
+    bool stopped = false;
+    records::ZENTORY_FILE().read_in_order(variant_.key, [&] {
+      if (!report_.is_open()) open_report();
+      stopped = !print_item();
+      return !stopped;
+    });
+    if (stopped) return;
+    if (!report_.is_open()) open_report();
     report_.print(end_);
     stop_requested();  // the report closes next either way
   }
 
-  // The next item in the listing's order into the buffer and the detail block; false at
-  // the end. A read that fails ends the listing too: going on would print the item in
-  // the buffer again and again.
-  bool read_next() {
-    auto& file = records::ZENTORY_FILE();
-    if (file.eof()) return false;
-    file.next();
-    if (records::error_code() != 0) return false;
+  void open_report() {
+    listing::assign_header(*report_.header(), records::SIT, runtime::TODAY());
+    report_.open();
+  }
+
+  // The item in the buffer: its detail block, its note lines and the dotted line; false
+  // when a Ctrl-Esc stopped the listing.
+  bool print_item() {
     listing::assign_detail(detail_, ZEN, records::SIT);
+    report_.print(detail_);
+    if (stop_requested()) return false;
+    const int last = listing::last_note_line(ZEN);
+    for (int line = 2; line <= last; ++line) {
+      note_.assign(listing::kNoteText, ZEN.comment_line(line));
+      report_.print(note_);
+      if (stop_requested()) return false;
+    }
+    if (stop_requested()) return false;
+    report_.print(dotted_);
     return true;
   }
 

@@ -193,6 +193,38 @@ TEST_F(RecordFilesTest, TextKeysFoldLettersAndSkipBlanks) {
   EXPECT_EQ(items_by(BY_ITEM), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// Reading in order hands each record over in the buffer with no last error, in the
+// order set and next give, and leaves the file where they would: stopped at item 3 of
+// the products, next reads the one after it.
+TEST_F(RecordFilesTest, ReadingInOrderHandsOverWhatNextReads) {
+  create_inventory();
+  add_item(1, "beta", "Pub", "Lab");
+  add_item(2, "ALPHA", "Pub", "");
+  add_item(3, "alpha", "Pub", "Lab");
+  add_item(4, "", "Pub", "Lab");
+  add_item(5, "ABCD", "Pub", "Lab");
+  for (const int key : {BY_ITEM, BY_PRODUCT, BY_WHEREINS, BY_WHERESTO}) {
+    std::vector<int> items;
+    inventory().read_in_order(key, [&] {
+      EXPECT_EQ(error_code(), 0);
+      items.push_back(ZEN.ITEM);
+      return true;
+    });
+    EXPECT_EQ(error_code(), 0);
+    EXPECT_EQ(items, items_by(key)) << "key " << key;
+  }
+  std::vector<int> until_three;
+  inventory().read_in_order(BY_PRODUCT, [&] {
+    until_three.push_back(ZEN.ITEM);
+    return ZEN.ITEM != 3;
+  });
+  EXPECT_EQ(until_three, (std::vector<int>{5, 2, 3}));
+  EXPECT_EQ(ZEN.PRODUCT.view().substr(0, 5), "alpha");
+  inventory().next();
+  ASSERT_EQ(error_code(), 0);
+  EXPECT_EQ(ZEN.ITEM, 1);
+}
+
 TEST_F(RecordFilesTest, HighestItemThroughTheHighestValues) {
   create_inventory();
   inventory().clear(ClearTo::kHighest);
