@@ -187,8 +187,9 @@ terminal::CellScreen& display() {
 }
 
 terminal::Backend& backend() {
-  if (state().backend == nullptr) misuse("the backend used while no program runs");
-  return *state().backend;
+  terminal::Backend* const running = state().backend;
+  if (running == nullptr) misuse("the backend used while no program runs");
+  return *running;
 }
 
 bool program_running() {
