@@ -3,6 +3,7 @@
 // and to cut the power. Every call returns 0 or an errno value.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,8 +57,15 @@ class FileHandle {
   // room allocated without them (fallocate) measured no faster, and leaves extents that
   // every durable change's sync must then convert.
   virtual int allocate(std::uint64_t offset, std::uint64_t length) {
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(length), 0);
-    return write_at(offset, zeros);
+    // From one block of zeros made once: room is taken ahead for every few changes.
+    static const std::vector<std::uint8_t> zeros(64 * 1024, 0);
+    for (std::uint64_t done = 0; done < length;) {
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(length - done, zeros.size()));
+      if (const int e = write_at(offset + done, {zeros.data(), n}); e != 0) return e;
+      done += n;
+    }
+    return 0;
   }
   // Makes every write so far durable. A failure leaves it unknown what reached the disk.
   virtual int sync() = 0;
