@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "data/error_codes.h"
@@ -46,7 +47,13 @@ std::string login_name() {
 }
 
 std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> memo) {
+  // Eight bytes at a time: most memos are blank, or end in a blank line or two.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t n = memo.size();
+  for (std::uint64_t word; n >= 8; n -= 8) {
+    std::memcpy(&word, memo.data() + n - 8, sizeof word);
+    if (word != kBlanks) break;
+  }
   while (n > 0 && memo[n - 1] == ' ') --n;
   return memo.first(n);
 }
