@@ -94,9 +94,10 @@ TEST(PackedDecimal, EveryCentRoundTrips) {
 // holds whole.
 TEST(PackedDecimal, DecodesToTheNearestDouble) {
   std::mt19937_64 random(7);
-  for (const auto& [digits, decimals] :
-       {std::pair{7, 2}, {2, 7}, {0, 9}, {9, 0}, {13, 2}, {9, 6}, {6, 2}, {4, 0}, {1, 0}, {12, 8},
-        {17, 0}}) {
+  // Odd and even digit counts, short and long.
+  constexpr std::pair<int, int> kSplits[] = {{7, 2}, {2, 7}, {0, 9}, {9, 0},  {13, 2}, {9, 6},
+                                             {6, 2}, {4, 0}, {1, 0}, {12, 8}, {17, 0}};
+  for (const auto& [digits, decimals] : kSplits) {
     Bytes field(static_cast<std::size_t>(packed_size(digits, decimals)));
     for (int round = 0; round < 2000; ++round) {
       for (auto& byte : field) byte = static_cast<std::uint8_t>(random());

@@ -215,9 +215,9 @@ Fault KeyedFile::Impl::scan_leaf(const btree::TreeCursor& c, const std::function
     bool exists = false;
     Fault f = read_record(record_number, &exists);
     if (!f.failed() && !exists)
-      f = Fault::fatal(data::kKeyFileMustBeRebuilt,
-                       key.path() + ": entry for record " + std::to_string(record_number) +
-                           ", which is not in " + files_.data->path());
+      f = Fault::fatal(data::kKeyFileMustBeRebuilt, key.path() + ": entry for record " +
+                                                        std::to_string(record_number) +
+                                                        ", which is not in " + files_.data->path());
     if (f.failed()) {
       if (i > 0) place_on(cursor_at(i - 1), entry_at(i - 1));
       return f;
@@ -226,7 +226,8 @@ Fault KeyedFile::Impl::scan_leaf(const btree::TreeCursor& c, const std::function
     const bool go_on = each();
     if (tree.version() != version) {
       const std::vector<std::uint8_t> at(entry_at(i).begin(), entry_at(i).end());
-      reposition(Position{position_.key, Bound{Bound::kExclusive, at}, Bound{Bound::kExclusive, at}});
+      reposition(
+          Position{position_.key, Bound{Bound::kExclusive, at}, Bound{Bound::kExclusive, at}});
       *ended = !go_on;
       return {};
     }

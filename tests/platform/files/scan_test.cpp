@@ -30,8 +30,8 @@ class ScanTest : public SimFileTest {
   }
 
   // The reads of set(key) and next() while not eof(), `act` after each (false: stop).
-  std::vector<Seen> read_by_next(KeyedFile& file, std::size_t key,
-                                 const std::function<bool()>& act = [] { return true; }) {
+  std::vector<Seen> read_by_next(
+      KeyedFile& file, std::size_t key, const std::function<bool()>& act = [] { return true; }) {
     std::vector<Seen> seen;
     EXPECT_TRUE(file.set(key).ok());
     while (!file.eof()) {
@@ -43,8 +43,9 @@ class ScanTest : public SimFileTest {
     return seen;
   }
 
-  std::vector<Seen> read_by_scan(KeyedFile& file, std::size_t key, Status* status,
-                                 const std::function<bool()>& act = [] { return true; }) {
+  std::vector<Seen> read_by_scan(
+      KeyedFile& file, std::size_t key, Status* status,
+      const std::function<bool()>& act = [] { return true; }) {
     std::vector<Seen> seen;
     *status = file.scan(key, [&] {
       seen.push_back({file.pointer(), load_item(file)});
@@ -79,8 +80,8 @@ TEST_F(ScanTest, AnEmptyFileHandsNothingOver) {
 TEST_F(ScanTest, AStoppedScanLeavesTheFileWhereNextWould) {
   fill(1500);
   const std::vector<Seen> all = read_by_next(*file_, kByName);
-  for (const std::size_t stop : {std::size_t{0}, std::size_t{169}, std::size_t{170},
-                                 all.size() / 2, all.size() - 1}) {
+  for (const std::size_t stop :
+       {std::size_t{0}, std::size_t{169}, std::size_t{170}, all.size() / 2, all.size() - 1}) {
     for (const bool forward : {true, false}) {
       std::size_t handed = 0;
       Status status;
