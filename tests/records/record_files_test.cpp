@@ -51,6 +51,16 @@ class RecordFilesTest : public ::testing::Test {
     ASSERT_EQ(error_code(), 0) << error_text();
   }
 
+  // Products and places whose order depends on folded letters and blanks: items 1-6.
+  void add_folding_items() {
+    add_item(1, "beta", "Pub", "Lab");
+    add_item(2, "ALPHA", "Pub", "");
+    add_item(3, "alpha", "Pub", "Lab");
+    add_item(4, "", "Pub", "Lab");
+    add_item(5, "ABCD", "Pub", "Lab");
+    add_item(6, "ABC", "Pub", "Lab");
+  }
+
   // The item numbers in the order of `key`, read as the locate screens read: test the
   // end before each read, never the read.
   std::vector<int> items_by(int key) {
@@ -179,12 +189,7 @@ TEST_F(RecordFilesTest, ItemOrderIsNumericOrder) {
 
 TEST_F(RecordFilesTest, TextKeysFoldLettersAndSkipBlanks) {
   create_inventory();
-  add_item(1, "beta", "Pub", "Lab");
-  add_item(2, "ALPHA", "Pub", "");
-  add_item(3, "alpha", "Pub", "Lab");
-  add_item(4, "", "Pub", "Lab");
-  add_item(5, "ABCD", "Pub", "Lab");
-  add_item(6, "ABC", "Pub", "Lab");
+  add_folding_items();
   // Equal values after folding follow record-number order; a trailing blank sorts
   // below any letter.
   EXPECT_EQ(items_by(BY_PRODUCT), (std::vector<int>{6, 5, 2, 3, 1}));
@@ -198,11 +203,7 @@ TEST_F(RecordFilesTest, TextKeysFoldLettersAndSkipBlanks) {
 // the products, next reads the one after it.
 TEST_F(RecordFilesTest, ReadingInOrderHandsOverWhatNextReads) {
   create_inventory();
-  add_item(1, "beta", "Pub", "Lab");
-  add_item(2, "ALPHA", "Pub", "");
-  add_item(3, "alpha", "Pub", "Lab");
-  add_item(4, "", "Pub", "Lab");
-  add_item(5, "ABCD", "Pub", "Lab");
+  add_folding_items();
   for (const int key : {BY_ITEM, BY_PRODUCT, BY_WHEREINS, BY_WHERESTO}) {
     std::vector<int> items;
     inventory().read_in_order(key, [&] {
@@ -218,7 +219,7 @@ TEST_F(RecordFilesTest, ReadingInOrderHandsOverWhatNextReads) {
     until_three.push_back(ZEN.ITEM);
     return ZEN.ITEM != 3;
   });
-  EXPECT_EQ(until_three, (std::vector<int>{5, 2, 3}));
+  EXPECT_EQ(until_three, (std::vector<int>{6, 5, 2, 3}));
   EXPECT_EQ(ZEN.PRODUCT.view().substr(0, 5), "alpha");
   inventory().next();
   ASSERT_EQ(error_code(), 0);
