@@ -9,7 +9,8 @@
 //     screen, every key beeps and is taken out;
 //  4. blocks in poll() on the input and the signal pipe until the timeout; while bytes
 //     are held (a lone Esc), until the end of their delay even past the timeout, as a
-//     held Esc is a key waiting;
+//     held Esc is a key waiting; a look that would return at once is skipped within
+//     the millisecond of one that found nothing;
 //  5. queues what came, and back to 1 until a key is queued or the time is up.
 #include "platform/terminal/terminal_backend.h"
 
@@ -117,7 +118,8 @@ class TerminalBackend final : public Backend {
   // timeout_ms < 0: wait for as long as it takes. With `other_fd` (not -1), also ends
   // when that descriptor is ready for `other_events`: kDescriptorReady.
   int wait_for_key(int timeout_ms, int other_fd = -1, short other_events = 0) {
-    // The skip below, before anything else: nothing queued, held or noted.
+    // The skip below, taken before anything else is looked at when nothing is queued,
+    // held or noted: a listing's key checks come thousands a second.
     if (timeout_ms == 0 && !input_.has_code() && !input_.holding() && !signals::noted() &&
         now_ms() == last_empty_look_ms_)
       return kNoKey;
@@ -138,9 +140,9 @@ class TerminalBackend final : public Backend {
                     : static_cast<int>(std::clamp<std::int64_t>(until - now, 0, 1'000'000'000));
       pollfd fds[3] = {{input_fd_, POLLIN, 0}, {other_fd, other_events, 0}, {-1, POLLIN, 0}};
       if (signal_scope_.active) fds[2].fd = signals::wake_fd();
-      // A look that returns at once is skipped while the last one found nothing a
-      // moment ago: a listing checks the keys after every block it prints, and a key
-      // is still seen within a millisecond of arriving.
+      // A look that would return at once is skipped in the millisecond in which the
+      // last such look found nothing: a listing checks the keys after every block it
+      // prints, and a key is still seen within a millisecond of arriving.
       if (timeout_ms == 0 && wait_ms == 0 && now == last_empty_look_ms_) return kNoKey;
       const int ready = poll(fds, 3, wait_ms);  // a negative fd is left out by poll()
       polled = true;
