@@ -5,6 +5,7 @@ on a filled page (59 lines: the header's 10 and a body of 49), and a key typed b
 the Ctrl-Esc is thrown away."""
 
 import os
+import re
 import signal
 import subprocess
 import time
@@ -22,6 +23,12 @@ def listed(work):
     """The listing by item number as zentory --list prints it."""
     return subprocess.run([e2e_args.zentory, "--list", "1"], cwd=work, capture_output=True,
                           check=True, timeout=60).stdout
+
+
+def undated(listing):
+    """The listing with its As-Of dates taken out: the two may be printed on either side
+    of midnight."""
+    return re.sub(rb"In Inventory As Of .{21}", b"In Inventory As Of", listing)
 
 
 def size_settled(path, quiet=1.0, timeout=60):
@@ -68,7 +75,7 @@ class ListingKeys(unittest.TestCase):
         size_settled(printed)
         self.end(t)
         with open(printed, "rb") as f:
-            self.assertEqual(f.read(), listed(work))
+            self.assertEqual(undated(f.read()), undated(listed(work)))
 
     def test_a_waiting_ctrl_esc_stops_the_listing_after_its_first_item(self):
         work = data_directory(ITEMS, prefix="zt-listing-")
@@ -81,9 +88,9 @@ class ListingKeys(unittest.TestCase):
         self.assertEqual(stopped.count(b"\n"), PAGE_LINES)
         self.assertIn(b"Product 0001", stopped)
         self.assertNotIn(b"Product 0002", stopped)
-        full = listed(work)
+        full = undated(listed(work))
         second_item = full.index(b"Product 0002")
-        self.assertEqual(stopped[:second_item - 200], full[:second_item - 200])
+        self.assertEqual(undated(stopped)[:second_item - 200], full[:second_item - 200])
 
 
 if __name__ == "__main__":
