@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "data/conversions.h"
+#include "inventory_screens/item_form.h"
+#include "platform/runtime/run_control.h"
 #include "records/files.h"
 #include "records/globals.h"
 #include "support/records/fresh_records.h"
@@ -111,6 +113,18 @@ class InventoryTest : public ScreenTest {
     file.close();
     fresh_files();
     return found;
+  }
+
+  // The item form asked to change (2) or delete (3) the stored item `item` as read from
+  // the file. True when the form returned by itself rather than waiting for a key when
+  // the script ran out.
+  bool act_on(int action, int item) {
+    const std::int32_t pointer = pointer_of(item);
+    return run([action, pointer] {
+             records::ZENTORY_FILE().get(pointer);
+             records::ACTION = static_cast<std::int16_t>(action);
+             inventory_screens::UPD_ZENTORY();
+           }) != runtime::kExitScriptEnded;
   }
 
   // The item numbers shown in the five list slots of a locate screen (0: blank slot).

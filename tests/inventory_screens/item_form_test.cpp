@@ -32,15 +32,6 @@ class ItemFormTest : public InventoryTest {
              UPD_ZENTORY();
            }) != runtime::kExitScriptEnded;
   }
-  // The form asked to change (2) or delete (3) the stored item `item`.
-  bool act_on(int action, int item) {
-    const std::int32_t pointer = pointer_of(item);
-    return run([action, pointer] {
-             records::ZENTORY_FILE().get(pointer);
-             records::ACTION = static_cast<std::int16_t>(action);
-             UPD_ZENTORY();
-           }) != runtime::kExitScriptEnded;
-  }
   // The field at (row, col) shows the selected colour over `width` cells.
   ::testing::AssertionResult selected(int row, int col, int width,
                                       std::uint8_t colour = kSelected) {

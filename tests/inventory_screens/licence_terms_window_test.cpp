@@ -49,16 +49,6 @@ class LicenceTermsTest : public InventoryTest {
     }
     file.close();
   }
-  // The form asked to change (2) or delete (3) the stored item `item` as read from the
-  // file. True when the form returned by itself.
-  bool act_on(int action, int item) {
-    const std::int32_t pointer = pointer_of(item);
-    return run([action, pointer] {
-             records::ZENTORY_FILE().get(pointer);
-             records::ACTION = static_cast<std::int16_t>(action);
-             UPD_ZENTORY();
-           }) != runtime::kExitScriptEnded;
-  }
   // Ctrl-Home, then `typed`: the field's value replaced.
   void retype(std::string_view typed) { script().key(kCtrlHome).type(typed); }
   ::testing::AssertionResult selected(int row, int col, int width) {
