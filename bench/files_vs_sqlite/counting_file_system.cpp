@@ -1,32 +1,20 @@
 #include "counting_file_system.h"
 
+#include "platform/files/forwarding_file.h"
+
 namespace zentory::bench {
 
-class CountingFile final : public files::FileHandle {
+// Counts the syncs; every other call goes to the file as it is.
+class CountingFile final : public files::ForwardingFile {
  public:
   CountingFile(std::unique_ptr<files::FileHandle> inner, CountingFileSystem& fs)
-      : inner_(std::move(inner)), fs_(fs) {}
-  int read_at(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* got) override {
-    return inner_->read_at(offset, out, got);
-  }
-  int write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    return inner_->write_at(offset, bytes);
-  }
-  int allocate(std::uint64_t offset, std::uint64_t length) override {
-    return inner_->allocate(offset, length);
-  }
+      : ForwardingFile(std::move(inner)), fs_(fs) {}
   int sync() override {
     ++fs_.syncs_;
-    return inner_->sync();
+    return ForwardingFile::sync();
   }
-  int truncate(std::uint64_t size) override { return inner_->truncate(size); }
-  int size(std::uint64_t* out) override { return inner_->size(out); }
-  int lock_exclusive() override { return inner_->lock_exclusive(); }
-  int set_access(const files::FileAccess& access) override { return inner_->set_access(access); }
-  int identity(files::FileIdentity* out) override { return inner_->identity(out); }
 
  private:
-  std::unique_ptr<files::FileHandle> inner_;
   CountingFileSystem& fs_;
 };
 
